@@ -1,0 +1,97 @@
+#include "platform/app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string CommandLine::Usage() {
+    return "usage: pitlane [options]\n"
+           "\n"
+           "  --scene NAME         start from this scene instead of the start-up scene\n"
+           "  --headless           run without a window, as fast as the machine allows\n"
+           "  --quit-after SECONDS stop after this much game time\n"
+           "  --frame-dt SECONDS   length of one frame when headless (default 0.016667)\n"
+           "  --seed N             seed the random numbers, for repeatable runs\n"
+           "  --data-dir DIR       keep save data in DIR (default $XDG_DATA_HOME/pitlane)\n"
+           "  --set KEY=VALUE      override a setting of settings.json\n"
+           "  --help               show this text\n"
+           "  --version            show the version\n";
+}
+
+CommandLine CommandLine::Parse(int argc, const char* const* argv) {
+    CommandLine line;
+    auto fail = [&](std::string message) {
+        if (line.error.empty()) line.error = std::move(message);
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        // "--name=value" reads like "--name value".
+        std::string inlineValue;
+        bool hasInline = false;
+        if (arg.rfind("--", 0) == 0) {
+            if (size_t equals = arg.find('='); equals != std::string::npos) {
+                inlineValue = arg.substr(equals + 1);
+                arg = arg.substr(0, equals);
+                hasInline = true;
+            }
+        }
+        auto value = [&](std::string& out) {
+            if (hasInline) {
+                out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                fail(arg + " needs a value");
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg == "--version") {
+            line.version = true;
+        } else if (arg == "--headless") {
+            line.headless = true;
+        } else if (arg == "--scene") {
+            if (value(line.scene) && line.scene.empty()) fail("--scene needs a scene name");
+        } else if (arg == "--quit-after") {
+            if (value(text) && (!ParseNumber(text, line.quitAfter) || !(line.quitAfter >= 0)))
+                fail("--quit-after needs seconds (a number of 0 or more), got '" + text + "'");
+        } else if (arg == "--frame-dt") {
+            if (value(text) && (!ParseNumber(text, line.frameDt) || !(line.frameDt > 0) || line.frameDt > 1))
+                fail("--frame-dt needs seconds above 0 and at most 1, got '" + text + "'");
+        } else if (arg == "--seed") {
+            uint32_t seed = 0;
+            if (value(text)) {
+                if (ParseNumber(text, seed))
+                    line.seed = seed;
+                else
+                    fail("--seed needs a whole number from 0 to 4294967295, got '" + text + "'");
+            }
+        } else if (arg == "--data-dir") {
+            if (value(line.dataDir) && line.dataDir.empty()) fail("--data-dir needs a folder");
+        } else if (arg == "--set") {
+            if (value(text)) {
+                if (text.find('=') == std::string::npos || text.front() == '=')
+                    fail("--set needs KEY=VALUE, got '" + text + "'");
+                else
+                    line.settings.push_back(text);
+            }
+        } else {
+            fail("unknown option '" + std::string(argv[i]) + "'");
+        }
+    }
+    return line;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the program was asked to do.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string scene;                 // empty: the project's start scene
+    double quitAfter = -1;             // seconds of game time; below 0: never
+    std::optional<uint32_t> seed;
+    std::string dataDir;
+    std::vector<std::string> settings;  // --set key=value
+    float frameDt = 1.0f / 60.0f;
+    std::string error;                 // set when the arguments were bad
+
+    static CommandLine Parse(int argc, const char* const* argv);
+    static std::string Usage();
+};

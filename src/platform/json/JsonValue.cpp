@@ -1,0 +1,140 @@
+#include "platform/json/JsonValue.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+JsonValue::JsonValue(float value) {
+    // Round-trip through the shortest float text so the double we keep
+    // prints as the float's own digits.
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double wide = value;
+    if (ec == std::errc()) std::from_chars(buffer, end, wide);
+    data_ = wide;
+}
+
+int64_t JsonValue::asInt() const {
+    if (kind() == Kind::Float) return static_cast<int64_t>(std::get<double>(data_));
+    return std::get<int64_t>(data_);
+}
+
+double JsonValue::asDouble() const {
+    if (kind() == Kind::Int) return static_cast<double>(std::get<int64_t>(data_));
+    return std::get<double>(data_);
+}
+
+size_t JsonValue::size() const {
+    if (isArray()) return items().size();
+    if (isObject()) return members().size();
+    return 0;
+}
+
+const JsonValue* JsonValue::Find(std::string_view key) const {
+    if (!isObject()) return nullptr;
+    for (const Member& member : members())
+        if (member.first == key) return &member.second;
+    return nullptr;
+}
+
+JsonValue* JsonValue::Find(std::string_view key) {
+    return const_cast<JsonValue*>(static_cast<const JsonValue*>(this)->Find(key));
+}
+
+JsonValue& JsonValue::Set(std::string_view key, JsonValue value) {
+    if (JsonValue* existing = Find(key)) {
+        *existing = std::move(value);
+        return *existing;
+    }
+    members().emplace_back(std::string(key), std::move(value));
+    return members().back().second;
+}
+
+const char* JsonValue::KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Null: return "null";
+        case Kind::Bool: return "a boolean";
+        case Kind::Int: return "an integer";
+        case Kind::Float: return "a number";
+        case Kind::String: return "a string";
+        case Kind::Array: return "an array";
+        case Kind::Object: return "an object";
+    }
+    return "a value";
+}
+
+bool operator==(const JsonValue& a, const JsonValue& b) {
+    if (a.isNumber() && b.isNumber()) return a.asDouble() == b.asDouble();
+    return a.data_ == b.data_;
+}
+
+namespace {
+
+using Library = nlohmann::ordered_json;
+
+Library ToLibrary(const JsonValue& value) {
+    switch (value.kind()) {
+        case JsonValue::Kind::Null: return nullptr;
+        case JsonValue::Kind::Bool: return value.asBool();
+        case JsonValue::Kind::Int: return value.asInt();
+        case JsonValue::Kind::Float: {
+            double number = value.asDouble();
+            // JSON has no infinities or NaN; the nearest honest text is null.
+            if (!std::isfinite(number)) return nullptr;
+            return number;
+        }
+        case JsonValue::Kind::String: return value.asString();
+        case JsonValue::Kind::Array: {
+            Library array = Library::array();
+            for (const JsonValue& item : value.items()) array.push_back(ToLibrary(item));
+            return array;
+        }
+        case JsonValue::Kind::Object: {
+            Library object = Library::object();
+            for (const auto& [key, member] : value.members()) object[key] = ToLibrary(member);
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+JsonValue FromLibrary(const Library& value) {
+    switch (value.type()) {
+        case Library::value_t::null: return nullptr;
+        case Library::value_t::boolean: return value.get<bool>();
+        case Library::value_t::number_integer: return value.get<int64_t>();
+        case Library::value_t::number_unsigned: return static_cast<int64_t>(value.get<uint64_t>());
+        case Library::value_t::number_float: return value.get<double>();
+        case Library::value_t::string: return value.get<std::string>();
+        case Library::value_t::array: {
+            JsonValue array = JsonValue::MakeArray();
+            for (const Library& item : value) array.Push(FromLibrary(item));
+            return array;
+        }
+        case Library::value_t::object: {
+            JsonValue object = JsonValue::MakeObject();
+            for (auto it = value.begin(); it != value.end(); ++it) object.Set(it.key(), FromLibrary(it.value()));
+            return object;
+        }
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string JsonValue::Dump(int indent) const {
+    // Texts that are not valid UTF-8 (a player's typed name, say) are
+    // replaced rather than refused, so a save never fails on them.
+    return ToLibrary(*this).dump(indent, ' ', false, Library::error_handler_t::replace);
+}
+
+JsonValue::ParseResult JsonValue::Parse(std::string_view text) {
+    ParseResult result;
+    try {
+        result.value = FromLibrary(Library::parse(text.begin(), text.end()));
+        result.ok = true;
+    } catch (const Library::exception& e) {
+        result.error = e.what();
+    }
+    return result;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Routine.h"
+
+class Collider;
+struct Collision;
+
+// A component with an on/off switch and the frame callbacks.
+class Behaviour : public Component {
+    PITLANE_OBJECT(Behaviour, Component)
+public:
+    bool enabled() const { return enabled_; }
+    // Turning a behaviour on or off on a live object calls OnEnable/OnDisable.
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool enabledSelf() const override { return enabled_; }
+
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnTriggerStay(Collider*) {}
+    virtual void OnTriggerExit(Collider*) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnWillRenderObject() {}
+    virtual void OnApplicationQuit() {}
+
+    // Runs the routine at once up to its first wait; it then resumes once per
+    // frame. It stops when this object is deactivated or destroyed.
+    RoutineId StartRoutine(Routine routine);
+    // A routine method from this type's table, with its one argument if any.
+    RoutineId StartRoutine(std::string_view method, MethodArg arg = {});
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Calls a method of this type's table by name after `delay` seconds of game time.
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float delay, float rate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking(std::string_view method) const;
+
+    // Calls a method of this type's table by name now. False (with an error
+    // logged) when there is no such method or the argument does not fit.
+    bool CallMethod(std::string_view method, const MethodArg& arg = {});
+
+    bool hasStarted() const { return started_; }
+
+private:
+    friend class World;
+    bool enabled_ = true;
+    bool started_ = false;
+};
