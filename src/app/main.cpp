@@ -4,7 +4,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Engine.h"
-#include "platform/app/PlatformTypes.h"
+#include "platform/app/Platform.h"
 #include "platform/core/Log.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    RegisterPlatformTypes();
+    RegisterPlatform();
     RegisterGameTypes();
 
     EngineOptions options;

@@ -24,6 +24,10 @@ std::string CommandLine::Usage() {
            "  --seed N             seed the random numbers, for repeatable runs\n"
            "  --data-dir DIR       keep save data in DIR (default $XDG_DATA_HOME/pitlane)\n"
            "  --set KEY=VALUE      override a setting of settings.json\n"
+           "  --screenshot FILE    write the frame as a PNG (at the time given by --at)\n"
+           "  --at SECONDS         game time of the screenshot (default 0)\n"
+           "  --input-script FILE  replay recorded input events from a JSON file\n"
+           "  --bench-frames N     render N frames, then print their median and 95th-percentile times\n"
            "  --help               show this text\n"
            "  --version            show the version\n";
 }
@@ -82,6 +86,16 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
             }
         } else if (arg == "--data-dir") {
             if (value(line.dataDir) && line.dataDir.empty()) fail("--data-dir needs a folder");
+        } else if (arg == "--screenshot") {
+            if (value(line.screenshot) && line.screenshot.empty()) fail("--screenshot needs a file name");
+        } else if (arg == "--at") {
+            if (value(text) && (!ParseNumber(text, line.screenshotAt) || !(line.screenshotAt >= 0)))
+                fail("--at needs seconds (a number of 0 or more), got '" + text + "'");
+        } else if (arg == "--input-script") {
+            if (value(line.inputScript) && line.inputScript.empty()) fail("--input-script needs a file name");
+        } else if (arg == "--bench-frames") {
+            if (value(text) && (!ParseNumber(text, line.benchFrames) || line.benchFrames <= 0))
+                fail("--bench-frames needs a whole number above 0, got '" + text + "'");
         } else if (arg == "--set") {
             if (value(text)) {
                 if (text.find('=') == std::string::npos || text.front() == '=')

@@ -16,6 +16,10 @@ struct CommandLine {
     std::string dataDir;
     std::vector<std::string> settings;  // --set key=value
     float frameDt = 1.0f / 60.0f;
+    std::string screenshot;            // write a PNG of the frame at `screenshotAt` seconds
+    double screenshotAt = 0;
+    std::string inputScript;           // recorded input to replay
+    int benchFrames = 0;               // render this many frames, then report frame times
     std::string error;                 // set when the arguments were bad
 
     static CommandLine Parse(int argc, const char* const* argv);

@@ -21,13 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Hooks {
-    std::vector<Engine::Hook> input, physics, render;
-};
+std::vector<Engine::Subsystem>& Subsystems() {
+    static std::vector<Engine::Subsystem> subsystems;
+    return subsystems;
+}
 
-Hooks& AllHooks() {
-    static Hooks hooks;
-    return hooks;
+void RunHooks(Engine::Hook Engine::Subsystem::*which) {
+    for (const Engine::Subsystem& subsystem : Subsystems())
+        if (subsystem.*which) (subsystem.*which)();
 }
 
 std::string& DataDirPath() {
@@ -40,10 +41,6 @@ std::string XdgDir(const char* variable, const char* fallbackUnderHome) {
     if (set && *set) return std::string(set) + "/pitlane";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/" + fallbackUnderHome + "/pitlane";
-}
-
-void RunHooks(const std::vector<Engine::Hook>& hooks) {
-    for (const Engine::Hook& hook : hooks) hook();
 }
 
 }  // namespace
@@ -99,6 +96,7 @@ bool Engine::Boot(const EngineOptions& options) {
     DataDirPath() = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (!PlayerPrefs::Open(DataDirPath()))
         Log::Error("save data cannot be stored in " + DataDirPath() + "; progress will not be kept");
+    RunHooks(&Subsystem::boot);
     return true;
 }
 
@@ -107,6 +105,7 @@ void Engine::Shutdown() {
     SceneManager::Reset();
     World::Get().Clear();
     SceneFile::ClearTemplates();
+    RunHooks(&Subsystem::shutdown);
     PlayerPrefs::Close();
     Log::OpenFile("");
 }
@@ -119,7 +118,7 @@ void Engine::Frame(float realDelta) {
     Time::deltaTime = std::min(realDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
     Time::time += Time::deltaTime;
 
-    RunHooks(AllHooks().input);
+    RunHooks(&Subsystem::input);
     world.RunStarts();
 
     float frameTime = Time::time;
@@ -134,7 +133,7 @@ void Engine::Frame(float realDelta) {
             Time::deltaTime = Time::fixedDeltaTime;
             Time::inFixedTimeStep = true;
             world.RunFixedUpdates();
-            RunHooks(AllHooks().physics);
+            RunHooks(&Subsystem::fixedStep);
             world.RunFixedStepRoutines();
             Time::inFixedTimeStep = false;
         }
@@ -147,7 +146,7 @@ void Engine::Frame(float realDelta) {
     world.RunInvokes();
     world.RunLateUpdates();
     world.RunWillRender();
-    RunHooks(AllHooks().render);
+    RunHooks(&Subsystem::render);
 
     world.FlushDestroyed();
     SceneManager::ProcessRequests();
@@ -175,7 +174,11 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
     }
 }
 
-void Engine::AddInputHook(Hook hook) { AllHooks().input.push_back(std::move(hook)); }
-void Engine::AddPhysicsHook(Hook hook) { AllHooks().physics.push_back(std::move(hook)); }
-void Engine::AddRenderHook(Hook hook) { AllHooks().render.push_back(std::move(hook)); }
-void Engine::ClearHooks() { AllHooks() = Hooks{}; }
+void Engine::AddSubsystem(Subsystem subsystem) {
+    for (Subsystem& existing : Subsystems())
+        if (existing.name == subsystem.name) {
+            existing = std::move(subsystem);
+            return;
+        }
+    Subsystems().push_back(std::move(subsystem));
+}

@@ -38,13 +38,17 @@ public:
     static void RequestQuit() { quitRequested_ = true; }
     static bool quitRequested() { return quitRequested_; }
 
-    // Where backends join the frame: input before everything, physics after
-    // each fixed step's FixedUpdate, rendering after LateUpdate.
+    // A backend (physics, rendering, audio, input) joins the engine with
+    // these: boot after the settings are read, input first in the frame,
+    // fixedStep after each fixed step's FixedUpdate, render after
+    // LateUpdate, shutdown after the world is cleared. Any may be empty.
     using Hook = std::function<void()>;
-    static void AddInputHook(Hook hook);
-    static void AddPhysicsHook(Hook hook);
-    static void AddRenderHook(Hook hook);
-    static void ClearHooks();
+    struct Subsystem {
+        std::string name;
+        Hook boot, input, fixedStep, render, shutdown;
+    };
+    // Registering a name again replaces the earlier one.
+    static void AddSubsystem(Subsystem subsystem);
 
     static const std::string& dataDir();
     static std::string DefaultDataDir();

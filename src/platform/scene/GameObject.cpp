@@ -21,6 +21,10 @@ GameObject* GameObject::parentObject() const {
     return parent ? parent->gameObject() : nullptr;
 }
 
+size_t GameObject::childObjectCount() const { return transform_->childCount(); }
+
+GameObject* GameObject::childObject(size_t index) const { return transform_->GetChild(index)->gameObject(); }
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     return World::Get().Attach(this, std::move(component));
 }

@@ -98,6 +98,8 @@ public:
 
     int sceneHandle() const { return scene_; }
     GameObject* parentObject() const;
+    size_t childObjectCount() const;
+    GameObject* childObject(size_t index) const;
 
 private:
     friend class World;
@@ -122,8 +124,8 @@ template <class Visit>
 bool GameObject::VisitImpl(bool includeInactive, Visit& visit) const {
     if (!includeInactive && !activeInHierarchy_) return true;
     if (!visit(*this)) return false;
-    for (size_t i = 0; i < transform_->childCount(); ++i)
-        if (!transform_->GetChild(i)->gameObject()->VisitImpl(includeInactive, visit)) return false;
+    for (size_t i = 0; i < childObjectCount(); ++i)
+        if (!childObject(i)->VisitImpl(includeInactive, visit)) return false;
     return true;
 }
 

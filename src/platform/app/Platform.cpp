@@ -1,9 +1,9 @@
-#include "platform/app/PlatformTypes.h"
+#include "platform/app/Platform.h"
 
+#include "platform/app/Engine.h"
 #include "platform/reflect/TypeBuilder.h"
-#include "platform/scene/Behaviour.h"
 #include "platform/scene/Transform.h"
 
-void RegisterPlatformTypes() {
+void RegisterPlatform() {
     RegisterType<Transform>();
 }

@@ -1,4 +1,0 @@
-#pragma once
-
-// Makes the engine's own component types known to scene files.
-void RegisterPlatformTypes();
