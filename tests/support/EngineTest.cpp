@@ -32,7 +32,7 @@ void EngineTest::SetUp() {
     ASSERT_NE(made, nullptr);
     dataDir_ = made;
     EngineOptions options;
-    options.assetsDir = PITLANE_SOURCE_ASSETS;
+    options.assetsDir = assetsDir;
     options.dataDir = dataDir_;
     options.logFile = "-";
     options.seed = 1;

@@ -22,6 +22,8 @@ protected:
     const std::string& dataDir() const { return dataDir_; }
 
     LogCapture log;
+    // Set before EngineTest::SetUp to boot from another assets folder.
+    std::string assetsDir = PITLANE_SOURCE_ASSETS;
 
 private:
     std::string dataDir_;

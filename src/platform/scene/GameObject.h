@@ -8,9 +8,9 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
 
 class Transform;
-class Scene;
 
 // A node of a scene: a name, a tag, a layer, an on/off switch, a transform
 // and the components it owns.

@@ -1,0 +1,117 @@
+#include "platform/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/Log.h"
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr const char* kProtocols = "http,https";
+constexpr const char* kUserAgent = "Pitlane/" PITLANE_VERSION;
+
+struct EasyCleanup {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+CURLcode GlobalInit() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return result;
+}
+
+// The scheme in lower case, or empty when the address does not start with one.
+std::string SchemeOf(const std::string& url) {
+    std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) {
+        auto c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    return scheme;
+}
+
+// Query strings can carry tokens; the log gets the address without them.
+std::string ForLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+HttpResponse Failure(const std::string& url, std::string error, LogLevel level) {
+    Log::Write(level, "Http: GET " + ForLog(url) + " failed: " + error);
+    HttpResponse response;
+    response.error = std::move(error);
+    return response;
+}
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {
+    try {
+        static_cast<std::string*>(body)->append(data, size * count);
+        return size * count;
+    } catch (...) {
+        // Anything short of the full count makes curl stop with a write error; an exception must not cross C.
+        return 0;
+    }
+}
+
+std::string TimeoutText(std::chrono::steady_clock::duration elapsed, const HttpOptions& options) {
+    // Code 28 stands for both limits. The whole-request limit cannot strike before it has run out (curl's clock
+    // starts after ours and rounds to the millisecond), so anything earlier was the connect limit.
+    long elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    if (options.totalTimeoutMs > 0 && elapsedMs + 1 >= options.totalTimeoutMs)
+        return "timed out after " + std::to_string(options.totalTimeoutMs) + " ms";
+    if (options.connectTimeoutMs > 0)
+        return "could not connect within " + std::to_string(options.connectTimeoutMs) + " ms";
+    return "could not connect in time";
+}
+
+}  // namespace
+
+HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
+    if (url.empty()) return Failure(url, "empty address", LogLevel::Error);
+    std::string scheme = SchemeOf(url);
+    if (scheme.empty()) return Failure(url, "address has no scheme", LogLevel::Error);
+    if (scheme != "http" && scheme != "https")
+        return Failure(url, "unsupported address scheme: " + scheme, LogLevel::Error);
+
+    if (CURLcode init = GlobalInit(); init != CURLE_OK)
+        return Failure(url, std::string("curl could not start: ") + curl_easy_strerror(init), LogLevel::Error);
+    std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
+    if (!curl) return Failure(url, "curl could not start a request", LogLevel::Error);
+
+    HttpResponse response;
+    char message[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    // Timeouts otherwise use SIGALRM, which is unsafe with threads.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    // Empty: offer every encoding this curl can decode.
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+
+    auto start = std::chrono::steady_clock::now();
+    CURLcode code = curl_easy_perform(handle);
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return Failure(url, TimeoutText(std::chrono::steady_clock::now() - start, options), LogLevel::Warning);
+    if (code != CURLE_OK)
+        return Failure(url, message[0] ? std::string(message) : curl_easy_strerror(code), LogLevel::Warning);
+
+    response.ok = true;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    return response;
+}

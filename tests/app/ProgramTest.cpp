@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/EngineTest.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the game program with its output (stdout and stderr) captured.
+ProgramRun RunProgram(const std::string& arguments) {
+    TempDir home;
+    std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() + "/data XDG_STATE_HOME=" +
+                          home.path() + "/state XDG_CONFIG_HOME=" + home.path() + "/config " + PITLANE_BINARY + " " +
+                          arguments + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), read);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(Program, TheDemoSceneRunsHeadlessAndRepeatsWithASeed) {
+    ProgramRun first = RunProgram("--headless --scene Demo --quit-after 5 --seed 11");
+    ProgramRun second = RunProgram("--headless --scene Demo --quit-after 5 --seed 11");
+    ProgramRun other = RunProgram("--headless --scene Demo --quit-after 5 --seed 12");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("Demo: 4 s, Runner at"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output, second.output) << "one seed, one story";
+    EXPECT_NE(first.output, other.output) << "the seed picks the heading";
+}
+
+TEST(Program, BadArgumentsAndScenesFailWithAReason) {
+    ProgramRun unknown = RunProgram("--warp 9");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("unknown option '--warp'"), std::string::npos);
+    EXPECT_NE(unknown.output.find("usage: pitlane"), std::string::npos);
+
+    ProgramRun missing = RunProgram("--headless --scene Atlantis --quit-after 1");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("Scene 'Atlantis' couldn't be loaded"), std::string::npos) << missing.output;
+}
+
+TEST(Program, HelpAndVersion) {
+    ProgramRun help = RunProgram("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--quit-after SECONDS"), std::string::npos);
+    ProgramRun version = RunProgram("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("pitlane ", 0), 0u);
+}
+
+}  // namespace

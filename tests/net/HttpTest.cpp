@@ -1,0 +1,271 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/Http.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kLargeBody = [] {
+    std::string body;
+    for (int i = 0; body.size() < 3'000'000; ++i) body += "lap " + std::to_string(i) + "\n";
+    return body;
+}();
+
+// A TCP socket on loopback that never accepts. Not listening, connecting to it is refused; listening, a test can
+// see whether anything tried to connect, or fill the accept queue so that further connections hang.
+class LoopbackSocket {
+public:
+    static constexpr int kNotListening = -1;
+
+    explicit LoopbackSocket(int backlog) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        address_.sin_family = AF_INET;
+        address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address_;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address_), length) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &length) != 0 ||
+            (backlog != kNotListening && listen(fd_, backlog) != 0))
+            return;
+        port_ = ntohs(address_.sin_port);
+    }
+    ~LoopbackSocket() {
+        for (int client : clients_) close(client);
+        if (fd_ >= 0) close(fd_);
+    }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+    int port() const { return port_; }
+    std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    bool HasPendingConnection() const {
+        pollfd entry{fd_, POLLIN, 0};
+        return poll(&entry, 1, 100) > 0;
+    }
+
+    // Linux drops the handshake of any further connection while the accept queue is full.
+    void FillAcceptQueue() {
+        for (int i = 0; i < 3; ++i) {
+            int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (client < 0) continue;
+            clients_.push_back(client);
+            connect(client, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    sockaddr_in address_{};
+    std::vector<int> clients_;
+};
+
+class HttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such track", "text/plain");
+        });
+        server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("oops", "text/plain");
+        });
+        // A type httplib does not gzip: its compressor takes seconds over a body this size.
+        server_.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kLargeBody, "application/octet-stream");
+        });
+        server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("User-Agent"), "text/plain");
+        });
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, 10s, [this] { return stopping_; });
+            res.set_content("too late", "text/plain");
+        });
+        // /hops/N answers after N redirects.
+        server_.Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            int left = std::stoi(req.matches[1]);
+            if (left == 0)
+                res.set_content("arrived", "text/plain");
+            else
+                res.set_redirect("/hops/" + std::to_string(left - 1));
+        });
+        server_.Get("/to-ftp", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("ftp://127.0.0.1:" + std::to_string(port_) + "/hello");
+        });
+
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(server_.is_running());
+    }
+
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        released_.notify_all();
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool stopping_ = false;
+};
+
+TEST_F(HttpTest, AnyResponseIsOkWithItsStatusAndBody) {
+    struct Case {
+        std::string path;
+        long status;
+        const std::string& body;
+    };
+    const std::string hello = "hello", missing = "no such track", oops = "oops";
+    const std::vector<Case> cases = {
+        {"/hello", 200, hello},
+        {"/missing", 404, missing},
+        {"/broken", 500, oops},
+        {"/large", 200, kLargeBody},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpResponse response = Http::Get(Url(c.path));
+        EXPECT_TRUE(response.ok);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_TRUE(response.body == c.body) << "body of " << response.body.size() << " bytes";
+        EXPECT_EQ(response.error, "");
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(HttpTest, SchemeIsCaseInsensitiveAndTheUserAgentNamesTheGame) {
+    HttpResponse response = Http::Get("HTTP://127.0.0.1:" + std::to_string(port_) + "/agent");
+    ASSERT_TRUE(response.ok) << response.error;
+    EXPECT_EQ(response.body, "Pitlane/" PITLANE_VERSION);
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedUpToFiveAndOnlyToHttp) {
+    HttpResponse five = Http::Get(Url("/hops/5"));
+    EXPECT_TRUE(five.ok) << five.error;
+    EXPECT_EQ(five.status, 200);
+    EXPECT_EQ(five.body, "arrived");
+
+    LogCapture log;
+    HttpResponse six = Http::Get(Url("/hops/6"));
+    EXPECT_FALSE(six.ok);
+    EXPECT_NE(six.error.find("Maximum (5) redirects"), std::string::npos) << six.error;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, Url("/hops/6")));
+
+    HttpResponse ftp = Http::Get(Url("/to-ftp"));
+    EXPECT_FALSE(ftp.ok);
+    EXPECT_NE(ftp.error.find("Protocol \"ftp\" not supported"), std::string::npos) << ftp.error;
+}
+
+TEST_F(HttpTest, AServerThatNeverAnswersTimesOut) {
+    LogCapture log;
+    HttpOptions options;
+    options.totalTimeoutMs = 300;
+    auto start = std::chrono::steady_clock::now();
+    HttpResponse response = Http::Get(Url("/slow"), options);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.error, "timed out after 300 ms");
+    EXPECT_LT(elapsed, 3s);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "timed out after 300 ms"));
+}
+
+TEST(Http, AClosedPortFailsWithCurlsReason) {
+    LoopbackSocket closed(LoopbackSocket::kNotListening);
+    ASSERT_GT(closed.port(), 0);
+    std::string url = "http://" + closed.HostPort() + "/hello?token=secret";
+    LogCapture log;
+
+    HttpResponse response = Http::Get(url);
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_NE(response.error.find("Couldn't connect"), std::string::npos) << response.error;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, response.error));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "/hello"));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "secret"));
+}
+
+TEST(Http, AConnectionThatNeverCompletesHitsTheConnectLimit) {
+    LoopbackSocket full(0);
+    ASSERT_GT(full.port(), 0);
+    full.FillAcceptQueue();
+    HttpOptions options;
+    options.connectTimeoutMs = 200;
+    options.totalTimeoutMs = 5000;
+    LogCapture log;
+
+    auto start = std::chrono::steady_clock::now();
+    HttpResponse response = Http::Get("http://" + full.HostPort() + "/", options);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.error, "could not connect within 200 ms");
+    EXPECT_LT(elapsed, 3s);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, response.error));
+}
+
+TEST(Http, OnlyHttpAndHttpsAddressesAreFetched) {
+    LoopbackSocket listener(4);
+    ASSERT_GT(listener.port(), 0);
+    std::string hostPort = listener.HostPort();
+    struct Case {
+        std::string url;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"ftp://" + hostPort + "/file", "unsupported address scheme: ftp"},
+        {"FTP://" + hostPort + "/file", "unsupported address scheme: ftp"},
+        {"gopher://" + hostPort + "/", "unsupported address scheme: gopher"},
+        {"file:///etc/hostname", "unsupported address scheme: file"},
+        {"javascript:alert(1)", "unsupported address scheme: javascript"},
+        {"httpx://" + hostPort + "/", "unsupported address scheme: httpx"},
+        {hostPort + "/hello", "address has no scheme"},
+        {"", "empty address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        LogCapture log;
+        HttpResponse response = Http::Get(c.url);
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.status, 0);
+        EXPECT_EQ(response.body, "");
+        EXPECT_EQ(response.error, c.error);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+    }
+    EXPECT_FALSE(listener.HasPendingConnection());
+}
+
+}  // namespace
