@@ -56,3 +56,16 @@ TEST_F(SettingsTest, WrongTypesGiveTheFallback) {
 }
 
 }  // namespace
+
+#include "platform/net/Http.h"
+
+namespace {
+
+TEST_F(SettingsTest, HttpLimitsComeFromTheSettings) {
+    Settings::Load(Write("d.json", R"({"httpConnectTimeoutMs": 250})"), "");
+    HttpOptions options = HttpOptions::FromSettings();
+    EXPECT_EQ(options.connectTimeoutMs, 250);
+    EXPECT_EQ(options.totalTimeoutMs, 10000) << "unset: the default";
+}
+
+}  // namespace

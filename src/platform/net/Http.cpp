@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/app/Settings.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -114,4 +115,11 @@ HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
     response.ok = true;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
+}
+
+HttpOptions HttpOptions::FromSettings() {
+    HttpOptions options;
+    options.connectTimeoutMs = Settings::GetInt("httpConnectTimeoutMs", static_cast<int>(options.connectTimeoutMs));
+    options.totalTimeoutMs = Settings::GetInt("httpTimeoutMs", static_cast<int>(options.totalTimeoutMs));
+    return options;
 }

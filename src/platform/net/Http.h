@@ -12,6 +12,9 @@ struct HttpResponse {
 struct HttpOptions {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 10000;  // the whole request, connecting included
+
+    // The limits of the settings "httpConnectTimeoutMs" and "httpTimeoutMs", these defaults where unset.
+    static HttpOptions FromSettings();
 };
 
 class Http {
