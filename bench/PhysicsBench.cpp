@@ -1,0 +1,167 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/GameTypes.h"
+#include "platform/app/Engine.h"
+#include "platform/app/Platform.h"
+#include "platform/core/Mathf.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kLapLength = 5000;
+constexpr float kRadius = kLapLength / (2 * Mathf::PI);
+constexpr float kHalfWidth = 6;
+constexpr int kSegments = 1000;  // 5 m each
+constexpr int kTrackLayer = 9;
+
+// A booted headless engine in a temporary save folder.
+class BenchEngine {
+public:
+    BenchEngine() {
+        static bool registered = [] {
+            RegisterPlatform();
+            RegisterGameTypes();
+            return true;
+        }();
+        (void)registered;
+        std::string pattern = (std::filesystem::temp_directory_path() / "pitlane-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) dir_ = pattern;
+        EngineOptions options;
+        options.assetsDir = PITLANE_SOURCE_ASSETS;
+        options.dataDir = dir_;
+        options.logFile.assign(1, '-');  // no log file; "= \"-\"" trips a false -Wrestrict in g++ 12
+        options.seed = 1;
+        booted_ = !dir_.empty() && Engine::Boot(options);
+    }
+    ~BenchEngine() {
+        if (booted_) Engine::Shutdown();
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    BenchEngine(const BenchEngine&) = delete;
+    BenchEngine& operator=(const BenchEngine&) = delete;
+    bool booted() const { return booted_; }
+
+private:
+    std::string dir_;
+    bool booted_ = false;
+};
+
+Vector3 OnCircle(float angle, float radius) { return Vector3(radius * std::sin(angle), 0, radius * std::cos(angle)); }
+
+// A 5 km ring road, 12 m wide, with a 1 m wall on each side: one static triangle mesh.
+void BuildTrack() {
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int i = 0; i < kSegments; ++i) {
+        float angle = 2 * Mathf::PI * static_cast<float>(i) / kSegments;
+        Vector3 inner = OnCircle(angle, kRadius - kHalfWidth), outer = OnCircle(angle, kRadius + kHalfWidth);
+        vertices.insert(vertices.end(), {inner, outer, inner + Vector3(0, 1, 0), outer + Vector3(0, 1, 0)});
+    }
+    for (int i = 0; i < kSegments; ++i) {
+        int a = 4 * i, b = 4 * ((i + 1) % kSegments);
+        auto quad = [&](int p, int q, int r, int s) { triangles.insert(triangles.end(), {p, q, r, q, s, r}); };
+        quad(a, a + 1, b, b + 1);          // road
+        quad(a, a + 2, b, b + 2);          // inner wall
+        quad(a + 1, a + 3, b + 1, b + 3);  // outer wall
+    }
+    GameObject* track = GameObject::Create("Track");
+    track->layer = kTrackLayer;
+    auto* mesh = track->AddComponent<MeshCollider>();
+    mesh->SetMesh(std::move(vertices), std::move(triangles));
+    mesh->sharedMaterial = PhysicMaterial::Create("asphalt", 1, 1, 0);
+}
+
+struct Car {
+    Rigidbody* body;
+    WheelCollider* wheels[4];
+    float lane;
+};
+
+Car BuildCar(float angle, float lane) {
+    Car car{};
+    car.lane = lane;
+    GameObject* root = GameObject::Create("Car");
+    root->transform()->SetPosition(OnCircle(angle, kRadius + lane) + Vector3(0, 0.2f, 0));
+    Vector3 heading(std::cos(angle), 0, -std::sin(angle));
+    root->transform()->SetRotation(Quaternion::LookRotation(heading));
+    GameObject* shell = GameObject::Create("Body");
+    shell->transform()->SetParent(root->transform(), false);
+    auto* box = shell->AddComponent<BoxCollider>();
+    box->center = Vector3(0, 0.5f, 0);
+    box->size = Vector3(1.8f, 0.5f, 4.2f);
+    car.body = root->AddComponent<Rigidbody>();
+    car.body->mass = 1200;
+    car.body->drag = 0.01f;
+    car.body->SetCenterOfMass(Vector3(0, 0.3f, 0));
+    const Vector3 mounts[4] = {{-0.8f, 0.3f, 1.35f}, {0.8f, 0.3f, 1.35f}, {-0.8f, 0.3f, -1.35f}, {0.8f, 0.3f, -1.35f}};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* object = GameObject::Create("Wheel");
+        object->transform()->SetParent(root->transform(), false);
+        object->transform()->SetLocalPosition(mounts[i]);
+        WheelCollider* wheel = object->AddComponent<WheelCollider>();
+        wheel->radius = 0.34f;
+        wheel->mass = 50;
+        wheel->suspensionDistance = 0.2f;
+        wheel->suspensionSpring = JointSpring{25000, 2000, 0.5f};
+        car.wheels[i] = wheel;
+    }
+    return car;
+}
+
+// What a simple driver does each step: hold about 90 km/h and aim at its lane 20 m ahead.
+void Drive(const Car& car) {
+    Transform* transform = car.body->transform();
+    Vector3 position = transform->position();
+    float angle = std::atan2(position.x, position.z) + 20 / kRadius;
+    Vector3 aim = OnCircle(angle, kRadius + car.lane) - Vector3(position.x, 0, position.z);
+    float steer = Mathf::Clamp(Vector3::SignedAngle(transform->forward(), aim, Vector3::up), -10.0f, 10.0f);
+    float speed = Vector3::Dot(car.body->velocity(), transform->forward());
+    float motor = speed < 25 ? 800.0f : 0.0f;
+    car.wheels[0]->steerAngle = car.wheels[1]->steerAngle = steer;
+    car.wheels[2]->motorTorque = car.wheels[3]->motorTorque = motor;
+}
+
+// One fixed step of 20 cars (80 wheels) driving round a 5 km walled track.
+void BM_PhysicsStep20Cars(benchmark::State& state) {
+    BenchEngine engine;
+    if (!engine.booted()) {
+        state.SkipWithError("the engine did not boot");
+        return;
+    }
+    BuildTrack();
+    std::vector<Car> cars;
+    for (int i = 0; i < 20; ++i)
+        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    for (int warmUp = 0; warmUp < 250; ++warmUp) {
+        for (const Car& car : cars) Drive(car);
+        Physics::Simulate(kStep);
+    }
+    for (auto _ : state) {
+        for (const Car& car : cars) Drive(car);
+        Physics::Simulate(kStep);
+    }
+    float slowest = 1e9f;
+    for (const Car& car : cars) slowest = std::min(slowest, car.body->velocity().magnitude());
+    state.counters["slowest_car_mps"] = slowest;
+}
+BENCHMARK(BM_PhysicsStep20Cars)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,89 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+
+#include "platform/app/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace {
+
+// Long enough for any track; Bullet's rays need an end point.
+constexpr float kLongestRay = 100000;
+
+bool Prepare(const Vector3& direction, float maxDistance, QueryTriggerInteraction triggers, Vector3& unit,
+             float& length, PhysicsWorld::RayFilter& filter, int layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Get();
+    if (!world || direction.sqrMagnitude() < 1e-12f || !(maxDistance > 0)) return false;
+    unit = direction.normalized();
+    length = std::min(maxDistance, kLongestRay);
+    filter.layerMask = layerMask;
+    filter.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                         (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+    world->Sync();
+    return true;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+    Vector3 unit;
+    float length = 0;
+    PhysicsWorld::RayFilter filter;
+    if (!Prepare(direction, maxDistance, triggers, unit, length, filter, layerMask)) return false;
+    PhysicsWorld::RayResult result;
+    if (!PhysicsWorld::Get()->RayClosest(origin, origin + unit * length, filter, result)) return false;
+    PhysicsWorld::FillHit(result, hit);
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            int layerMask, QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> hits;
+    Vector3 unit;
+    float length = 0;
+    PhysicsWorld::RayFilter filter;
+    if (!Prepare(direction, maxDistance, triggers, unit, length, filter, layerMask)) return hits;
+    for (const PhysicsWorld::RayResult& result : PhysicsWorld::Get()->RayAll(origin, origin + unit * length, filter)) {
+        RaycastHit hit;
+        PhysicsWorld::FillHit(result, hit);
+        hits.push_back(hit);
+    }
+    return hits;
+}
+
+bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask,
+                       QueryTriggerInteraction triggers) {
+    return Raycast(start, end - start, hit, (end - start).magnitude(), layerMask, triggers);
+}
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (PhysicsWorld* world = PhysicsWorld::Get()) world->SetIgnoreCollision(a, b, ignore);
+}
+
+bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) {
+    PhysicsWorld* world = PhysicsWorld::Get();
+    return world && world->IgnoresCollision(a, b);
+}
+
+void Physics::Simulate(float step) {
+    if (PhysicsWorld* world = PhysicsWorld::Get(); world && step > 0) world->Step(step);
+}
+
+void Physics::RegisterSubsystem() {
+    Engine::Subsystem physics;
+    physics.name = "physics";
+    physics.boot = [] { PhysicsWorld::Boot(); };
+    physics.fixedStep = [] {
+        if (PhysicsWorld* world = PhysicsWorld::Get()) world->Step(Time::fixedDeltaTime);
+    };
+    physics.shutdown = [] { PhysicsWorld::Shutdown(); };
+    Engine::AddSubsystem(std::move(physics));
+}

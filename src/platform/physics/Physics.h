@@ -1,0 +1,50 @@
+#pragma once
+
+#include <limits>
+#include <vector>
+
+#include "platform/core/Vector3.h"
+#include "platform/physics/QueryTriggerInteraction.h"
+#include "platform/physics/RaycastHit.h"
+
+class Collider;
+
+// World-wide physics settings and queries.
+class Physics {
+public:
+    static constexpr int IgnoreRaycastLayer = 1 << 2;
+    static constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
+    static constexpr int AllLayers = ~0;
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    // Back to (0, -9.81, 0) at every boot.
+    static inline Vector3 gravity{0, -9.81f, 0};
+    // Whether queries with UseGlobal report triggers.
+    static inline bool queriesHitTriggers = false;
+
+    // The nearest collider on the ray within maxDistance, on a layer of the mask.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = kInfinity,
+                        int layerMask = DefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
+                        int layerMask = DefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Every collider on the ray, nearest first.
+    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                              float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
+                         int layerMask = DefaultRaycastLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // Two colliders pass through each other (or, with false, meet again).
+    static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
+    static bool GetIgnoreCollision(const Collider* a, const Collider* b);
+
+    // One physics step of `step` seconds with its trigger and collision
+    // callbacks, outside the frame (the engine itself steps after FixedUpdate).
+    static void Simulate(float step);
+
+    // Joins the physics step to the engine's frame; once, at program start.
+    static void RegisterSubsystem();
+};

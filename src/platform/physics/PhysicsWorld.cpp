@@ -1,0 +1,970 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/ProjectSettings.h"
+#include "platform/scene/Transform.h"
+
+namespace {
+
+// Points closer than this count as touching when a contact begins.
+constexpr float kTouchDistance = 0.01f;
+// A contact lost for fewer steps than this (a resting body's contact
+// flickering, a scrape's tiny hop) is the same contact, not a new one.
+constexpr uint64_t kContactGraceSteps = 5;
+// Bodies below these speeds for two seconds fall asleep.
+constexpr float kSleepLinear = 0.05f;
+constexpr float kSleepAngular = 0.05f;
+
+std::unique_ptr<PhysicsWorld>& Instance() {
+    static std::unique_ptr<PhysicsWorld> world;
+    return world;
+}
+
+PhysicsObject* ObjectOf(const btCollisionObject* object) {
+    return object ? static_cast<PhysicsObject*>(object->getUserPointer()) : nullptr;
+}
+
+// Materials meet at the average of their friction and of their bounciness.
+btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+btTransform PoseOf(const Transform* transform) {
+    return btTransform(ToBt(transform->rotation()), ToBt(transform->position()));
+}
+
+bool NearlyEqual(const Vector3& a, const Vector3& b) { return (a - b).sqrMagnitude() < 1e-10f; }
+
+// Which pairs of objects Bullet may consider: the layer matrix, no
+// static-static pairs, nothing of a body against itself, ignored pairs.
+class LayerFilter final : public btOverlapFilterCallback {
+public:
+    explicit LayerFilter(const PhysicsWorld& world) : world_(world) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        auto* objectA = static_cast<btCollisionObject*>(proxy0->m_clientObject);
+        auto* objectB = static_cast<btCollisionObject*>(proxy1->m_clientObject);
+        const PhysicsObject* a = ObjectOf(objectA);
+        const PhysicsObject* b = ObjectOf(objectB);
+        if (!a || !b) return false;
+        if (!a->movable() && !b->movable()) return false;
+        if (a->body && a->body == b->body) return false;
+        if (a->kind == PhysicsObject::Kind::Body && a->children.empty()) return false;
+        if (b->kind == PhysicsObject::Kind::Body && b->children.empty()) return false;
+        if (!objectA->checkCollideWith(objectB) || !objectB->checkCollideWith(objectA)) return false;
+        return ((world_.CollisionMask(a->layer) >> b->layer) & 1u) != 0;
+    }
+
+private:
+    const PhysicsWorld& world_;
+};
+
+bool AcceptedByRay(const btBroadphaseProxy* proxy, const PhysicsWorld::RayFilter& filter) {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object == filter.ignore) return false;
+    const PhysicsObject* found = ObjectOf(object);
+    if (!found) return false;
+    if (found->kind == PhysicsObject::Kind::Trigger && !filter.hitTriggers) return false;
+    if (found->kind == PhysicsObject::Kind::Body && found->children.empty()) return false;
+    return ((static_cast<uint32_t>(filter.layerMask) >> found->layer) & 1u) != 0;
+}
+
+struct RayHitRecord {
+    const btCollisionObject* object = nullptr;
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+    int part = -1;
+    int index = -1;
+};
+
+RayHitRecord RecordOf(const btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) {
+    RayHitRecord record;
+    record.object = result.m_collisionObject;
+    record.fraction = result.m_hitFraction;
+    record.normal = normalInWorldSpace
+                        ? result.m_hitNormalLocal
+                        : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    if (record.normal.length2() > 0) record.normal.normalize();
+    if (result.m_localShapeInfo) {
+        record.part = result.m_localShapeInfo->m_shapePart;
+        record.index = result.m_localShapeInfo->m_triangleIndex;
+    }
+    return record;
+}
+
+// Bullet's default ray against convex shapes is approximate: on a big box it
+// stops centimetres short. The GJK cast lands on the surface.
+constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
+class ClosestRay final : public btCollisionWorld::RayResultCallback {
+public:
+    explicit ClosestRay(const PhysicsWorld::RayFilter& filter) : filter_(filter) { m_flags = kRayFlags; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return AcceptedByRay(proxy, filter_); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        hit = RecordOf(result, normalInWorldSpace);
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        return result.m_hitFraction;
+    }
+    RayHitRecord hit;
+
+private:
+    const PhysicsWorld::RayFilter& filter_;
+};
+
+class AllRays final : public btCollisionWorld::RayResultCallback {
+public:
+    explicit AllRays(const PhysicsWorld::RayFilter& filter) : filter_(filter) { m_flags = kRayFlags; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return AcceptedByRay(proxy, filter_); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        hits.push_back(RecordOf(result, normalInWorldSpace));
+        m_collisionObject = result.m_collisionObject;
+        return m_closestHitFraction;
+    }
+    std::vector<RayHitRecord> hits;
+
+private:
+    const PhysicsWorld::RayFilter& filter_;
+};
+
+Vector3 PointVelocity(const PhysicsObject& object, const Vector3& point) {
+    if (object.kind != PhysicsObject::Kind::Body) return Vector3::zero;
+    return object.preLinear + Vector3::Cross(object.preAngular, point - object.preCenter);
+}
+
+}  // namespace
+
+// --- lifetime -----------------------------------------------------------------
+
+PhysicsWorld* PhysicsWorld::Get() { return Instance().get(); }
+
+void PhysicsWorld::Boot() {
+    Physics::gravity = Vector3(0, -9.81f, 0);
+    Physics::queriesHitTriggers = false;
+    Instance() = std::make_unique<PhysicsWorld>();
+}
+
+void PhysicsWorld::Shutdown() {
+    Instance().reset();
+    PhysicMaterial::ClearLoaded();
+}
+
+PhysicsWorld::PhysicsWorld() {
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Several contact points per pair from the first touch, so boxes land flat instead of tipping on one corner.
+    configuration_->setConvexConvexMultipointIterations();
+    configuration_->setPlaneConvexMultipointIterations();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       configuration_.get());
+    world_->setForceUpdateAllAabbs(false);
+    gravity_ = ToBt(Physics::gravity);
+    world_->setGravity(gravity_);
+    filter_ = std::make_unique<LayerFilter>(*this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    gCalculateCombinedFrictionCallback = &AverageFriction;
+    gCalculateCombinedRestitutionCallback = &AverageRestitution;
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            if (ProjectSettings::LayersCollide(a, b)) layerMasks_[static_cast<size_t>(a)] |= 1u << b;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& object : objects_) RemoveFromWorld(*object);
+    for (Rigidbody* body : bodies_) body->object_ = nullptr;
+    for (Collider* collider : colliders_) collider->object_ = nullptr;
+    objects_.clear();
+}
+
+// --- registration --------------------------------------------------------------
+
+void PhysicsWorld::AddBody(Rigidbody* body) {
+    auto object = std::make_unique<PhysicsObject>();
+    object->kind = PhysicsObject::Kind::Body;
+    object->body = body;
+    object->empty = std::make_unique<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(body->mass, 1e-7f), nullptr, object->empty.get());
+    auto rigid = std::make_unique<btRigidBody>(info);
+    rigid->setUserPointer(object.get());
+    // Gyroscopic terms fight rotations frozen through the inertia; bodies here do without them.
+    rigid->setFlags(rigid->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    rigid->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    rigid->setDamping(0, 0);
+    rigid->setLinearVelocity(ToBt(body->velocity_));
+    rigid->setAngularVelocity(ToBt(body->angularVelocity_));
+    object->object = std::move(rigid);
+    body->object_ = object.get();
+    objects_.push_back(std::move(object));
+    bodies_.push_back(body);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* body) {
+    PhysicsObject* object = body->object_;
+    if (!object) return;
+    body->velocity_ = FromBt(object->rigid()->getLinearVelocity());
+    body->angularVelocity_ = FromBt(object->rigid()->getAngularVelocity());
+    for (Collider* collider : colliders_) {
+        if (collider->builtOwner_ != body) continue;
+        if (collider->object_ && collider->object_ != object) DestroySingle(collider);
+        collider->object_ = nullptr;
+        collider->builtOwner_ = nullptr;
+    }
+    for (WheelCollider* wheel : wheels_)
+        if (wheel->builtOwner_ == body) wheel->builtOwner_ = nullptr;
+    RemoveFromWorld(*object);
+    DetachObject(object);
+    body->object_ = nullptr;
+    std::erase(bodies_, body);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::AddCollider(Collider* collider) {
+    if (auto* wheel = dynamic_cast<WheelCollider*>(collider)) {
+        wheels_.push_back(wheel);
+        wheel->builtOwner_ = nullptr;
+    } else {
+        colliders_.push_back(collider);
+        collider->object_ = nullptr;
+        collider->builtOwner_ = nullptr;
+    }
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider* collider) {
+    structureDirty_ = true;
+    if (auto* wheel = dynamic_cast<WheelCollider*>(collider)) {
+        std::erase(wheels_, wheel);
+        if (wheel->builtOwner_ && wheel->builtOwner_->object_) std::erase(wheel->builtOwner_->object_->wheels, wheel);
+        wheel->builtOwner_ = nullptr;
+        wheel->grounded_ = false;
+        return;
+    }
+    std::erase(colliders_, collider);
+    if (PhysicsObject* object = collider->object_) {
+        if (object->kind == PhysicsObject::Kind::Body) {
+            std::replace(object->children.begin(), object->children.end(), collider, static_cast<Collider*>(nullptr));
+            object->dirty = true;
+        } else {
+            DestroySingle(collider);
+        }
+    }
+    collider->object_ = nullptr;
+    collider->builtOwner_ = nullptr;
+
+    uint64_t sequence = collider->sequence();
+    std::erase_if(ignored_, [&](const PairKey& key) { return key.first == sequence || key.second == sequence; });
+    std::erase_if(touching_,
+                  [&](const auto& entry) { return entry.first.first == sequence || entry.first.second == sequence; });
+    for (auto it = triggers_.begin(); it != triggers_.end();) {
+        if (it->first.first == sequence || it->first.second == sequence) {
+            QueueTrigger(EventKind::TriggerExit, it->second.a, it->second.b);
+            it = triggers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    DeliverEvents();
+}
+
+std::unique_ptr<PhysicsObject> PhysicsWorld::DetachObject(PhysicsObject* object) {
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& owned) { return owned.get() == object; });
+    if (it == objects_.end()) return nullptr;
+    std::unique_ptr<PhysicsObject> owned = std::move(*it);
+    objects_.erase(it);
+    return owned;
+}
+
+Rigidbody* PhysicsWorld::FindOwner(const Collider* collider) const {
+    for (GameObject* object = collider->gameObject(); object; object = object->parentObject())
+        if (Rigidbody* body = object->GetComponent<Rigidbody>(); body && body->object_) return body;
+    return nullptr;
+}
+
+// --- building ------------------------------------------------------------------
+
+void PhysicsWorld::Sync() {
+    if (!structureDirty_) {
+        for (Collider* collider : colliders_) {
+            Transform* transform = collider->transform();
+            if (collider->isTrigger != collider->builtTrigger_ ||
+                collider->gameObject()->layer != collider->builtLayer_ || collider->shapeKey() != collider->builtKey_ ||
+                (transform->hasChanged && (FindOwner(collider) != collider->builtOwner_ ||
+                                           !NearlyEqual(transform->lossyScale(), collider->builtScale_)))) {
+                structureDirty_ = true;
+                break;
+            }
+        }
+        for (WheelCollider* wheel : wheels_)
+            if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
+    }
+    if (structureDirty_) {
+        structureDirty_ = false;
+        Reassign();
+    }
+    SyncPoses();
+}
+
+void PhysicsWorld::Reassign() {
+    for (Collider* collider : colliders_) {
+        Rigidbody* owner = FindOwner(collider);
+        bool trigger = collider->isTrigger;
+        int layer = collider->gameObject()->layer;
+        Vector3 scale = collider->transform()->lossyScale();
+        Collider::ShapeKey key = collider->shapeKey();
+        if (collider->object_ && collider->builtOwner_ == owner && collider->builtTrigger_ == trigger &&
+            collider->builtLayer_ == layer && collider->builtKey_ == key && NearlyEqual(scale, collider->builtScale_))
+            continue;
+        if (PhysicsObject* old = collider->object_) {
+            if (old->kind == PhysicsObject::Kind::Body)
+                old->dirty = true;
+            else
+                DestroySingle(collider);
+            collider->object_ = nullptr;
+        }
+        collider->builtOwner_ = owner;
+        collider->builtTrigger_ = trigger;
+        collider->builtLayer_ = layer;
+        collider->builtKey_ = key;
+        collider->builtScale_ = scale;
+        if (owner && !trigger) {
+            owner->object_->dirty = true;
+            collider->object_ = owner->object_;
+        } else {
+            CreateSingle(collider, owner);
+        }
+    }
+    for (WheelCollider* wheel : wheels_) wheel->builtOwner_ = FindOwner(wheel);
+
+    for (Rigidbody* body : bodies_) {
+        PhysicsObject& object = *body->object_;
+        std::vector<Collider*> children;
+        for (Collider* collider : colliders_)
+            if (collider->object_ == &object) children.push_back(collider);
+        object.wheels.clear();
+        for (WheelCollider* wheel : wheels_)
+            if (wheel->builtOwner_ == body) object.wheels.push_back(wheel);
+        if (object.dirty || !object.inWorld || children != object.children ||
+            body->isKinematic_ != object.builtKinematic)
+            RebuildBody(object, std::move(children));
+    }
+    ApplyIgnores();
+}
+
+void PhysicsWorld::CreateSingle(Collider* collider, Rigidbody* carrier) {
+    std::unique_ptr<ColliderShape> shape = collider->BuildShape(collider->transform()->lossyScale());
+    if (!shape) return;
+    auto object = std::make_unique<PhysicsObject>();
+    object->kind = collider->isTrigger ? PhysicsObject::Kind::Trigger : PhysicsObject::Kind::Static;
+    object->collider = collider;
+    object->body = collider->isTrigger ? carrier : nullptr;
+    object->layer = collider->gameObject()->layer;
+    auto bullet = std::make_unique<btCollisionObject>();
+    bullet->setCollisionShape(shape->shape.get());
+    bullet->setUserPointer(object.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (collider->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    bullet->setCollisionFlags(flags);
+    bullet->setWorldTransform(PoseOf(collider->transform()) * shape->offset);
+    object->object = std::move(bullet);
+    object->shapes.push_back(std::move(shape));
+    collider->object_ = object.get();
+    collider->childIndex_ = 0;
+    ApplyMaterial(*object);
+    AddToWorld(*object);
+    objects_.push_back(std::move(object));
+}
+
+void PhysicsWorld::DestroySingle(Collider* collider) {
+    PhysicsObject* object = collider->object_;
+    if (!object || object->kind == PhysicsObject::Kind::Body) return;
+    RemoveFromWorld(*object);
+    DetachObject(object);
+    collider->object_ = nullptr;
+}
+
+void PhysicsWorld::AddToWorld(PhysicsObject& object) {
+    if (object.inWorld) return;
+    int group = 1 << object.layer;
+    int mask = static_cast<int>(CollisionMask(object.layer));
+    if (object.kind == PhysicsObject::Kind::Body) {
+        world_->addRigidBody(object.rigid(), group, mask);
+        if (object.body->isKinematic_) object.rigid()->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        world_->addCollisionObject(object.object.get(), group, mask);
+        // Static shapes never wake up by themselves; triggers stay awake to keep sensing sleeping bodies.
+        object.object->forceActivationState(object.kind == PhysicsObject::Kind::Trigger ? DISABLE_DEACTIVATION
+                                                                                        : ISLAND_SLEEPING);
+    }
+    object.inWorld = true;
+}
+
+void PhysicsWorld::RemoveFromWorld(PhysicsObject& object) {
+    if (!object.inWorld) return;
+    if (object.kind == PhysicsObject::Kind::Body)
+        world_->removeRigidBody(object.rigid());
+    else
+        world_->removeCollisionObject(object.object.get());
+    object.inWorld = false;
+}
+
+void PhysicsWorld::RebuildBody(PhysicsObject& object, std::vector<Collider*> children) {
+    Rigidbody& body = *object.body;
+    btRigidBody* rigid = object.rigid();
+    btVector3 linear = rigid->getLinearVelocity();
+    btVector3 angular = rigid->getAngularVelocity();
+    RemoveFromWorld(object);
+
+    btTransform inverseBody = PoseOf(body.transform()).inverse();
+    std::vector<std::unique_ptr<ColliderShape>> shapes;
+    std::vector<btTransform> locals;
+    std::vector<Collider*> built;
+    for (Collider* collider : children) {
+        std::unique_ptr<ColliderShape> shape = collider->BuildShape(collider->transform()->lossyScale());
+        if (!shape) continue;
+        locals.push_back(inverseBody * PoseOf(collider->transform()) * shape->offset);
+        collider->childIndex_ = static_cast<int>(built.size());
+        built.push_back(collider);
+        shapes.push_back(std::move(shape));
+    }
+
+    Vector3 center = body.centerOfMass_;
+    if (body.automaticCenterOfMass_) {
+        btVector3 sum(0, 0, 0);
+        float volume = 0;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            float weight = std::max(shapes[i]->volume, 1e-6f);
+            sum += locals[i].getOrigin() * weight;
+            volume += weight;
+        }
+        center = volume > 0 ? FromBt(sum / volume) : Vector3::zero;
+        body.centerOfMass_ = center;
+    }
+
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(shapes.size()));
+    btTransform shift(btQuaternion::getIdentity(), -ToBt(center));
+    for (size_t i = 0; i < shapes.size(); ++i) compound->addChildShape(shift * locals[i], shapes[i]->shape.get());
+    rigid->setCollisionShape(built.empty() ? static_cast<btCollisionShape*>(object.empty.get()) : compound.get());
+    object.compound = std::move(compound);
+    object.shapes = std::move(shapes);
+    object.children = std::move(built);
+    object.builtCenterOfMass = center;
+    object.layer = object.children.empty() ? body.gameObject()->layer : object.children.front()->gameObject()->layer;
+
+    btTransform pose = BodyTransform(body);
+    rigid->setWorldTransform(pose);
+    rigid->setInterpolationWorldTransform(pose);
+    ApplyMaterial(object);
+    ApplyMassProperties(object);
+    if (body.isKinematic_) {
+        linear.setZero();
+        angular.setZero();
+    }
+    rigid->setLinearVelocity(linear);
+    rigid->setAngularVelocity(angular);
+    rigid->setInterpolationLinearVelocity(linear);
+    rigid->setInterpolationAngularVelocity(angular);
+    AddToWorld(object);
+    rigid->activate(true);
+    object.dirty = false;
+}
+
+btTransform PhysicsWorld::BodyTransform(const Rigidbody& body) const {
+    Quaternion rotation = body.transform()->rotation();
+    Vector3 center = body.object_ ? body.object_->builtCenterOfMass : body.centerOfMass_;
+    return btTransform(ToBt(rotation), ToBt(body.transform()->position() + rotation * center));
+}
+
+void PhysicsWorld::ApplyMassProperties(PhysicsObject& object) {
+    Rigidbody& body = *object.body;
+    btRigidBody* rigid = object.rigid();
+    int flags = rigid->getCollisionFlags();
+    if (body.isKinematic_) {
+        rigid->setMassProps(0, btVector3(0, 0, 0));
+        rigid->setCollisionFlags((flags | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                                 ~btCollisionObject::CF_STATIC_OBJECT);
+        rigid->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        float mass = std::max(body.mass, 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        if (!object.children.empty())
+            object.compound->calculateLocalInertia(mass, inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (mass / 6);
+        rigid->setMassProps(mass, inertia);
+        rigid->setCollisionFlags(flags &
+                                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+        // Frozen rotations: no torque or contact can turn the body about those axes of its own.
+        btVector3 inverse = rigid->getInvInertiaDiagLocal();
+        RigidbodyConstraints c = body.constraints;
+        if (HasConstraint(c, RigidbodyConstraints::FreezeRotationX)) inverse.setX(0);
+        if (HasConstraint(c, RigidbodyConstraints::FreezeRotationY)) inverse.setY(0);
+        if (HasConstraint(c, RigidbodyConstraints::FreezeRotationZ)) inverse.setZ(0);
+        rigid->setInvInertiaDiagLocal(inverse);
+        rigid->setLinearFactor(btVector3(HasConstraint(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                                         HasConstraint(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                                         HasConstraint(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+        if (rigid->getActivationState() == DISABLE_DEACTIVATION) rigid->forceActivationState(ACTIVE_TAG);
+    }
+    int rigidFlags = rigid->getFlags();
+    if (body.useGravity && !body.isKinematic_) {
+        rigid->setFlags(rigidFlags & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid->setGravity(gravity_);
+    } else {
+        rigid->setFlags(rigidFlags | BT_DISABLE_WORLD_GRAVITY);
+        rigid->setGravity(btVector3(0, 0, 0));
+    }
+    rigid->updateInertiaTensor();
+    object.builtMass = body.mass;
+    object.builtConstraints = body.constraints;
+    object.builtGravity = body.useGravity;
+    object.builtKinematic = body.isKinematic_;
+}
+
+void PhysicsWorld::ApplyMaterial(PhysicsObject& object) {
+    const Collider* source = object.kind == PhysicsObject::Kind::Body
+                                 ? (object.children.empty() ? nullptr : object.children.front())
+                                 : object.collider;
+    const PhysicMaterial* material = source ? source->effectiveMaterial() : nullptr;
+    object.object->setFriction(material ? material->dynamicFriction : 0.6f);
+    object.object->setRestitution(material ? material->bounciness : 0.0f);
+}
+
+void PhysicsWorld::TeleportBody(PhysicsObject& object) {
+    btRigidBody* rigid = object.rigid();
+    btTransform pose = BodyTransform(*object.body);
+    rigid->setWorldTransform(pose);
+    rigid->setInterpolationWorldTransform(pose);
+    if (!object.body->isKinematic_) rigid->activate(true);
+    if (object.inWorld) world_->updateSingleAabb(rigid);
+}
+
+void PhysicsWorld::SyncPoses() {
+    for (Rigidbody* body : bodies_) {
+        PhysicsObject& object = *body->object_;
+        if (!object.inWorld) continue;
+        Transform* transform = body->transform();
+        if (transform->hasChanged) {
+            TeleportBody(object);
+            transform->hasChanged = false;
+        }
+        bool childMoved = false;
+        btTransform inverseBody;
+        for (size_t i = 0; i < object.children.size(); ++i) {
+            Collider* collider = object.children[i];
+            if (!collider || collider->transform() == transform || !collider->transform()->hasChanged) continue;
+            if (!childMoved) inverseBody = PoseOf(transform).inverse();
+            childMoved = true;
+            btTransform shift(btQuaternion::getIdentity(), -ToBt(object.builtCenterOfMass));
+            object.compound->updateChildTransform(
+                static_cast<int>(i), shift * inverseBody * PoseOf(collider->transform()) * object.shapes[i]->offset,
+                false);
+            collider->transform()->hasChanged = false;
+        }
+        if (childMoved) {
+            object.compound->recalculateLocalAabb();
+            world_->updateSingleAabb(object.rigid());
+        }
+        if (object.builtMass != body->mass || object.builtConstraints != body->constraints ||
+            object.builtGravity != body->useGravity)
+            ApplyMassProperties(object);
+        ApplyMaterial(object);
+    }
+    for (auto& owned : objects_) {
+        PhysicsObject& object = *owned;
+        if (object.kind == PhysicsObject::Kind::Body || !object.inWorld) continue;
+        Transform* transform = object.collider->transform();
+        if (object.body || transform->hasChanged) {
+            object.object->setWorldTransform(PoseOf(transform) * object.shapes.front()->offset);
+            world_->updateSingleAabb(object.object.get());
+            transform->hasChanged = false;
+        }
+        ApplyMaterial(object);
+    }
+}
+
+void PhysicsWorld::ApplyIgnores() {
+    for (const PairKey& key : ignored_) {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        for (Collider* collider : colliders_) {
+            if (collider->sequence() == key.first) a = collider;
+            if (collider->sequence() == key.second) b = collider;
+        }
+        if (!a || !b || !a->object_ || !b->object_ || a->object_ == b->object_) continue;
+        a->object_->object->setIgnoreCollisionCheck(b->object_->object.get(), true);
+        b->object_->object->setIgnoreCollisionCheck(a->object_->object.get(), true);
+    }
+}
+
+void PhysicsWorld::SetIgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    PairKey key = KeyOf(a, b);
+    if (ignore)
+        ignored_.insert(key);
+    else
+        ignored_.erase(key);
+    Sync();
+    if (!a->object_ || !b->object_ || a->object_ == b->object_) return;
+    btCollisionObject* objectA = a->object_->object.get();
+    btCollisionObject* objectB = b->object_->object.get();
+    objectA->setIgnoreCollisionCheck(objectB, ignore);
+    objectB->setIgnoreCollisionCheck(objectA, ignore);
+    if (ignore && objectA->getBroadphaseHandle() && objectB->getBroadphaseHandle())
+        world_->getPairCache()->removeOverlappingPair(objectA->getBroadphaseHandle(), objectB->getBroadphaseHandle(),
+                                                      dispatcher_.get());
+}
+
+bool PhysicsWorld::IgnoresCollision(const Collider* a, const Collider* b) const {
+    return a && b && ignored_.count(KeyOf(a, b)) > 0;
+}
+
+PhysicsWorld::PairKey PhysicsWorld::KeyOf(const Collider* a, const Collider* b) {
+    return a->sequence() < b->sequence() ? PairKey{a->sequence(), b->sequence()}
+                                         : PairKey{b->sequence(), a->sequence()};
+}
+
+Collider* PhysicsWorld::ColliderAt(const PhysicsObject& object, int index) const {
+    if (object.kind != PhysicsObject::Kind::Body) return object.collider;
+    if (object.children.empty()) return nullptr;
+    if (index >= 0 && static_cast<size_t>(index) < object.children.size())
+        return object.children[static_cast<size_t>(index)];
+    return object.children.front();
+}
+
+// --- the step --------------------------------------------------------------------
+
+namespace {
+
+Vector3 ConstrainedSpin(const Rigidbody& body, const btRigidBody& rigid, Vector3 spin) {
+    const btMatrix3x3& basis = rigid.getWorldTransform().getBasis();
+    const RigidbodyConstraints flags[3] = {RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                                           RigidbodyConstraints::FreezeRotationZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!HasConstraint(body.constraints, flags[axis])) continue;
+        Vector3 world = FromBt(basis.getColumn(axis));
+        spin -= world * Vector3::Dot(spin, world);
+    }
+    float limit = std::max(body.maxAngularVelocity, 0.0f);
+    float speed = spin.magnitude();
+    if (speed > limit) spin = speed > 0 ? spin * (limit / speed) : Vector3::zero;
+    return spin;
+}
+
+}  // namespace
+
+void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
+    size_t count = object.wheels.size();
+    if (count == 0) return;
+    float mass = object.body->isKinematic_ ? 0.0f : object.body->mass;
+    // The weights that hold the body level about its centre of mass, as
+    // evenly spread as they can be: the least-squares answer of
+    // sum w = M, sum w x = 0, sum w z = 0.
+    btTransform inverse = object.rigid()->getWorldTransform().inverse();
+    std::vector<btVector3> rows(count);
+    btMatrix3x3 normal(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < count; ++i) {
+        WheelCollider* wheel = object.wheels[i];
+        btVector3 local = inverse * ToBt(wheel->transform()->TransformPoint(wheel->center));
+        rows[i] = btVector3(1, local.x(), local.z());
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) normal[r][c] += rows[i][r] * rows[i][c];
+    }
+    btScalar trace = normal[0][0] + normal[1][1] + normal[2][2];
+    for (int d = 0; d < 3; ++d) normal[d][d] += 1e-4f * (trace + 1);
+    btVector3 y = normal.inverse() * btVector3(mass, 0, 0);
+    std::vector<float> weights(count);
+    float total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        weights[i] = std::max(0.0f, static_cast<float>(rows[i].dot(y)));
+        total += weights[i];
+    }
+    for (size_t i = 0; i < count; ++i)
+        object.wheels[i]->sprungMass_ = total > 0 ? weights[i] * mass / total : mass / static_cast<float>(count);
+}
+
+void PhysicsWorld::BeforeStep(float dt) {
+    btVector3 gravity = ToBt(Physics::gravity);
+    if (gravity != gravity_) {
+        gravity_ = gravity;
+        world_->setGravity(gravity_);
+        for (Rigidbody* body : bodies_) ApplyMassProperties(*body->object_);
+    }
+    for (Rigidbody* body : bodies_) {
+        PhysicsObject& object = *body->object_;
+        btRigidBody* rigid = object.rigid();
+        if (!object.inWorld) continue;
+        if (object.movePosition || object.moveRotation) {
+            Quaternion rotation = object.moveRotation ? object.targetRotation : body->transform()->rotation();
+            Vector3 position = object.movePosition ? object.targetPosition : body->transform()->position();
+            btTransform pose(ToBt(rotation), ToBt(position + rotation * object.builtCenterOfMass));
+            rigid->setWorldTransform(pose);
+            // A kinematic body keeps its previous pose as the start of the sweep, so Bullet knows its speed.
+            if (!body->isKinematic_) {
+                rigid->setInterpolationWorldTransform(pose);
+                rigid->activate(true);
+            }
+            world_->updateSingleAabb(rigid);
+        }
+        if (body->isKinematic_ || !rigid->isActive()) continue;
+        Vector3 linear = FromBt(rigid->getLinearVelocity());
+        Vector3 angular = FromBt(rigid->getAngularVelocity());
+        if (body->drag > 0) linear /= 1 + body->drag * dt;
+        if (body->angularDrag > 0) angular /= 1 + body->angularDrag * dt;
+        rigid->setLinearVelocity(ToBt(linear));
+        rigid->setAngularVelocity(ToBt(ConstrainedSpin(*body, *rigid, angular)));
+        ComputeSprungMasses(object);
+    }
+    for (WheelCollider* wheel : wheels_) wheel->Simulate(*this, dt);
+    for (Rigidbody* body : bodies_) {
+        PhysicsObject& object = *body->object_;
+        const btRigidBody* rigid = object.rigid();
+        object.preLinear = FromBt(rigid->getLinearVelocity());
+        object.preAngular = FromBt(rigid->getAngularVelocity());
+        object.preCenter = FromBt(rigid->getCenterOfMassPosition());
+    }
+}
+
+void PhysicsWorld::AfterStep() {
+    for (Rigidbody* body : bodies_) {
+        PhysicsObject& object = *body->object_;
+        btRigidBody* rigid = object.rigid();
+        if (!object.inWorld) continue;
+        bool simulated = !body->isKinematic_ && rigid->isActive();
+        if (simulated)
+            rigid->setAngularVelocity(ToBt(ConstrainedSpin(*body, *rigid, FromBt(rigid->getAngularVelocity()))));
+        if (simulated || object.movePosition || object.moveRotation) {
+            const btTransform& pose = rigid->getWorldTransform();
+            Quaternion rotation = FromBt(pose.getRotation());
+            body->transform()->SetPositionAndRotation(FromBt(pose.getOrigin()) - rotation * object.builtCenterOfMass,
+                                                      rotation);
+            body->transform()->hasChanged = false;
+            for (Collider* collider : object.children)
+                if (collider) collider->transform()->hasChanged = false;
+        }
+        object.movePosition = object.moveRotation = false;
+    }
+    world_->updateAabbs();
+}
+
+void PhysicsWorld::Step(float dt) {
+    Sync();
+    BeforeStep(dt);
+    // One step of exactly dt: no accumulator inside Bullet, so runs repeat exactly.
+    world_->stepSimulation(dt, 0, dt);
+    AfterStep();
+    CollectContacts();
+    DeliverEvents();
+}
+
+// --- contacts and callbacks ---------------------------------------------------------
+
+void PhysicsWorld::CollectContacts() {
+    struct NewContact {
+        Collider* a;
+        Collider* b;
+        const PhysicsObject* objectA;
+        const PhysicsObject* objectB;
+        Collision forA, forB;
+        bool velocitySet = false;
+    };
+    std::map<PairKey, TriggerPair> overlapping;
+    std::map<PairKey, size_t> contactIndex;
+    ++stepCount_;
+    std::vector<NewContact> contacts;
+
+    int manifolds = dispatcher_->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(m);
+        const PhysicsObject* objectA = ObjectOf(manifold->getBody0());
+        const PhysicsObject* objectB = ObjectOf(manifold->getBody1());
+        if (!objectA || !objectB) continue;
+        bool trigger = objectA->kind == PhysicsObject::Kind::Trigger || objectB->kind == PhysicsObject::Kind::Trigger;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            Collider* a = ColliderAt(*objectA, point.m_index0);
+            Collider* b = ColliderAt(*objectB, point.m_index1);
+            if (!a || !b || a == b) continue;
+            PairKey key = KeyOf(a, b);
+            float distance = point.getDistance();
+            if (trigger) {
+                // Real overlap to enter; the manifold's own margin to stay.
+                if (distance < 0 || triggers_.count(key)) {
+                    bool aFirst = a->sequence() < b->sequence();
+                    overlapping.emplace(key, TriggerPair{aFirst ? a : b, aFirst ? b : a});
+                }
+                continue;
+            }
+            auto touched = touching_.find(key);
+            bool known = touched != touching_.end();
+            bool beganThisStep = contactIndex.count(key) > 0;
+            if (known && !beganThisStep) {
+                touched->second = stepCount_;
+                continue;
+            }
+            if (distance > kTouchDistance) continue;
+            touching_[key] = stepCount_;
+
+            auto [found, inserted] = contactIndex.try_emplace(key, contacts.size());
+            if (inserted) contacts.push_back(NewContact{a, b, objectA, objectB, {}, {}});
+            NewContact& contact = contacts[found->second];
+            bool swapped = contact.a != a;
+            // Bullet's normal points from body 1 to body 0.
+            Vector3 towardsA = FromBt(point.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);
+            Vector3 where = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+            float impulse = point.getAppliedImpulse();
+            contact.forA.contacts.push_back(ContactPoint{where, towardsA, distance, contact.a, contact.b});
+            contact.forB.contacts.push_back(ContactPoint{where, -towardsA, distance, contact.b, contact.a});
+            contact.forA.impulse += towardsA * impulse;
+            contact.forB.impulse -= towardsA * impulse;
+            if (!contact.velocitySet) {
+                contact.velocitySet = true;
+                Vector3 relative = PointVelocity(*contact.objectB, where) - PointVelocity(*contact.objectA, where);
+                contact.forA.relativeVelocity = relative;
+                contact.forB.relativeVelocity = -relative;
+            }
+        }
+    }
+    std::erase_if(touching_, [&](const auto& entry) { return stepCount_ - entry.second >= kContactGraceSteps; });
+
+    for (const auto& [key, pair] : triggers_)
+        if (!overlapping.count(key)) QueueTrigger(EventKind::TriggerExit, pair.a, pair.b);
+    for (const auto& [key, pair] : overlapping)
+        QueueTrigger(triggers_.count(key) ? EventKind::TriggerStay : EventKind::TriggerEnter, pair.a, pair.b);
+    triggers_ = std::move(overlapping);
+
+    for (NewContact& contact : contacts) {
+        auto fill = [](Collision& collision, Collider* other, const PhysicsObject& otherObject) {
+            collision.collider = other;
+            collision.gameObject = other->gameObject();
+            collision.transform = other->transform();
+            collision.rigidbody = otherObject.kind == PhysicsObject::Kind::Body ? otherObject.body : nullptr;
+        };
+        fill(contact.forA, contact.b, *contact.objectB);
+        fill(contact.forB, contact.a, *contact.objectA);
+        events_.push_back(Event{EventKind::Collision, contact.a, contact.b, std::move(contact.forA)});
+        events_.push_back(Event{EventKind::Collision, contact.b, contact.a, std::move(contact.forB)});
+    }
+}
+
+void PhysicsWorld::QueueTrigger(EventKind kind, Collider* a, Collider* b) {
+    if (!a || !b) return;
+    events_.push_back(Event{kind, a, b, {}});
+    events_.push_back(Event{kind, b, a, {}});
+}
+
+void PhysicsWorld::DeliverEvents() {
+    if (delivering_) return;
+    delivering_ = true;
+    // Callbacks may switch colliders off, which queues more events; they run in this same pass.
+    for (size_t i = 0; i < events_.size(); ++i) {
+        Event event = events_[i];
+        Deliver(event);
+    }
+    events_.clear();
+    delivering_ = false;
+}
+
+void PhysicsWorld::Deliver(const Event& event) {
+    Collider* self = event.self.get();
+    Collider* other = event.other.get();
+    if (!self || !other) return;
+    std::vector<Ref<Behaviour>> listeners;
+    auto listen = [&](const GameObject* object) {
+        if (!object || !object->activeInHierarchy()) return;
+        for (Behaviour* behaviour : object->GetComponents<Behaviour>()) listeners.emplace_back(behaviour);
+    };
+    GameObject* own = self->gameObject();
+    listen(own);
+    Rigidbody* body = self->attachedRigidbody();
+    if (body && body->gameObject() != own) listen(body->gameObject());
+    for (const Ref<Behaviour>& listener : listeners) {
+        Behaviour* behaviour = listener.get();
+        if (!behaviour || !event.other.get()) continue;
+        switch (event.kind) {
+            case EventKind::TriggerEnter:
+                behaviour->OnTriggerEnter(other);
+                break;
+            case EventKind::TriggerStay:
+                behaviour->OnTriggerStay(other);
+                break;
+            case EventKind::TriggerExit:
+                behaviour->OnTriggerExit(other);
+                break;
+            case EventKind::Collision:
+                behaviour->OnCollisionEnter(event.collision);
+                break;
+        }
+    }
+}
+
+// --- queries -------------------------------------------------------------------------
+
+bool PhysicsWorld::RayClosest(const Vector3& from, const Vector3& to, const RayFilter& filter, RayResult& result) {
+    ClosestRay callback(filter);
+    btVector3 start = ToBt(from), end = ToBt(to);
+    world_->rayTest(start, end, callback);
+    if (!callback.hasHit()) return false;
+    const PhysicsObject* object = ObjectOf(callback.hit.object);
+    if (!object) return false;
+    result.object = object;
+    result.collider = ColliderAt(*object, callback.hit.part == -1 ? callback.hit.index : -1);
+    result.point = FromBt(start.lerp(end, callback.hit.fraction));
+    result.normal = FromBt(callback.hit.normal);
+    result.distance = (to - from).magnitude() * callback.hit.fraction;
+    result.triangleIndex = callback.hit.part >= 0 ? callback.hit.index : -1;
+    return result.collider != nullptr;
+}
+
+std::vector<PhysicsWorld::RayResult> PhysicsWorld::RayAll(const Vector3& from, const Vector3& to,
+                                                          const RayFilter& filter) {
+    AllRays callback(filter);
+    btVector3 start = ToBt(from), end = ToBt(to);
+    world_->rayTest(start, end, callback);
+    std::stable_sort(callback.hits.begin(), callback.hits.end(),
+                     [](const RayHitRecord& a, const RayHitRecord& b) { return a.fraction < b.fraction; });
+    std::vector<RayResult> results;
+    float length = (to - from).magnitude();
+    for (const RayHitRecord& hit : callback.hits) {
+        const PhysicsObject* object = ObjectOf(hit.object);
+        if (!object) continue;
+        RayResult result;
+        result.object = object;
+        result.collider = ColliderAt(*object, hit.part == -1 ? hit.index : -1);
+        if (!result.collider) continue;
+        result.point = FromBt(start.lerp(end, hit.fraction));
+        result.normal = FromBt(hit.normal);
+        result.distance = length * hit.fraction;
+        result.triangleIndex = hit.part >= 0 ? hit.index : -1;
+        results.push_back(result);
+    }
+    return results;
+}
+
+void PhysicsWorld::FillHit(const RayResult& result, RaycastHit& hit) {
+    hit.point = result.point;
+    hit.normal = result.normal;
+    hit.distance = result.distance;
+    hit.collider = result.collider;
+    hit.transform = result.collider ? result.collider->transform() : nullptr;
+    hit.rigidbody = result.object ? result.object->body : nullptr;
+    hit.triangleIndex = result.triangleIndex;
+}

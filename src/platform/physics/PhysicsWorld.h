@@ -1,0 +1,194 @@
+#pragma once
+
+// The Bullet side of the physics. Only the physics sources include this
+// header (it pulls in Bullet); everything above them sees the components.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/RigidbodyConstraints.h"
+#include "platform/scene/Ref.h"
+
+class Behaviour;
+class Collider;
+class Rigidbody;
+class WheelCollider;
+class PhysicMaterial;
+struct RaycastHit;
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+
+// One collider's shape as built for Bullet, with the data Bullet only points at.
+struct ColliderShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btStridingMeshInterface> mesh;
+    std::vector<btScalar> vertexData;
+    std::vector<int> indexData;
+    std::vector<float> heightData;
+    btTransform offset = btTransform::getIdentity();  // the shape's pose in its object's (unscaled) frame
+    float volume = 0;
+};
+
+// One Bullet collision object and what it stands for: a rigid body with
+// its colliders as one compound, a static collider, or a trigger.
+struct PhysicsObject {
+    enum class Kind { Body, Static, Trigger };
+    Kind kind = Kind::Static;
+    Rigidbody* body = nullptr;        // Body: its rigid body; Trigger: the body carrying it, if any
+    Collider* collider = nullptr;     // Static and Trigger: the one collider
+    std::vector<Collider*> children;  // Body: the compound's colliders by child index
+    std::vector<WheelCollider*> wheels;
+    std::vector<std::unique_ptr<ColliderShape>> shapes;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::unique_ptr<btCollisionObject> object;
+    int layer = 0;
+    bool inWorld = false;
+    bool dirty = true;
+
+    // What the body's mass properties were last built from.
+    float builtMass = -1;
+    RigidbodyConstraints builtConstraints = RigidbodyConstraints::None;
+    bool builtGravity = true;
+    bool builtKinematic = false;
+    Vector3 builtCenterOfMass;
+
+    // Pending MovePosition / MoveRotation.
+    bool movePosition = false, moveRotation = false;
+    Vector3 targetPosition;
+    Quaternion targetRotation;
+
+    // Velocities as the step began, for the speed at which contacts met.
+    Vector3 preLinear, preAngular, preCenter;
+
+    btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
+    bool movable() const { return kind == Kind::Body || body != nullptr; }
+};
+
+// The physics of the running game: Bullet's world, every registered body
+// and collider, the trigger and contact bookkeeping and the queries. There
+// is one between the engine's boot and its shutdown.
+class PhysicsWorld {
+public:
+    static PhysicsWorld* Get();
+    static void Boot();
+    static void Shutdown();
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void AddBody(Rigidbody* body);
+    void RemoveBody(Rigidbody* body);
+    void AddCollider(Collider* collider);
+    void RemoveCollider(Collider* collider);
+    // Something about bodies or colliders changed that needs a rebuild.
+    void MarkDirty() { structureDirty_ = true; }
+    bool dirty() const { return structureDirty_; }
+
+    // Brings Bullet up to date with the scene: new and gone colliders,
+    // moved transforms, changed settings. Runs before every step and query.
+    void Sync();
+    // One fixed step, then the trigger and collision callbacks.
+    void Step(float dt);
+
+    struct RayFilter {
+        int layerMask = ~0;
+        bool hitTriggers = false;
+        const btCollisionObject* ignore = nullptr;
+    };
+    struct RayResult {
+        const PhysicsObject* object = nullptr;
+        Collider* collider = nullptr;
+        Vector3 point, normal;
+        float distance = 0;
+        int triangleIndex = -1;
+    };
+    bool RayClosest(const Vector3& from, const Vector3& to, const RayFilter& filter, RayResult& result);
+    std::vector<RayResult> RayAll(const Vector3& from, const Vector3& to, const RayFilter& filter);
+    static void FillHit(const RayResult& result, RaycastHit& hit);
+
+    void SetIgnoreCollision(Collider* a, Collider* b, bool ignore);
+    bool IgnoresCollision(const Collider* a, const Collider* b) const;
+
+    // Layers a layer's objects touch, as a bit mask.
+    uint32_t CollisionMask(int layer) const { return layerMasks_[static_cast<size_t>(layer & 31)]; }
+    const btVector3& gravity() const { return gravity_; }
+
+    // Body state for the components.
+    void ApplyMassProperties(PhysicsObject& object);
+    void TeleportBody(PhysicsObject& object);
+    btTransform BodyTransform(const Rigidbody& body) const;
+
+private:
+    void Reassign();
+    void RebuildBody(PhysicsObject& object, std::vector<Collider*> children);
+    void CreateSingle(Collider* collider, Rigidbody* carrier);
+    void DestroySingle(Collider* collider);
+    void AddToWorld(PhysicsObject& object);
+    void RemoveFromWorld(PhysicsObject& object);
+    void ApplyMaterial(PhysicsObject& object);
+    void ApplyIgnores();
+    void SyncPoses();
+    void ComputeSprungMasses(PhysicsObject& object);
+    void BeforeStep(float dt);
+    void AfterStep();
+    void CollectContacts();
+    Collider* ColliderAt(const PhysicsObject& object, int index) const;
+    Rigidbody* FindOwner(const Collider* collider) const;
+    std::unique_ptr<PhysicsObject> DetachObject(PhysicsObject* object);
+
+    using PairKey = std::pair<uint64_t, uint64_t>;
+    static PairKey KeyOf(const Collider* a, const Collider* b);
+    struct TriggerPair {
+        Ref<Collider> a, b;
+    };
+    enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, Collision };
+    struct Event {
+        EventKind kind;
+        Ref<Collider> self, other;
+        Collision collision;  // Collision events: what `self` hears
+    };
+    void QueueTrigger(EventKind kind, Collider* a, Collider* b);
+    void DeliverEvents();
+    void Deliver(const Event& event);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    btVector3 gravity_;
+
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<WheelCollider*> wheels_;
+    std::vector<std::unique_ptr<PhysicsObject>> objects_;
+    bool structureDirty_ = true;
+
+    std::array<uint32_t, 32> layerMasks_{};
+    std::set<PairKey> ignored_;
+    std::map<PairKey, TriggerPair> triggers_;
+    std::map<PairKey, uint64_t> touching_;  // pair -> the last step it touched
+    uint64_t stepCount_ = 0;
+
+    std::vector<Event> events_;
+    bool delivering_ = false;
+
+    friend class WheelCollider;
+};

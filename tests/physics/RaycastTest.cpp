@@ -1,0 +1,122 @@
+#include "PhysicsTestScene.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scene/ProjectSettings.h"
+#include "platform/scene/Transform.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+class RaycastTest : public EngineTest {
+protected:
+    GameObject* Wall(const std::string& name, float z, int layer = 0, bool trigger = false) {
+        GameObject* wall = GameObject::Create(name);
+        wall->layer = layer;
+        wall->transform()->SetPosition(Vector3(0, 1, z));
+        auto* box = wall->AddComponent<BoxCollider>();
+        box->size = Vector3(4, 2, 0.2f);
+        box->isTrigger = trigger;
+        return wall;
+    }
+};
+
+TEST_F(RaycastTest, HitsTheNearestColliderAtOnceWithItsDetails) {
+    Wall("Far", 20);
+    GameObject* near = Wall("Near", 10);
+    GameObject* crate = MakeBox("Crate", Vector3(0, 1, 15), Vector3::one, 3);
+    RaycastHit hit;
+    // No frame has run: the ray still sees what was just made.
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3::forward, hit));
+    EXPECT_EQ(hit.collider->gameObject(), near);
+    EXPECT_EQ(hit.transform, near->transform());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_NEAR(hit.distance, 9.9f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 9.9f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
+
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 12), Vector3(0, 0, 2), hit));
+    EXPECT_EQ(hit.rigidbody, crate->GetComponent<Rigidbody>());
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f) << "the direction need not be a unit vector";
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 1, 0), Vector3::forward, hit, 9.5f));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 1, 0), Vector3::back));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 1, 0), Vector3::zero));
+}
+
+TEST_F(RaycastTest, MasksAndTriggersChooseWhatCounts) {
+    int track = ProjectSettings::NameToLayer("Track");
+    int ignoreRaycast = ProjectSettings::NameToLayer("Ignore Raycast");
+    ASSERT_EQ(track, 9);
+    Wall("Sensor", 5, 0, true);
+    Wall("Hidden", 8, ignoreRaycast);
+    Wall("Road", 11, track);
+    Wall("Plain", 14, 0);
+    struct Case {
+        const char* label;
+        int mask;
+        QueryTriggerInteraction triggers;
+        const char* expected;  // nullptr: no hit
+    } cases[] = {
+        {"default layers skip triggers and Ignore Raycast", Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::UseGlobal, "Road"},
+        {"triggers on request", Physics::DefaultRaycastLayers, QueryTriggerInteraction::Collide, "Sensor"},
+        {"all layers", Physics::AllLayers, QueryTriggerInteraction::Ignore, "Hidden"},
+        {"only Default", LayerMask::GetMask({"Default"}), QueryTriggerInteraction::Ignore, "Plain"},
+        {"only Water", LayerMask::GetMask({"Water"}), QueryTriggerInteraction::Collide, nullptr},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool found = Physics::Raycast(Vector3(0, 1, 0), Vector3::forward, hit, 100, c.mask, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(found) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(found) << c.label;
+        EXPECT_EQ(hit.collider->gameObject()->name, c.expected) << c.label;
+    }
+    Physics::queriesHitTriggers = true;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3::forward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Sensor");
+}
+
+TEST_F(RaycastTest, RaycastAllListsEveryHitNearestFirst) {
+    Wall("C", 30);
+    Wall("A", 10);
+    Wall("B", 20, 0, true);
+    Wall("D", 40);
+    auto hits = Physics::RaycastAll(Vector3(0, 1, 0), Vector3::forward, 35, Physics::DefaultRaycastLayers,
+                                    QueryTriggerInteraction::Collide);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider->gameObject()->name, "A");
+    EXPECT_EQ(hits[1].collider->gameObject()->name, "B");
+    EXPECT_EQ(hits[2].collider->gameObject()->name, "C");
+    EXPECT_LT(hits[0].distance, hits[1].distance);
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0, 1, 0), Vector3::forward, 35).size(), 2u) << "without the trigger";
+}
+
+TEST_F(RaycastTest, RaysFindTheRightColliderOfACompoundBody) {
+    GameObject* racer = GameObject::Create("Racer");
+    racer->AddComponent<Rigidbody>()->useGravity = false;
+    for (float x : {-2.0f, 2.0f}) {
+        GameObject* part = GameObject::Create(x < 0 ? "Left" : "Right");
+        part->transform()->SetParent(racer->transform(), false);
+        part->transform()->SetLocalPosition(Vector3(x, 0, 0));
+        part->AddComponent<SphereCollider>();
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(2, 10, 0), Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Right");
+    EXPECT_EQ(hit.rigidbody->gameObject(), racer);
+    ASSERT_TRUE(Physics::Raycast(Vector3(-2, 10, 0), Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Left");
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+TEST_F(RaycastTest, LinecastStopsAtTheEnd) {
+    Wall("Wall", 10);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Linecast(Vector3(0, 1, 0), Vector3(0, 1, 9), hit));
+    EXPECT_TRUE(Physics::Linecast(Vector3(0, 1, 0), Vector3(0, 1, 11), hit));
+}
+
+}  // namespace
