@@ -4,8 +4,14 @@
 #include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Engine.h"
+#include "platform/app/FrameBench.h"
 #include "platform/app/Platform.h"
+#include "platform/app/Screen.h"
+#include "platform/app/Screenshot.h"
+#include "platform/app/Window.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
 
@@ -32,11 +38,24 @@ int main(int argc, char** argv) {
     options.seed = line.seed;
     options.settingOverrides = line.settings;
     if (!Engine::Boot(options)) return 1;
+    // A bad script is reported and the game runs without it.
+    if (!line.inputScript.empty()) Input::PlayScript(line.inputScript);
 
-    // The windowed backends are not part of this build yet: without
-    // --headless the game runs the same frames, paced to the clock.
-    Application::SetHeadless(true);
-    if (!line.headless) Log::Warning("no window backend in this build; running without a window in real time");
+    // With a window the game draws into it. Headless it draws nothing, unless a screenshot or a benchmark
+    // needs pixels: then it renders offscreen, with no display needed.
+    bool windowed = false;
+    if (!line.headless) {
+        windowed = RenderSystem::StartWindowed();
+        if (!windowed) Log::Warning("no window could be opened; running without one in real time");
+    }
+    Application::SetHeadless(!windowed);
+    bool needsPixels = !line.screenshot.empty() || line.benchFrames > 0;
+    if (needsPixels && !windowed && !RenderSystem::StartOffscreen(Screen::width, Screen::height)) {
+        Log::Error("cannot render offscreen for --screenshot or --bench-frames");
+        Engine::Shutdown();
+        return 1;
+    }
+    if (!line.screenshot.empty()) Screenshot::Schedule(line.screenshot, line.screenshotAt);
 
     std::string scene = line.scene.empty() ? ProjectSettings::startScene() : line.scene;
     if (scene.empty() || !SceneManager::LoadSceneNow(scene)) {
@@ -44,10 +63,15 @@ int main(int argc, char** argv) {
         Engine::Shutdown();
         return 1;
     }
-    if (line.headless)
+    if (line.benchFrames > 0)
+        FrameBench::Run(line.benchFrames, line.frameDt);
+    else if (windowed)
+        Window::Run(line.quitAfter);
+    else if (line.headless)
         Engine::RunHeadless(line.frameDt, line.quitAfter);
     else
         Engine::RunRealTime(line.frameDt, line.quitAfter);
+    bool screenshotFailed = Screenshot::failed();
     Engine::Shutdown();
-    return 0;
+    return screenshotFailed ? 1 : 0;
 }

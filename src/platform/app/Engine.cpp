@@ -145,7 +145,6 @@ void Engine::Frame(float realDelta) {
     world.RunRoutines();
     world.RunInvokes();
     world.RunLateUpdates();
-    world.RunWillRender();
     RunHooks(&Subsystem::render);
 
     world.FlushDestroyed();

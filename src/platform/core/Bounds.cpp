@@ -26,8 +26,8 @@ Bounds Bounds::Transformed(const Matrix4x4& m) const {
     Bounds result;
     result.center = m.MultiplyPoint3x4(center);
     for (int row = 0; row < 3; ++row) {
-        result.extents[row] = Mathf::Abs(m(row, 0)) * extents.x + Mathf::Abs(m(row, 1)) * extents.y +
-                              Mathf::Abs(m(row, 2)) * extents.z;
+        result.extents[row] =
+            Mathf::Abs(m(row, 0)) * extents.x + Mathf::Abs(m(row, 1)) * extents.y + Mathf::Abs(m(row, 2)) * extents.z;
     }
     return result;
 }

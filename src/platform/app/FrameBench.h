@@ -1,0 +1,10 @@
+#pragma once
+
+// --bench-frames N: plays N frames of the running scene with the renderer, timing each whole frame until the
+// GPU has finished it, and prints one line "frames: n=<N> median_ms=<x> p95_ms=<y>" on stdout.
+class FrameBench {
+public:
+    // A few unmeasured frames go first, so shader compiles and first uploads stay out of the figures.
+    static constexpr int kWarmUpFrames = 5;
+    static void Run(int frames, float frameDelta);
+};

@@ -1,0 +1,96 @@
+#include "platform/render/DrawQueue.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+
+void DrawQueue::FrustumPlanes(const Matrix4x4& m, Vector4 planes[6]) {
+    Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (int i = 0; i < 6; ++i) {
+        float length = Vector3(planes[i].x, planes[i].y, planes[i].z).magnitude();
+        if (length > 0) planes[i] = planes[i] / length;
+    }
+}
+
+bool DrawQueue::Intersects(const Vector4 planes[6], const Bounds& bounds) {
+    for (int i = 0; i < 6; ++i) {
+        const Vector4& p = planes[i];
+        float reach = Mathf::Abs(p.x) * bounds.extents.x + Mathf::Abs(p.y) * bounds.extents.y +
+                      Mathf::Abs(p.z) * bounds.extents.z;
+        if (p.x * bounds.center.x + p.y * bounds.center.y + p.z * bounds.center.z + p.w + reach < 0) return false;
+    }
+    return true;
+}
+
+std::vector<Renderer*> DrawQueue::Cull(const Camera& camera, const std::vector<Renderer*>& candidates) {
+    Vector4 planes[6];
+    FrustumPlanes(camera.projectionMatrix() * camera.worldToCameraMatrix(), planes);
+    std::vector<Renderer*> visible;
+    for (Renderer* renderer : candidates) {
+        if (!renderer || renderer->isDestroying() || !renderer->isActiveAndEnabled()) continue;
+        if ((camera.cullingMask & (1 << (renderer->gameObject()->layer & 31))) == 0) continue;
+        if (renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        if (!Intersects(planes, renderer->bounds())) continue;
+        visible.push_back(renderer);
+    }
+    return visible;
+}
+
+void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visible) {
+    items_.clear();
+    // From the view matrix, not the transform: a mirror's camera sees along its own set axis.
+    Matrix4x4 toWorld = camera.cameraToWorldMatrix();
+    Vector3 eye = toWorld.GetPosition();
+    Vector3 forward = -toWorld.MultiplyVector(Vector3::forward).normalized();
+    // Groups are numbered as first met, and renderers come in creation order, so runs sort the same each time.
+    std::map<std::tuple<const Mesh*, int, const Material*, bool>, int> groups;
+    for (Renderer* renderer : visible) {
+        Matrix4x4 model;
+        const Mesh* mesh = renderer->PrepareMesh(camera, model);
+        if (!mesh || renderer->sharedMaterials.empty()) continue;
+        float depth = Vector3::Dot(renderer->bounds().center - eye, forward);
+        int submeshes = std::max(mesh->subMeshCount(), 1);
+        for (int s = 0; s < submeshes; ++s) {
+            size_t slot = std::min(static_cast<size_t>(s), renderer->sharedMaterials.size() - 1);
+            const Material* material = renderer->sharedMaterials[slot].get();
+            if (!material || mesh->GetTriangles(s).empty()) continue;
+            auto key = std::make_tuple(mesh, s, material, renderer->receiveShadows);
+            int group = groups.emplace(key, static_cast<int>(groups.size())).first->second;
+            items_.push_back(
+                {renderer, mesh, s, material, model, material->renderQueue(), depth, renderer->sequence(), group});
+        }
+    }
+    Sort(items_);
+}
+
+void DrawQueue::Sort(std::vector<DrawItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        bool transparent = a.queue > RenderQueue::GeometryLast;
+        if (transparent) {
+            int orderA = a.renderer ? a.renderer->sortingOrder : 0, orderB = b.renderer ? b.renderer->sortingOrder : 0;
+            if (orderA != orderB) return orderA < orderB;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            if (a.order != b.order) return a.order < b.order;
+            return a.submesh < b.submesh;
+        }
+        // Keys that are the same on every run, so that equal-depth surfaces always resolve the same way.
+        auto family = [](const DrawItem& item) { return static_cast<int>(item.material->shader->family()); };
+        if (family(a) != family(b)) return family(a) < family(b);
+        if (a.group != b.group) return a.group < b.group;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        return a.submesh < b.submesh;
+    });
+}

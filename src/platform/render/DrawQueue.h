@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Bounds.h"
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Vector4.h"
+
+class Camera;
+class Material;
+class Mesh;
+class Renderer;
+
+// One submesh of one renderer, ready to draw.
+struct DrawItem {
+    Renderer* renderer = nullptr;
+    const Mesh* mesh = nullptr;
+    int submesh = 0;
+    const Material* material = nullptr;
+    Matrix4x4 model;
+    int queue = 0;
+    float depth = 0;  // of the renderer's bounds centre, along the camera's view
+    uint64_t order = 0;
+    // Items of one group share mesh part and material, so the renderer can draw them as instances of one draw.
+    int group = 0;
+};
+
+// What one camera draws and in which order: opaque things grouped by shader, then by mesh part and material
+// (nearer first within a group), then see-through things back to front, each by render queue first.
+class DrawQueue {
+public:
+    // Six planes (xyz inward normal, w distance) of the volume a view-projection matrix sees.
+    static void FrustumPlanes(const Matrix4x4& viewProjection, Vector4 planes[6]);
+    static bool Intersects(const Vector4 planes[6], const Bounds& bounds);
+
+    // Enabled renderers on the camera's layers whose bounds touch its view.
+    static std::vector<Renderer*> Cull(const Camera& camera, const std::vector<Renderer*>& candidates);
+
+    // Asks each renderer for its mesh for this camera and sorts the draws.
+    void Build(const Camera& camera, const std::vector<Renderer*>& visible);
+    const std::vector<DrawItem>& items() const { return items_; }
+    void Clear() { items_.clear(); }
+
+    // The sort alone, for items already filled in.
+    static void Sort(std::vector<DrawItem>& items);
+
+private:
+    std::vector<DrawItem> items_;
+};

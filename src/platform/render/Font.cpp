@@ -1,0 +1,284 @@
+#include "platform/render/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+
+namespace {
+
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        if (FT_Init_FreeType(&made) != 0) made = nullptr;
+        return made;
+    }();
+    return library;
+}
+
+std::string FindFontFile(const char* file) {
+    std::vector<std::string> folders;
+    if (const char* dir = std::getenv("PITLANE_FONT_DIR"); dir && *dir) folders.push_back(dir);
+    folders.push_back("/usr/share/fonts/truetype/dejavu");
+    folders.push_back("/usr/share/fonts/dejavu");
+    folders.push_back("/usr/share/fonts/TTF");
+    for (const std::string& folder : folders) {
+        std::string path = folder + "/" + file;
+        if (std::filesystem::exists(path)) return path;
+    }
+    return "";
+}
+
+constexpr int kAtlasStart = 1024;
+constexpr int kAtlasLimit = 4096;
+
+}  // namespace
+
+struct Font::Face {
+    FT_Face face = nullptr;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+Font::Font(std::string path) : path_(std::move(path)), face_(std::make_unique<Face>()) {
+    atlas_ = std::make_shared<Texture2D>(kAtlasStart, kAtlasStart, false, true);
+    atlas_->name = "FontAtlas";
+    atlas_->filterMode = FilterMode::Bilinear;
+    atlas_->wrapMode = TextureWrapMode::Clamp;
+    atlas_->Fill(Color32(255, 255, 255, 0));
+}
+
+Font::~Font() = default;
+
+bool Font::Open() {
+    FT_Library library = Library();
+    return library && FT_New_Face(library, path_.c_str(), 0, &face_->face) == 0;
+}
+
+Font* Font::Get(bool bold) {
+    static std::unique_ptr<Font> faces[2];
+    static bool tried[2] = {false, false};
+    int which = bold ? 1 : 0;
+    if (!tried[which]) {
+        tried[which] = true;
+        const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+        std::string path = FindFontFile(file);
+        if (path.empty()) {
+            Log::Error(std::string("Font: ") + file +
+                       " not found under /usr/share/fonts/truetype/dejavu (install fonts-dejavu-core)");
+        } else {
+            std::unique_ptr<Font> font(new Font(path));
+            if (font->Open())
+                faces[which] = std::move(font);
+            else
+                Log::Error("Font: cannot read " + path);
+        }
+    }
+    return faces[which].get();
+}
+
+Vector2 Font::Measure(std::string_view text, float size, bool bold) {
+    if (Font* font = Get(bold)) return font->MeasureText(text, size);
+    // Without the font file, keep layouts sane: half an em per character.
+    size_t longest = 0, current = 0, lines = 1;
+    for (char c : text) {
+        if (c == '\n') {
+            ++lines;
+            current = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++current);
+        }
+    }
+    return {longest * size * 0.5f, lines * size * 1.2f};
+}
+
+std::vector<uint32_t> Font::DecodeUtf8(std::string_view text) {
+    std::vector<uint32_t> out;
+    out.reserve(text.size());
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        uint32_t code = c;
+        if (c >= 0x80) {
+            if ((c >> 5) == 6) {
+                extra = 1, code = c & 0x1F;
+            } else if ((c >> 4) == 14) {
+                extra = 2, code = c & 0x0F;
+            } else if ((c >> 3) == 30) {
+                extra = 3, code = c & 0x07;
+            } else {
+                out.push_back(0xFFFD);
+                ++i;
+                continue;
+            }
+        }
+        bool ok = i + extra < n;
+        for (int k = 1; ok && k <= extra; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) ok = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(code);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+int Font::PixelSize(float size) const { return std::clamp(static_cast<int>(std::lround(size)), 1, 512); }
+
+bool Font::SelectSize(int pixels) {
+    if (selectedSize_ == pixels) return true;
+    if (FT_Set_Pixel_Sizes(face_->face, 0, static_cast<FT_UInt>(pixels)) != 0) return false;
+    selectedSize_ = pixels;
+    return true;
+}
+
+const Font::SizeMetrics& Font::Metrics(int pixels) {
+    auto it = metrics_.find(pixels);
+    if (it != metrics_.end()) return it->second;
+    SizeMetrics m;
+    if (SelectSize(pixels)) {
+        m.ascender = face_->face->size->metrics.ascender / 64.0f;
+        m.lineHeight = face_->face->size->metrics.height / 64.0f;
+    }
+    return metrics_.emplace(pixels, m).first->second;
+}
+
+float Font::LineHeight(float size) { return Metrics(PixelSize(size)).lineHeight; }
+
+float Font::Ascender(float size) { return Metrics(PixelSize(size)).ascender; }
+
+Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixels, bool raster) {
+    uint64_t key = (static_cast<uint64_t>(codepoint) << 16) | static_cast<uint64_t>(pixels);
+    auto [it, added] = glyphs_.try_emplace(key);
+    Glyph& glyph = it->second;
+    if (added) {
+        glyph.index = FT_Get_Char_Index(face_->face, codepoint);
+        if (SelectSize(pixels) && FT_Load_Glyph(face_->face, glyph.index, FT_LOAD_DEFAULT) == 0)
+            glyph.advance = face_->face->glyph->advance.x / 64.0f;
+    }
+    if (raster && glyph.atlasX < 0 && SelectSize(pixels) &&
+        FT_Load_Glyph(face_->face, glyph.index, FT_LOAD_RENDER) == 0) {
+        FT_GlyphSlot slot = face_->face->glyph;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.width = static_cast<int>(slot->bitmap.width);
+        glyph.height = static_cast<int>(slot->bitmap.rows);
+        if (glyph.width > 0 && glyph.height > 0 && Pack(glyph)) {
+            for (int row = 0; row < glyph.height; ++row) {
+                const unsigned char* source = slot->bitmap.buffer + row * slot->bitmap.pitch;
+                // The atlas is bottom row first; bitmaps come top row first.
+                int y = glyph.atlasY + glyph.height - 1 - row;
+                for (int x = 0; x < glyph.width; ++x)
+                    atlas_->SetPixel32(glyph.atlasX + x, y, Color32(255, 255, 255, source[x]));
+            }
+            atlas_->Apply();
+        } else if (glyph.width == 0 || glyph.height == 0) {
+            glyph.atlasX = glyph.atlasY = 0;  // blank glyphs need no pixels
+        }
+    }
+    return glyph;
+}
+
+bool Font::Pack(Glyph& glyph) {
+    int w = atlas_->width(), h = atlas_->height();
+    if (shelfX_ + glyph.width + 1 > w) {
+        shelfX_ = 1;
+        shelfY_ += shelfHeight_ + 1;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + glyph.height + 1 > h) {
+        if (h * 2 > kAtlasLimit) {
+            Log::Warning("Font: glyph atlas is full; some text is not drawn");
+            return false;
+        }
+        // Grow upwards, keeping every packed glyph where it is.
+        std::vector<Color32> pixels = atlas_->GetPixels32();
+        pixels.resize(static_cast<size_t>(w) * h * 2, Color32(255, 255, 255, 0));
+        atlas_->Resize(w, h * 2);
+        atlas_->SetPixels32(std::move(pixels));
+    }
+    glyph.atlasX = shelfX_;
+    glyph.atlasY = shelfY_;
+    shelfX_ += glyph.width + 1;
+    shelfHeight_ = std::max(shelfHeight_, glyph.height);
+    return true;
+}
+
+float Font::Kerning(uint32_t left, uint32_t right, int pixels) {
+    if (!FT_HAS_KERNING(face_->face) || !SelectSize(pixels)) return 0;
+    FT_Vector delta{};
+    if (FT_Get_Kerning(face_->face, left, right, FT_KERNING_DEFAULT, &delta) != 0) return 0;
+    return delta.x / 64.0f;
+}
+
+Vector2 Font::MeasureText(std::string_view text, float size) {
+    int pixels = PixelSize(size);
+    const SizeMetrics& metrics = Metrics(pixels);
+    float widest = 0, width = 0;
+    int lines = 1;
+    uint32_t previous = 0;
+    for (uint32_t code : DecodeUtf8(text)) {
+        if (code == '\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            previous = 0;
+            ++lines;
+            continue;
+        }
+        Glyph& glyph = GlyphFor(code, pixels, false);
+        if (previous) width += Kerning(previous, glyph.index, pixels);
+        width += glyph.advance;
+        previous = glyph.index;
+    }
+    widest = std::max(widest, width);
+    return {widest, lines * metrics.lineHeight};
+}
+
+void Font::Layout(std::string_view text, float size, std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths) {
+    int pixels = PixelSize(size);
+    const SizeMetrics& metrics = Metrics(pixels);
+    float penX = 0;
+    int line = 0;
+    uint32_t previous = 0;
+    auto endLine = [&] {
+        if (lineWidths) lineWidths->push_back(penX);
+    };
+    for (uint32_t code : DecodeUtf8(text)) {
+        if (code == '\n') {
+            endLine();
+            penX = 0;
+            previous = 0;
+            ++line;
+            continue;
+        }
+        Glyph& glyph = GlyphFor(code, pixels, true);
+        if (previous) penX += Kerning(previous, glyph.index, pixels);
+        previous = glyph.index;
+        if (glyph.width > 0 && glyph.height > 0 && glyph.atlasX >= 0) {
+            float baseline = -(metrics.ascender + line * metrics.lineHeight);
+            GlyphQuad quad;
+            quad.min = {penX + glyph.left, baseline + glyph.top - glyph.height};
+            quad.max = {penX + glyph.left + glyph.width, baseline + glyph.top};
+            float aw = static_cast<float>(atlas_->width()), ah = static_cast<float>(atlas_->height());
+            quad.uvMin = {glyph.atlasX / aw, glyph.atlasY / ah};
+            quad.uvMax = {(glyph.atlasX + glyph.width) / aw, (glyph.atlasY + glyph.height) / ah};
+            quad.line = line;
+            quads.push_back(quad);
+        }
+        penX += glyph.advance;
+    }
+    endLine();
+}

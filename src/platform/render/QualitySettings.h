@@ -1,0 +1,11 @@
+#pragma once
+
+// How much work the renderer does for looks.
+struct QualitySettings {
+    // Point lights used per pass (at most 4).
+    static inline int pixelLightCount = 4;
+    // Shadows reach this far from the camera, metres.
+    static inline float shadowDistance = 50;
+    // Side of the sun's shadow map, texels.
+    static inline int shadowResolution = 2048;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Color32.h"
+#include "platform/render/Texture.h"
+
+// An image held in memory, row by row from the bottom. Colours are sRGB-encoded like every authored colour,
+// unless `linear` is set (data such as noise masks).
+class Texture2D : public Texture {
+public:
+    Texture2D(int width, int height, bool mipChain = true, bool linear = false);
+
+    bool mipmaps() const { return mipmaps_; }
+    bool linear() const { return linear_; }
+
+    Color32 GetPixel32(int x, int y) const;
+    Color GetPixel(int x, int y) const { return Color(GetPixel32(x, y)); }
+    // Bilinear, with u and v wrapped into 0..1.
+    Color GetPixelBilinear(float u, float v) const;
+    void SetPixel(int x, int y, const Color& color) { SetPixel32(x, y, Color32(color)); }
+    void SetPixel32(int x, int y, const Color32& color);
+    const std::vector<Color32>& GetPixels32() const { return pixels_; }
+    std::vector<Color> GetPixels() const;
+    // A list of another length is refused (with a logged error).
+    void SetPixels(const std::vector<Color>& colors);
+    void SetPixels32(std::vector<Color32> colors);
+    void Fill(const Color32& color);
+    // Sends the pixels to the GPU before the next draw that uses them.
+    void Apply() { ++version_; }
+    // Drops the pixels and starts again at the new size (all clear).
+    void Resize(int width, int height);
+
+    // 4 x 4 shared white, the stand-in when a material has no texture.
+    static const std::shared_ptr<Texture2D>& whiteTexture();
+
+private:
+    std::vector<Color32> pixels_;
+    bool mipmaps_;
+    bool linear_;
+};

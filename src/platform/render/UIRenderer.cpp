@@ -1,0 +1,180 @@
+#include "platform/render/UIRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Font.h"
+
+namespace {
+
+UIDrawList& Pending() {
+    static UIDrawList list;
+    return list;
+}
+
+struct Mapper {
+    Vector2 min, max, uvMin, uvMax;
+    UIVertex At(Vector2 p, Color32 color) const {
+        float tx = max.x > min.x ? (p.x - min.x) / (max.x - min.x) : 0;
+        float ty = max.y > min.y ? (p.y - min.y) / (max.y - min.y) : 0;
+        return {p, {uvMin.x + (uvMax.x - uvMin.x) * tx, uvMin.y + (uvMax.y - uvMin.y) * ty}, color};
+    }
+};
+
+void PushRect(const Mapper& map, Vector2 lo, Vector2 hi, Color32 color, std::vector<UIVertex>& out) {
+    UIVertex a = map.At(lo, color), b = map.At({lo.x, hi.y}, color), c = map.At(hi, color),
+             d = map.At({hi.x, lo.y}, color);
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+void PushRadial(const Mapper& map, float amount, Color32 color, std::vector<UIVertex>& out) {
+    Vector2 center = (map.min + map.max) * 0.5f;
+    Vector2 half = (map.max - map.min) * 0.5f;
+    if (half.x <= 0 || half.y <= 0) return;
+    float end = amount * 2 * Mathf::PI;
+    // Clockwise from straight up: the edge point at angle a, then the corners the sweep passes.
+    auto edge = [&](float a) {
+        Vector2 d{std::sin(a), std::cos(a)};
+        float tx = std::abs(d.x) > 1e-7f ? half.x / std::abs(d.x) : 1e30f;
+        float ty = std::abs(d.y) > 1e-7f ? half.y / std::abs(d.y) : 1e30f;
+        return center + d * std::min(tx, ty);
+    };
+    float corner = std::atan2(half.x, half.y);
+    const float cornerAngles[4] = {corner, Mathf::PI - corner, Mathf::PI + corner, 2 * Mathf::PI - corner};
+    std::vector<Vector2> rim{edge(0)};
+    for (float a : cornerAngles)
+        if (a < end) rim.push_back(edge(a));
+    rim.push_back(edge(end));
+    UIVertex c = map.At(center, color);
+    for (size_t i = 0; i + 1 < rim.size(); ++i)
+        out.insert(out.end(), {c, map.At(rim[i], color), map.At(rim[i + 1], color)});
+}
+
+}  // namespace
+
+void UIRenderer::Submit(const UIDrawList& list) {
+    auto& pending = Pending().items;
+    pending.insert(pending.end(), list.items.begin(), list.items.end());
+}
+
+const UIDrawList& UIRenderer::submitted() { return Pending(); }
+
+void UIRenderer::Clear() { Pending().Clear(); }
+
+void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) {
+    Color32 color(quad.color);
+    Mapper map{quad.min, quad.max, quad.uvMin, quad.uvMax};
+    float amount = Mathf::Clamp01(quad.fillAmount);
+    switch (quad.fillMethod) {
+        case 1:
+            if (amount > 0)
+                PushRect(map, quad.min, {quad.min.x + (quad.max.x - quad.min.x) * amount, quad.max.y}, color, out);
+            break;
+        case 2:
+            if (amount > 0)
+                PushRect(map, quad.min, {quad.max.x, quad.min.y + (quad.max.y - quad.min.y) * amount}, color, out);
+            break;
+        case 3:
+            if (amount >= 1)
+                PushRect(map, quad.min, quad.max, color, out);
+            else if (amount > 0)
+                PushRadial(map, amount, color, out);
+            break;
+        default:
+            PushRect(map, quad.min, quad.max, color, out);
+    }
+}
+
+void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
+    Font* font = Font::Get(text.bold);
+    if (!font || text.text.empty()) return;
+    std::vector<GlyphQuad> glyphs;
+    std::vector<float> widths;
+    int atlasHeight = font->atlas()->height();
+    font->Layout(text.text, text.fontSize, glyphs, &widths);
+    if (font->atlas()->height() != atlasHeight) {
+        glyphs.clear();
+        widths.clear();
+        font->Layout(text.text, text.fontSize, glyphs, &widths);
+    }
+    float lineHeight = font->LineHeight(text.fontSize);
+    float blockHeight = lineHeight * static_cast<float>(widths.size());
+    float top = text.alignY > 0   ? text.max.y
+                : text.alignY < 0 ? text.min.y + blockHeight
+                                  : (text.min.y + text.max.y + blockHeight) * 0.5f;
+    top = std::round(top);
+    Color32 color(text.color);
+    for (const GlyphQuad& g : glyphs) {
+        float width = widths[static_cast<size_t>(g.line)];
+        float left = text.alignX < 0   ? text.min.x
+                     : text.alignX > 0 ? text.max.x - width
+                                       : (text.min.x + text.max.x - width) * 0.5f;
+        Vector2 offset{std::round(left), top};
+        Vector2 lo = g.min + offset, hi = g.max + offset;
+        UIVertex a{lo, g.uvMin, color}, b{{lo.x, hi.y}, {g.uvMin.x, g.uvMax.y}, color};
+        UIVertex c{hi, g.uvMax, color}, d{{hi.x, lo.y}, {g.uvMax.x, g.uvMin.y}, color};
+        out.insert(out.end(), {a, b, c, a, c, d});
+    }
+}
+
+void UIRenderer::Build(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches) {
+    // A glyph atlas that grows while laying out moves the uvs of glyphs laid out before: build again then.
+    auto atlasHeights = [] {
+        int heights[2] = {0, 0};
+        for (int bold = 0; bold < 2; ++bold)
+            if (Font* font = Font::Get(bold == 1)) heights[bold] = font->atlas()->height();
+        return heights[0] * 65536 + heights[1];
+    };
+    int before = atlasHeights();
+    BuildOnce(list, vertices, batches);
+    if (atlasHeights() != before) {
+        vertices.clear();
+        batches.clear();
+        BuildOnce(list, vertices, batches);
+    }
+}
+
+void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches) {
+    for (const UIDrawItem& item : list.items) {
+        bool isText = item.kind == UIDrawItem::Kind::Text;
+        Vector2 clipMin = isText ? item.text.clipMin : item.quad.clipMin;
+        Vector2 clipMax = isText ? item.text.clipMax : item.quad.clipMax;
+        if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
+        const Texture* texture = nullptr;
+        if (isText) {
+            Font* font = Font::Get(item.text.bold);
+            if (!font) continue;
+            size_t before = vertices.size();
+            AppendText(item.text, vertices);
+            if (vertices.size() == before) continue;
+            texture = font->atlas().get();
+        } else {
+            if (item.quad.color.a <= 0) continue;
+            texture = item.quad.texture;
+            AppendQuad(item.quad, vertices);
+        }
+        Rect clip(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
+        uint32_t end = static_cast<uint32_t>(vertices.size());
+        if (!batches.empty()) {
+            UIBatch& last = batches.back();
+            if (last.texture == texture && last.alphaOnly == isText && last.clip == clip &&
+                last.first + last.count <= end) {
+                last.count = end - last.first;
+                continue;
+            }
+        }
+        uint32_t first = batches.empty() ? 0 : batches.back().first + batches.back().count;
+        if (end > first) batches.push_back({texture, isText, clip, first, end - first});
+    }
+}
+
+void UIRenderer::DrawSubmitted(RenderBackend& backend) {
+    UIDrawList& list = Pending();
+    if (!list.items.empty() && backend.drawsPixels()) {
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        Build(list, vertices, batches);
+        if (!batches.empty()) backend.DrawUI(vertices, batches);
+    }
+    list.Clear();
+}

@@ -1,0 +1,779 @@
+#include "platform/render/gl/GLRenderBackend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Log.h"
+#include "platform/render/ColorSpace.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Texture2D.h"
+#include "platform/render/gl/GLShaders.h"
+
+namespace {
+
+uint64_t& Generation() {
+    static uint64_t generation = 0;
+    return generation;
+}
+uint64_t& LastGeneration() {
+    static uint64_t last = 0;
+    return last;
+}
+
+struct GLTexture final : GpuResource {
+    uint64_t generation = 0;
+    GLuint id = 0;
+    int width = 0, height = 0;
+    int filter = -1, wrap = -1;
+    ~GLTexture() override {
+        if (generation == Generation() && id) glDeleteTextures(1, &id);
+    }
+};
+
+struct GLTarget final : GpuResource {
+    uint64_t generation = 0;
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, filter = -1, wrap = -1;
+    ~GLTarget() override {
+        if (generation != Generation()) return;
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+    }
+};
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+void Upload(const Matrix4x4& m, GLint location) {
+    if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, m.m);
+}
+
+void Upload3(const Color& c, GLint location) {
+    if (location >= 0) glUniform3f(location, c.r, c.g, c.b);
+}
+
+void Sampler(GLenum target, FilterMode filter, TextureWrapMode wrap, bool mipmaps) {
+    GLint mag = filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLint min = mag;
+    if (mipmaps)
+        min = filter == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
+              : filter == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                               : GL_LINEAR_MIPMAP_LINEAR;
+    GLint mode = wrap == TextureWrapMode::Clamp    ? GL_CLAMP_TO_EDGE
+                 : wrap == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                   : GL_REPEAT;
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
+}
+
+GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[4096];
+        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
+        log = buffer;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+struct GLRenderBackend::MeshBuffers final : GpuResource {
+    uint64_t generation = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // first index and count per submesh
+    bool valid = false;
+    ~MeshBuffers() override {
+        if (generation != Generation()) return;
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+    }
+};
+
+uint64_t GLRenderBackend::liveGeneration() { return Generation(); }
+
+GLRenderBackend::GLRenderBackend(bool presentsToWindow, std::function<void()> swap)
+    : presents_(presentsToWindow), swap_(std::move(swap)) {
+    Generation() = ++LastGeneration();
+}
+
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(bool presentsToWindow, std::function<void()> swap) {
+    std::unique_ptr<GLRenderBackend> backend(new GLRenderBackend(presentsToWindow, std::move(swap)));
+    if (!backend->Build()) return nullptr;
+    return backend;
+}
+
+GLRenderBackend::~GLRenderBackend() {
+    for (Program* p : {&lit_, &litShadowed_, &mirror_, &mirrorShadowed_, &unlit_, &sky_, &depth_, &ui_, &present_})
+        if (p->id) glDeleteProgram(p->id);
+    GLuint arrays[] = {emptyVao_, uiVao_};
+    glDeleteVertexArrays(2, arrays);
+    if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
+    if (frameColor_) glDeleteTextures(1, &frameColor_);
+    if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    // Meshes and textures that outlive us keep ids of a context that is going away: they must not free them.
+    Generation() = 0;
+}
+
+bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* fragment, const std::string& defines) {
+    std::string header = "#version 330 core\n" + defines;
+    bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment ||
+                 fragment == GLShaders::kSkyFragment;
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, log);
+    GLuint fs =
+        vs ? Compile(GL_FRAGMENT_SHADER, header + (scene ? GLShaders::kCommonFragment : "") + fragment, log) : 0;
+    if (!vs || !fs) {
+        Log::Error("render: shader does not compile: " + log);
+        if (vs) glDeleteShader(vs);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[4096];
+        glGetProgramInfoLog(p.id, sizeof buffer, nullptr, buffer);
+        Log::Error(std::string("render: shader does not link: ") + buffer);
+        return false;
+    }
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProjection = at("uViewProjection");
+    p.shadowMatrix = at("uShadowMatrix");
+    p.texST = at("uTexST");
+    p.cameraPos = at("uCameraPos");
+    p.fogMode = at("uFogMode");
+    p.fogColor = at("uFogColor");
+    p.fogParams = at("uFogParams");
+    p.color = at("uColor");
+    p.emission = at("uEmission");
+    p.metallic = at("uMetallic");
+    p.smoothness = at("uSmoothness");
+    p.useVertexColor = at("uUseVertexColor");
+    p.alphaTexture = at("uAlphaTexture");
+    p.fogToBlack = at("uFogToBlack");
+    p.sunDir = at("uSunDir");
+    p.sunColor = at("uSunColor");
+    p.ambient = at("uAmbient");
+    p.receiveShadows = at("uReceiveShadows");
+    p.shadowStrength = at("uShadowStrength");
+    p.shadowTexel = at("uShadowTexel");
+    p.skyTop = at("uSkyTop");
+    p.skyHorizon = at("uSkyHorizon");
+    p.skyGround = at("uSkyGround");
+    p.pointCount = at("uPointCount");
+    p.pointPos = at("uPointPos");
+    p.pointColor = at("uPointColor");
+    p.reflectionStrength = at("uReflectionStrength");
+    p.inverseViewProjection = at("uInverseViewProjection");
+    p.sunSize = at("uSunSize");
+    p.exposure = at("uExposure");
+    p.screen = at("uScreen");
+    glUseProgram(p.id);
+    if (GLint unit = at("uMainTex"); unit >= 0) glUniform1i(unit, 0);
+    if (GLint unit = at("uShadowMap"); unit >= 0) glUniform1i(unit, 1);
+    if (GLint unit = at("uReflectionTex"); unit >= 0) glUniform1i(unit, 2);
+    if (GLint unit = at("uFrame"); unit >= 0) glUniform1i(unit, 0);
+    glUseProgram(0);
+    return true;
+}
+
+bool GLRenderBackend::Build() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!renderer || !version) {
+        Log::Error("render: no current OpenGL context");
+        return false;
+    }
+    renderer_ = std::string(renderer) + ", " + version;
+    if (epoxy_gl_version() < 33) {
+        Log::Error("render: OpenGL 3.3 is needed, the driver offers " + std::string(version));
+        return false;
+    }
+    bool ok = BuildProgram(lit_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "") &&
+              BuildProgram(litShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define SHADOWS\n") &&
+              BuildProgram(mirror_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define MIRROR\n") &&
+              BuildProgram(mirrorShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment,
+                           "#define MIRROR\n#define SHADOWS\n") &&
+              BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
+              BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
+              BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
+              BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
+              BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment, "");
+    if (!ok) return false;
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glBindVertexArray(0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // On for good (off only while presenting): Mesa picks a target's encoding when it is bound, so switching
+    // it on after binding would leave that pass's clears unencoded.
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    return true;
+}
+
+void GLRenderBackend::EnsureFrameTarget(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (frameFbo_ && width == frameWidth_ && height == frameHeight_) return;
+    if (!frameFbo_) glGenFramebuffers(1, &frameFbo_);
+    if (!frameColor_) glGenTextures(1, &frameColor_);
+    if (!frameDepth_) glGenRenderbuffers(1, &frameDepth_);
+    glBindTexture(GL_TEXTURE_2D, frameColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    boundTextures_[0] = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("render: the frame target is incomplete");
+    frameWidth_ = width;
+    frameHeight_ = height;
+}
+
+void GLRenderBackend::BeginFrame(int width, int height) {
+    EnsureFrameTarget(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glViewport(0, 0, frameWidth_, frameHeight_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    depthWrite_ = 1;
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    shadowsReady_ = false;
+    lastMaterial_ = nullptr;
+}
+
+void GLRenderBackend::SetBlend(BlendMode mode) {
+    int wanted = static_cast<int>(mode);
+    if (blend_ == wanted) return;
+    blend_ = wanted;
+    if (mode == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (mode == BlendMode::Alpha)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+}
+
+void GLRenderBackend::SetCull(CullMode mode) {
+    int wanted = mode == CullMode::Off ? 0 : 1;
+    if (cull_ != wanted) {
+        cull_ = wanted;
+        if (wanted)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+    }
+}
+
+void GLRenderBackend::SetDepthWrite(bool on) {
+    if (depthWrite_ == static_cast<int>(on)) return;
+    depthWrite_ = on;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void GLRenderBackend::BindTexture(int unit, GLuint id) {
+    if (boundTextures_[unit] == id) return;
+    boundTextures_[unit] = id;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLRenderBackend::UseProgram(Program& program) {
+    if (boundProgram_ == program.id) return;
+    boundProgram_ = program.id;
+    glUseProgram(program.id);
+}
+
+GLuint GLRenderBackend::UploadTexture2D(const Texture2D& texture) {
+    auto* gpu = dynamic_cast<GLTexture*>(texture.gpu.get());
+    if (!gpu || gpu->generation != Generation()) {
+        auto made = std::make_unique<GLTexture>();
+        made->generation = Generation();
+        glGenTextures(1, &made->id);
+        gpu = made.get();
+        texture.gpu = std::move(made);
+        gpu->uploadedVersion = 0;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gpu->id);
+    boundTextures_[0] = gpu->id;
+    if (gpu->uploadedVersion != texture.version()) {
+        const void* data = texture.GetPixels32().data();
+        if (gpu->width == texture.width() && gpu->height == texture.height()) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, texture.linear() ? GL_RGBA8 : GL_SRGB8_ALPHA8, texture.width(),
+                         texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            gpu->width = texture.width();
+            gpu->height = texture.height();
+        }
+        if (texture.mipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+        gpu->uploadedVersion = texture.version();
+        gpu->filter = -1;
+    }
+    int key = static_cast<int>(texture.filterMode) * 4 + static_cast<int>(texture.wrapMode);
+    if (gpu->filter != key) {
+        Sampler(GL_TEXTURE_2D, texture.filterMode, texture.wrapMode, texture.mipmaps());
+        gpu->filter = key;
+    }
+    return gpu->id;
+}
+
+GLuint GLRenderBackend::EnsureTarget(const RenderTexture& texture) {
+    auto* gpu = dynamic_cast<GLTarget*>(texture.gpu.get());
+    if (gpu && gpu->generation == Generation() && gpu->width == texture.width() && gpu->height == texture.height())
+        return gpu->fbo;
+    auto made = std::make_unique<GLTarget>();
+    made->generation = Generation();
+    made->width = texture.width();
+    made->height = texture.height();
+    glGenFramebuffers(1, &made->fbo);
+    glGenTextures(1, &made->color);
+    glBindTexture(GL_TEXTURE_2D, made->color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, made->width, made->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Sampler(GL_TEXTURE_2D, texture.filterMode, texture.wrapMode, false);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    boundTextures_[0] = 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, made->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made->color, 0);
+    if (texture.depth() > 0) {
+        glGenRenderbuffers(1, &made->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, made->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, texture.depth() <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                              made->width, made->height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, made->depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("render: render texture '" + texture.name + "' is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    GLuint fbo = made->fbo;
+    texture.gpu = std::move(made);
+    return fbo;
+}
+
+bool GLRenderBackend::CreateRenderTexture(const RenderTexture& texture) { return EnsureTarget(texture) != 0; }
+
+GLuint GLRenderBackend::TextureId(const Texture* texture) {
+    if (!texture) texture = Texture2D::whiteTexture().get();
+    if (texture->isRenderTexture()) {
+        const auto& target = static_cast<const RenderTexture&>(*texture);
+        EnsureTarget(target);
+        auto* gpu = static_cast<GLTarget*>(target.gpu.get());
+        int key = static_cast<int>(target.filterMode) * 4 + static_cast<int>(target.wrapMode);
+        if (gpu->filter != key) {
+            glBindTexture(GL_TEXTURE_2D, gpu->color);
+            boundTextures_[0] = gpu->color;
+            Sampler(GL_TEXTURE_2D, target.filterMode, target.wrapMode, false);
+            gpu->filter = key;
+        }
+        return gpu->color;
+    }
+    return UploadTexture2D(static_cast<const Texture2D&>(*texture));
+}
+
+GLRenderBackend::MeshBuffers* GLRenderBackend::EnsureMesh(const Mesh& mesh) {
+    auto* gpu = dynamic_cast<MeshBuffers*>(mesh.gpu.get());
+    if (!gpu || gpu->generation != Generation()) {
+        auto made = std::make_unique<MeshBuffers>();
+        made->generation = Generation();
+        glGenVertexArrays(1, &made->vao);
+        glGenBuffers(1, &made->vbo);
+        glGenBuffers(1, &made->ibo);
+        glBindVertexArray(made->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, made->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made->ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(static_cast<GLuint>(4 + column));
+            glVertexAttribPointer(static_cast<GLuint>(4 + column), 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                                  reinterpret_cast<void*>(sizeof(float) * 4 * column));
+            glVertexAttribDivisor(static_cast<GLuint>(4 + column), 1);
+        }
+        gpu = made.get();
+        mesh.gpu = std::move(made);
+        gpu->uploadedVersion = 0;
+    } else {
+        glBindVertexArray(gpu->vao);
+    }
+    if (gpu->uploadedVersion == mesh.version()) return gpu;
+    gpu->uploadedVersion = mesh.version();
+    size_t count = mesh.vertices.size();
+    std::vector<Vertex> vertices(count);
+    bool normals = mesh.normals.size() == count, uvs = mesh.uv.size() == count, colors = mesh.colors32.size() == count;
+    for (size_t i = 0; i < count; ++i) {
+        Vertex& v = vertices[i];
+        std::memcpy(v.position, &mesh.vertices[i].x, sizeof v.position);
+        Vector3 n = normals ? mesh.normals[i] : Vector3::up;
+        v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
+        Vector2 t = uvs ? mesh.uv[i] : Vector2::zero;
+        v.uv[0] = t.x, v.uv[1] = t.y;
+        Color32 c = colors ? mesh.colors32[i] : Color32(255, 255, 255, 255);
+        v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
+    }
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh.indexCount());
+    gpu->ranges.clear();
+    gpu->valid = true;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const std::vector<int>& list = mesh.GetTriangles(s);
+        gpu->ranges.emplace_back(static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(list.size() / 3 * 3));
+        for (int index : list) {
+            if (index < 0 || static_cast<size_t>(index) >= count) gpu->valid = false;
+            indices.push_back(static_cast<uint32_t>(index));
+        }
+    }
+    if (!gpu->valid) Log::Error("render: mesh '" + mesh.name + "' has triangle indices past its vertices; not drawn");
+    GLenum usage = mesh.isDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 usage);
+    return gpu;
+}
+
+void GLRenderBackend::RenderShadowMap(const Matrix4x4& lightViewProjection, const std::vector<DrawCommand>& casters) {
+    int size = std::clamp(QualitySettings::shadowResolution, 256, 4096);
+    if (!shadowFbo_ || size != shadowSize_) {
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        if (!shadowMap_) glGenTextures(1, &shadowMap_);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        boundTextures_[0] = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    SetDepthWrite(true);
+    SetBlend(BlendMode::Opaque);
+    SetCull(CullMode::Off);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    UseProgram(depth_);
+    Upload(lightViewProjection, depth_.viewProjection);
+    for (const DrawCommand& command : casters) {
+        MeshBuffers* gpu = EnsureMesh(*command.mesh);
+        if (gpu->valid) DrawInstances(*gpu, command.submesh, command.models);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    shadowsReady_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+}
+
+void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& lighting) {
+    view_ = view;
+    lighting_ = lighting;
+    viewProjection_ = view.projection * view.view;
+    ++viewSerial_;
+    lastMaterial_ = nullptr;
+    const Material* sky = RenderSettings::skybox.get();
+    skyTop_ = ColorSpace::ToLinear(sky ? sky->GetColor("_SkyTint") : Color(0.36f, 0.56f, 0.86f));
+    skyHorizon_ = ColorSpace::ToLinear(sky ? sky->GetColor("_HorizonColor") : Color(0.78f, 0.86f, 0.94f));
+    skyGround_ = ColorSpace::ToLinear(sky ? sky->GetColor("_GroundColor") : Color(0.37f, 0.35f, 0.33f));
+
+    GLuint fbo = view.target ? EnsureTarget(*view.target) : frameFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    int x = static_cast<int>(view.viewport.x), y = static_cast<int>(view.viewport.y);
+    int w = std::max(static_cast<int>(view.viewport.width), 1), h = std::max(static_cast<int>(view.viewport.height), 1);
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    GLbitfield clear = 0;
+    if (view.clearColor) {
+        glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    if (view.clearDepth) {
+        SetDepthWrite(true);
+        glClearDepth(1);
+        clear |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clear) glClear(clear);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Our meshes wind clockwise seen from the front; a mirror's camera sees them reversed.
+    glFrontFace(view.invertCulling ? GL_CCW : GL_CW);
+    glCullFace(GL_BACK);
+    BindTexture(1, shadowsReady_ ? shadowMap_ : 0);
+}
+
+GLRenderBackend::Program& GLRenderBackend::SceneProgram(ShaderFamily family) {
+    bool shadows = lighting_.sunShadows && shadowsReady_;
+    switch (family) {
+        case ShaderFamily::Lit:
+            return shadows ? litShadowed_ : lit_;
+        case ShaderFamily::Mirror:
+            return shadows ? mirrorShadowed_ : mirror_;
+        default:
+            return unlit_;
+    }
+}
+
+void GLRenderBackend::ApplyView(Program& p) {
+    if (p.viewSerial == viewSerial_) return;
+    p.viewSerial = viewSerial_;
+    Upload(viewProjection_, p.viewProjection);
+    Upload(lighting_.shadowMatrix, p.shadowMatrix);
+    if (p.cameraPos >= 0) glUniform3f(p.cameraPos, view_.position.x, view_.position.y, view_.position.z);
+    if (p.fogMode >= 0) glUniform1i(p.fogMode, lighting_.fogMode);
+    Upload3(lighting_.fogColor, p.fogColor);
+    if (p.fogParams >= 0) glUniform3f(p.fogParams, lighting_.fogDensity, lighting_.fogStart, lighting_.fogEnd);
+    if (p.sunDir >= 0)
+        glUniform3f(p.sunDir, lighting_.sunDirection.x, lighting_.sunDirection.y, lighting_.sunDirection.z);
+    Upload3(lighting_.sunColor, p.sunColor);
+    Upload3(lighting_.ambient, p.ambient);
+    if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, lighting_.shadowStrength);
+    if (p.shadowTexel >= 0)
+        glUniform2f(p.shadowTexel, 1.0f / std::max(shadowSize_, 1), 1.0f / std::max(shadowSize_, 1));
+    Upload3(skyTop_, p.skyTop);
+    Upload3(skyHorizon_, p.skyHorizon);
+    Upload3(skyGround_, p.skyGround);
+    int points = static_cast<int>(std::min<size_t>(lighting_.pointLights.size(), 4));
+    if (p.pointCount >= 0) glUniform1i(p.pointCount, points);
+    for (int i = 0; i < points; ++i) {
+        const PointLightData& light = lighting_.pointLights[static_cast<size_t>(i)];
+        if (p.pointPos >= 0)
+            glUniform4f(p.pointPos + i, light.position.x, light.position.y, light.position.z, light.range);
+        if (p.pointColor >= 0) glUniform3f(p.pointColor + i, light.color.r, light.color.g, light.color.b);
+    }
+}
+
+void GLRenderBackend::DrawSkybox(const Material& material) {
+    if (material.shader->family() != ShaderFamily::Skybox) return;
+    UseProgram(sky_);
+    ApplyView(sky_);
+    Upload(viewProjection_.inverse(), sky_.inverseViewProjection);
+    Upload3(ColorSpace::ToLinear(material.GetColor("_SkyTint")), sky_.skyTop);
+    Upload3(ColorSpace::ToLinear(material.GetColor("_HorizonColor")), sky_.skyHorizon);
+    Upload3(ColorSpace::ToLinear(material.GetColor("_GroundColor")), sky_.skyGround);
+    if (sky_.sunSize >= 0) glUniform1f(sky_.sunSize, material.GetFloat("_SunSize"));
+    if (sky_.exposure >= 0) glUniform1f(sky_.exposure, material.GetFloat("_Exposure"));
+    // The procedural sky's colours above were uploaded for this draw only.
+    sky_.viewSerial = 0;
+    SetBlend(BlendMode::Opaque);
+    SetCull(CullMode::Off);
+    SetDepthWrite(false);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    lastMaterial_ = nullptr;
+}
+
+void GLRenderBackend::Draw(const DrawCommand& command) {
+    const Material& material = *command.material;
+    ShaderFamily family = material.shader->family();
+    if (family == ShaderFamily::Skybox) return;
+    if (command.models.empty()) return;
+    MeshBuffers* gpu = EnsureMesh(*command.mesh);
+    if (!gpu->valid || static_cast<size_t>(command.submesh) >= gpu->ranges.size()) return;
+
+    Program& p = SceneProgram(family);
+    UseProgram(p);
+    ApplyView(p);
+    if (lastMaterial_ != &material || lastMaterialProgram_ != p.id) {
+        lastMaterial_ = &material;
+        lastMaterialProgram_ = p.id;
+        Color base = ColorSpace::ToLinear(material.color);
+        if (p.color >= 0) glUniform4f(p.color, base.r, base.g, base.b, base.a);
+        if (p.texST >= 0)
+            glUniform4f(p.texST, material.mainTextureScale.x, material.mainTextureScale.y, material.mainTextureOffset.x,
+                        material.mainTextureOffset.y);
+        if (p.emission >= 0) Upload3(ColorSpace::ToLinear(material.GetColor("_EmissionColor")), p.emission);
+        if (p.metallic >= 0) glUniform1f(p.metallic, Mathf::Clamp01(material.GetFloat("_Metallic")));
+        if (p.smoothness >= 0) glUniform1f(p.smoothness, Mathf::Clamp01(material.GetFloat("_Glossiness")));
+        if (p.useVertexColor >= 0) glUniform1i(p.useVertexColor, material.shader->usesVertexColor() ? 1 : 0);
+        if (p.alphaTexture >= 0) glUniform1i(p.alphaTexture, family == ShaderFamily::Text ? 1 : 0);
+        if (p.fogToBlack >= 0) glUniform1i(p.fogToBlack, material.blendMode() == BlendMode::Additive ? 1 : 0);
+        if (p.reflectionStrength >= 0) glUniform1f(p.reflectionStrength, material.GetFloat("_ReflectionStrength"));
+        const Texture* main = material.shader->usesTexture() ? material.mainTexture.get() : nullptr;
+        GLuint id = TextureId(main);
+        BindTexture(0, id);
+        if (family == ShaderFamily::Mirror) {
+            auto reflection = material.GetTexture("_ReflectionTex");
+            BindTexture(2, TextureId(reflection.get()));
+        }
+        SetBlend(material.blendMode());
+        SetDepthWrite(material.zWrite());
+        SetCull(material.shader->cull());
+    }
+    if (p.receiveShadows >= 0) glUniform1i(p.receiveShadows, command.receiveShadows ? 1 : 0);
+    DrawInstances(*gpu, command.submesh, command.models);
+}
+
+void GLRenderBackend::DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models) {
+    if (static_cast<size_t>(submesh) >= gpu.ranges.size() || models.empty()) return;
+    auto [first, count] = gpu.ranges[static_cast<size_t>(submesh)];
+    if (!count) return;
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4x4)), models.data(),
+                 GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(models.size()));
+}
+
+void GLRenderBackend::EndView() {
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::vector<UIBatch>& batches) {
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glViewport(0, 0, frameWidth_, frameHeight_);
+    glDisable(GL_DEPTH_TEST);
+    SetDepthWrite(false);
+    SetCull(CullMode::Off);
+    SetBlend(BlendMode::Alpha);
+    UseProgram(ui_);
+    if (ui_.screen >= 0) glUniform2f(ui_.screen, static_cast<float>(frameWidth_), static_cast<float>(frameHeight_));
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_SCISSOR_TEST);
+    for (const UIBatch& batch : batches) {
+        int x0 = std::max(0, static_cast<int>(std::floor(batch.clip.x)));
+        int y0 = std::max(0, static_cast<int>(std::floor(batch.clip.y)));
+        int x1 = std::min(frameWidth_, static_cast<int>(std::ceil(batch.clip.xMax())));
+        int y1 = std::min(frameHeight_, static_cast<int>(std::ceil(batch.clip.yMax())));
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        BindTexture(0, TextureId(batch.texture));
+        if (ui_.alphaTexture >= 0) glUniform1i(ui_.alphaTexture, batch.alphaOnly ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    lastMaterial_ = nullptr;
+}
+
+void GLRenderBackend::EndFrame() { glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_); }
+
+bool GLRenderBackend::ReadFrame(std::vector<Color32>& pixels, int& width, int& height) {
+    if (!frameFbo_) return false;
+    width = frameWidth_;
+    height = frameHeight_;
+    pixels.resize(static_cast<size_t>(width) * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    // A frame is opaque whatever alpha the cameras cleared to.
+    for (Color32& p : pixels) p.a = 255;
+    return true;
+}
+
+bool GLRenderBackend::ReadRenderTexture(const RenderTexture& texture, std::vector<Color32>& pixels) {
+    GLuint fbo = EnsureTarget(texture);
+    if (!fbo) return false;
+    pixels.resize(static_cast<size_t>(texture.width()) * texture.height());
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glReadPixels(0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return true;
+}
+
+void GLRenderBackend::Finish() { glFinish(); }
+
+void GLRenderBackend::Present() {
+    if (!presents_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glViewport(0, 0, frameWidth_, frameHeight_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    SetBlend(BlendMode::Opaque);
+    SetCull(CullMode::Off);
+    UseProgram(present_);
+    BindTexture(0, frameColor_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    if (swap_) swap_();
+}

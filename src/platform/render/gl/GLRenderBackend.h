@@ -1,0 +1,101 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+#include "platform/render/Shader.h"
+
+class Texture2D;
+
+// Draws with OpenGL 3.3 core into its own sRGB frame target (so lighting stays linear and blending correct on
+// every driver), then shows that frame in the window, if any. The GL context must be current.
+class GLRenderBackend final : public RenderBackend {
+public:
+    // Null (with the reason logged) when the programs cannot be built.
+    static std::unique_ptr<GLRenderBackend> Create(bool presentsToWindow, std::function<void()> swap);
+    ~GLRenderBackend() override;
+
+    const std::string& rendererName() const { return renderer_; }
+
+    bool drawsPixels() const override { return true; }
+    void BeginFrame(int width, int height) override;
+    void RenderShadowMap(const Matrix4x4& lightViewProjection, const std::vector<DrawCommand>& casters) override;
+    void BeginView(const ViewSetup& view, const LightingSetup& lighting) override;
+    void DrawSkybox(const Material& material) override;
+    void Draw(const DrawCommand& command) override;
+    void EndView() override;
+    void DrawUI(const std::vector<UIVertex>& vertices, const std::vector<UIBatch>& batches) override;
+    void EndFrame() override;
+    bool ReadFrame(std::vector<Color32>& pixels, int& width, int& height) override;
+    bool ReadRenderTexture(const RenderTexture& texture, std::vector<Color32>& pixels) override;
+    bool CreateRenderTexture(const RenderTexture& texture) override;
+    void Finish() override;
+    void Present() override;
+
+    // GPU objects made by an earlier backend (an earlier context) are not this one's to use or free.
+    static uint64_t liveGeneration();
+
+private:
+    struct Program {
+        GLuint id = 0;
+        uint64_t viewSerial = 0;
+        GLint viewProjection = -1, shadowMatrix = -1, texST = -1;
+        GLint cameraPos = -1, fogMode = -1, fogColor = -1, fogParams = -1;
+        GLint color = -1, emission = -1, metallic = -1, smoothness = -1, useVertexColor = -1, alphaTexture = -1;
+        GLint fogToBlack = -1;
+        GLint sunDir = -1, sunColor = -1, ambient = -1, receiveShadows = -1, shadowStrength = -1, shadowTexel = -1;
+        GLint skyTop = -1, skyHorizon = -1, skyGround = -1, pointCount = -1, pointPos = -1, pointColor = -1;
+        GLint reflectionStrength = -1, inverseViewProjection = -1, sunSize = -1, exposure = -1, screen = -1;
+    };
+
+    GLRenderBackend(bool presentsToWindow, std::function<void()> swap);
+    bool Build();
+    bool BuildProgram(Program& program, const char* vertex, const char* fragment, const std::string& defines);
+    Program& SceneProgram(ShaderFamily family);
+    void UseProgram(Program& program);
+    void ApplyView(Program& program);
+    GLuint TextureId(const Texture* texture);
+    GLuint UploadTexture2D(const Texture2D& texture);
+    GLuint EnsureTarget(const RenderTexture& texture);
+    struct MeshBuffers;
+    MeshBuffers* EnsureMesh(const class Mesh& mesh);
+    void SetBlend(BlendMode mode);
+    void SetCull(CullMode mode);
+    void SetDepthWrite(bool on);
+    void BindTexture(int unit, GLuint id);
+    void EnsureFrameTarget(int width, int height);
+    void DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models);
+
+    bool presents_;
+    std::function<void()> swap_;
+    std::string renderer_;
+    Program lit_, litShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, depth_, ui_, present_;
+    GLuint emptyVao_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0;
+    GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array
+    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    int shadowSize_ = 0;
+    bool shadowsReady_ = false;
+    Matrix4x4 shadowMatrix_;
+
+    ViewSetup view_;
+    LightingSetup lighting_;
+    Matrix4x4 viewProjection_;
+    uint64_t viewSerial_ = 0;
+    Color skyTop_, skyHorizon_, skyGround_;
+
+    // State already set, to skip repeated calls.
+    GLuint boundProgram_ = 0;
+    GLuint boundTextures_[4] = {0, 0, 0, 0};
+    int blend_ = -1, cull_ = -1, depthWrite_ = -1;
+    bool cullFlipped_ = false;
+    const Material* lastMaterial_ = nullptr;
+    GLuint lastMaterialProgram_ = 0;
+};

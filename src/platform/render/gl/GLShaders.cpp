@@ -1,0 +1,276 @@
+#include "platform/render/gl/GLShaders.h"
+
+const char* const GLShaders::kSceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform vec4 uTexST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vClip;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vUV = aUV * uTexST.xy + uTexST.zw;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+    vClip = gl_Position;
+    vShadow = uShadowMatrix * world;
+}
+)";
+
+const char* const GLShaders::kCommonFragment = R"(
+uniform vec3 uCameraPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // density, start, end
+vec3 ToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+float FogVisibility(vec3 world) {
+    float d = distance(world, uCameraPos);
+    if (uFogMode == 1) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+    if (uFogMode == 2) return exp(-uFogParams.x * d);
+    if (uFogMode == 3) { float k = uFogParams.x * d; return exp(-k * k); }
+    return 1.0;
+}
+)";
+
+const char* const GLShaders::kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vClip;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform vec3 uEmission;
+uniform float uMetallic;
+uniform float uSmoothness;
+uniform int uUseVertexColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uReceiveShadows;
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec3 uPointColor[4];
+#ifdef MIRROR
+uniform sampler2D uReflectionTex;
+uniform float uReflectionStrength;
+#endif
+
+float Shadow(vec3 n) {
+#ifdef SHADOWS
+    if (uReceiveShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    // Slope-scaled bias against acne on surfaces that face away from the sun.
+    float slope = clamp(1.0 - dot(n, -uSunDir), 0.0, 1.0);
+    p.z -= 0.0006 + 0.0025 * slope;
+    vec2 o = uShadowTexel * 0.75;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z))
+              + texture(uShadowMap, vec3(p.xy + vec2( o.x, -o.y), p.z))
+              + texture(uShadowMap, vec3(p.xy + vec2(-o.x,  o.y), p.z))
+              + texture(uShadowMap, vec3(p.xy + vec2( o.x,  o.y), p.z));
+    return mix(1.0, lit * 0.25, uShadowStrength);
+#else
+    return 1.0;
+#endif
+}
+
+vec3 Sky(vec3 d) {
+    float y = d.y;
+    vec3 up = mix(uSkyHorizon, uSkyTop, pow(clamp(y, 0.0, 1.0), 0.5));
+    vec3 down = mix(uSkyHorizon, uSkyGround, pow(clamp(-y, 0.0, 1.0), 0.4));
+    return y >= 0.0 ? up : down;
+}
+
+void main() {
+    vec4 albedo = uColor * texture(uMainTex, vUV);
+    if (uUseVertexColor == 1) albedo *= vec4(ToLinear(vColor.rgb), vColor.a);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 l = -uSunDir;
+    float smoothness = clamp(uSmoothness, 0.0, 1.0);
+    float power = exp2(11.0 * smoothness + 1.0);
+    vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
+    vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
+
+    float ndl = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + v);
+    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+    vec3 specular = fresnel * ((power + 8.0) / 8.0) * pow(max(dot(n, h), 0.0), power) * smoothness;
+    vec3 color = (diffuse + specular) * uSunColor * (ndl * Shadow(n));
+
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPos[i].xyz - vWorld;
+        float d = length(toLight);
+        float fade = clamp(1.0 - (d * d) / (uPointPos[i].w * uPointPos[i].w), 0.0, 1.0);
+        vec3 pl = toLight / max(d, 1e-4);
+        vec3 ph = normalize(pl + v);
+        float pndl = max(dot(n, pl), 0.0);
+        vec3 pointSpecular = f0 * ((power + 8.0) / 8.0) * pow(max(dot(n, ph), 0.0), power) * smoothness;
+        color += (diffuse + pointSpecular) * uPointColor[i] * (pndl * fade * fade);
+    }
+
+    color += diffuse * uAmbient * (0.8 + 0.2 * n.y);
+    // A glossy surface mirrors the sky, more so at grazing angles.
+    float ndv = max(dot(n, v), 0.0);
+    vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * pow(1.0 - ndv, 5.0);
+    color += Sky(reflect(-v, n)) * grazing * (smoothness * smoothness);
+#ifdef MIRROR
+    vec2 screen = vClip.xy / vClip.w * 0.5 + 0.5;
+    color = mix(color, texture(uReflectionTex, screen).rgb, clamp(uReflectionStrength, 0.0, 1.0));
+#endif
+    color += uEmission;
+    color = mix(uFogColor, color, FogVisibility(vWorld));
+    fragColor = vec4(color, albedo.a);
+}
+)";
+
+const char* const GLShaders::kUnlitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vClip;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform int uUseVertexColor;
+uniform int uAlphaTexture;
+uniform int uFogToBlack;
+void main() {
+    vec4 c = uColor;
+    vec4 t = texture(uMainTex, vUV);
+    if (uAlphaTexture == 1) c.a *= t.a; else c *= t;
+    if (uUseVertexColor == 1) c *= vec4(ToLinear(vColor.rgb), vColor.a);
+    vec3 fog = uFogToBlack == 1 ? vec3(0.0) : uFogColor;
+    c.rgb = mix(fog, c.rgb, FogVisibility(vWorld));
+    fragColor = c;
+}
+)";
+
+const char* const GLShaders::kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const GLShaders::kSkyFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform float uExposure;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float y = d.y;
+    vec3 up = mix(uSkyHorizon, uSkyTop, pow(clamp(y, 0.0, 1.0), 0.5));
+    vec3 down = mix(uSkyHorizon, uSkyGround, pow(clamp(-y * 6.0, 0.0, 1.0), 0.6));
+    vec3 c = y >= 0.0 ? up : down;
+    float s = max(dot(d, -uSunDir), 0.0);
+    float radius = max(uSunSize, 0.001) * 0.5;
+    float disc = smoothstep(cos(radius * 1.15), cos(radius), s);
+    c += uSunColor * (disc * 6.0 + pow(s, 300.0) * 0.8 + pow(s, 12.0) * 0.12) * step(0.0, y + radius);
+    c *= uExposure;
+    if (uFogMode != 0) c = mix(c, uFogColor, pow(1.0 - abs(y), 10.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const GLShaders::kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
+)";
+
+const char* const GLShaders::kDepthFragment = R"(
+void main() {}
+)";
+
+const char* const GLShaders::kUIVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const GLShaders::kUIFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uMainTex;
+uniform int uAlphaTexture;
+vec3 ToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+void main() {
+    vec4 c = vec4(ToLinear(vColor.rgb), vColor.a);
+    vec4 t = texture(uMainTex, vUV);
+    if (uAlphaTexture == 1) c.a *= t.a; else c *= t;
+    fragColor = c;
+}
+)";
+
+const char* const GLShaders::kPresentVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const GLShaders::kPresentFragment = R"(
+out vec4 fragColor;
+uniform sampler2D uFrame;
+void main() {
+    // The frame holds sRGB bytes; the window's buffer takes the same bytes.
+    vec3 c = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0).rgb;
+    vec3 encoded = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    fragColor = vec4(encoded, 1.0);
+}
+)";

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/DrawQueue.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "render/RenderFixtures.h"
+
+using render_test::MakeCamera;
+using render_test::MakeMeshObject;
+using render_test::Transparent;
+using render_test::Unlit;
+
+class DrawQueueTest : public EngineTest {
+protected:
+    std::vector<std::string> Order(Camera* camera) {
+        DrawQueue queue;
+        queue.Build(*camera, DrawQueue::Cull(*camera, Renderer::all()));
+        std::vector<std::string> names;
+        for (const DrawItem& item : queue.items()) names.push_back(item.renderer->gameObject()->name);
+        return names;
+    }
+};
+
+TEST_F(DrawQueueTest, OpaqueFirstNearToFarThenTransparentFarToNear) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    auto cube = Mesh::Primitive("Cube");
+    auto wall = Unlit(Color::white);
+    MakeMeshObject("glass far", cube, Transparent(Color(1, 0, 0, 0.5f)), {0, 0, 20});
+    MakeMeshObject("wall far", cube, wall, {1, 0, 15});
+    MakeMeshObject("glass near", cube, Transparent(Color(0, 1, 0, 0.5f)), {0, 0, 0});
+    MakeMeshObject("wall near", cube, wall, {-1, 0, 2});
+    MakeMeshObject("glass middle", cube, Transparent(Color(0, 0, 1, 0.5f)), {0.5f, 0, 8});
+    EXPECT_EQ(Order(camera),
+              (std::vector<std::string>{"wall near", "wall far", "glass far", "glass middle", "glass near"}));
+
+    // Turned round, the same camera sees nothing of it.
+    camera->transform()->SetEulerAngles({0, 180, 0});
+    EXPECT_TRUE(Order(camera).empty());
+}
+
+TEST_F(DrawQueueTest, RenderQueueAndSortingOrderComeBeforeDistance) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    auto cube = Mesh::Primitive("Cube");
+    auto overlay = Transparent(Color::white);
+    overlay->SetRenderQueue(RenderQueue::Overlay);
+    MakeMeshObject("overlay far", cube, overlay, {0, 0, 30});
+    MakeMeshObject("glass near", cube, Transparent(Color::white), {0, 0, 0});
+    GameObject* onTop = MakeMeshObject("glass far on top", cube, Transparent(Color::white), {0, 0, 25});
+    onTop->GetComponent<MeshRenderer>()->sortingOrder = 1;
+    auto skid = std::make_shared<Material>(Shader::Find("Skidmarks"));
+    MakeMeshObject("skidmark", cube, skid, {0, 0, -5});
+    auto late = Unlit(Color::white);
+    late->SetRenderQueue(RenderQueue::AlphaTest);
+    MakeMeshObject("cutout near", cube, late, {0, 0, -6});
+    MakeMeshObject("opaque far", cube, Unlit(Color::white), {0, 0, 28});
+    EXPECT_EQ(Order(camera), (std::vector<std::string>{"opaque far", "cutout near", "skidmark", "glass near",
+                                                       "glass far on top", "overlay far"}));
+}
+
+TEST_F(DrawQueueTest, CullingHonoursLayersSwitchesAndTheFrustum) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    camera->farClipPlane = 50;
+    auto cube = Mesh::Primitive("Cube");
+    MakeMeshObject("seen", cube, Unlit(Color::white), {0, 0, 0});
+    MakeMeshObject("beyond far plane", cube, Unlit(Color::white), {0, 0, 45});
+    MakeMeshObject("straddles far plane", cube, Unlit(Color::white), {0, 0, 39.8f});
+    MakeMeshObject("off to the side", cube, Unlit(Color::white), {40, 0, 0});
+    // Big enough to reach into view although its centre is outside.
+    MakeMeshObject("big, beside", cube, Unlit(Color::white), {12, 0, 0}, Vector3::zero, {20, 1, 1});
+    MakeMeshObject("water layer", cube, Unlit(Color::white), {1, 0, 0})->layer = 4;
+    GameObject* off = MakeMeshObject("renderer off", cube, Unlit(Color::white), {-1, 0, 0});
+    off->GetComponent<MeshRenderer>()->SetEnabled(false);
+    MakeMeshObject("inactive", cube, Unlit(Color::white), {-2, 0, 0})->SetActive(false);
+    GameObject* shadowOnly = MakeMeshObject("shadow only", cube, Unlit(Color::white), {2, 0, 0});
+    shadowOnly->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+
+    camera->cullingMask = ~(1 << 4);
+    auto names = Order(camera);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big, beside", "seen", "straddles far plane"}));
+    camera->cullingMask = 1 << 4;
+    EXPECT_EQ(Order(camera), std::vector<std::string>{"water layer"});
+}
+
+TEST_F(DrawQueueTest, EachSubmeshDrawsWithItsMaterialAndTheLastMaterialRepeats) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    auto mesh = std::make_shared<Mesh>(*Mesh::Primitive("Cube"));
+    std::vector<int> all = mesh->triangles();
+    mesh->SetTriangles(std::vector<int>(all.begin(), all.begin() + 12), 0);
+    mesh->SetTriangles(std::vector<int>(all.begin() + 12, all.begin() + 24), 1);
+    mesh->SetTriangles(std::vector<int>(all.begin() + 24, all.end()), 2);
+    auto red = Unlit(Color::red), blue = Unlit(Color::blue);
+    GameObject* object = MakeMeshObject("parts", mesh, red, Vector3::zero);
+    object->GetComponent<MeshRenderer>()->sharedMaterials = {red, blue};
+    DrawQueue queue;
+    queue.Build(*camera, DrawQueue::Cull(*camera, Renderer::all()));
+    ASSERT_EQ(queue.items().size(), 3u);
+    EXPECT_EQ(queue.items()[0].material, red.get());
+    EXPECT_EQ(queue.items()[1].material, blue.get());
+    EXPECT_EQ(queue.items()[2].material, blue.get());
+    EXPECT_EQ(queue.items()[2].submesh, 2);
+}
+
+TEST_F(DrawQueueTest, OpaquePartsSharingMeshAndMaterialRunTogetherAndDrawAsOne) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    auto cube = Mesh::Primitive("Cube"), sphere = Mesh::Primitive("Sphere");
+    auto red = Unlit(Color::red), blue = Unlit(Color::blue);
+    MakeMeshObject("red 1", cube, red, {0, 0, 9});
+    MakeMeshObject("blue 1", cube, blue, {0, 0, 1});
+    MakeMeshObject("red 2", cube, red, {1, 0, 3});
+    MakeMeshObject("red ball", sphere, red, {2, 0, 2});
+    MakeMeshObject("blue 2", cube, blue, {-1, 0, 5});
+    MakeMeshObject("red 3", cube, red, {-2, 0, 6});
+    // Groups in the order first met, each near to far.
+    EXPECT_EQ(Order(camera), (std::vector<std::string>{"red 2", "red 3", "red 1", "blue 1", "blue 2", "red ball"}));
+    Step(1);
+    EXPECT_EQ(RenderSystem::lastFrame().draws, 6);
+    EXPECT_EQ(RenderSystem::lastFrame().batches, 3);
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "platform/render/ProceduralTextures.h"
+
+namespace {
+
+int Distance(Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// Mean colour step across the wrap seam against the mean step between neighbours inside.
+double SeamRatio(const Texture2D& t) {
+    double seam = 0, inside = 0;
+    for (int y = 0; y < t.height(); ++y) {
+        seam += Distance(t.GetPixel32(t.width() - 1, y), t.GetPixel32(0, y));
+        inside += Distance(t.GetPixel32(t.width() / 2, y), t.GetPixel32(t.width() / 2 + 1, y));
+    }
+    return seam / std::max(inside, 1.0);
+}
+
+}  // namespace
+
+TEST(ProceduralTexturesTest, TheSameArgumentsGiveTheSamePixelsAndSeedsVaryThem) {
+    for (const char* name : {"Noise", "Asphalt", "Grass", "Dirt", "Sand", "CarPaint"}) {
+        SCOPED_TRACE(name);
+        auto a = ProceduralTextures::ByName(name, 64, 3), b = ProceduralTextures::ByName(name, 64, 3);
+        auto other = ProceduralTextures::ByName(name, 64, 4);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->width(), 64);
+        EXPECT_EQ(a->name, name);
+        EXPECT_EQ(a->GetPixels32(), b->GetPixels32());
+        EXPECT_NE(a->GetPixels32(), other->GetPixels32());
+    }
+    EXPECT_EQ(ProceduralTextures::ByName("Marble", 64, 1), nullptr);
+}
+
+TEST(ProceduralTexturesTest, NaturalSurfacesTileWithoutASeam) {
+    for (const char* name : {"Noise", "Grass", "Dirt"}) {
+        SCOPED_TRACE(name);
+        auto texture = ProceduralTextures::ByName(name, 128, 9);
+        EXPECT_LT(SeamRatio(*texture), 2.0);
+    }
+    EXPECT_NEAR(ProceduralTextures::TiledNoise(0, 0.3f, 4, 3, 1), ProceduralTextures::TiledNoise(1, 0.3f, 4, 3, 1),
+                1e-5f);
+}
+
+TEST(ProceduralTexturesTest, PatternsHaveTheirColoursWhereTheyBelong) {
+    auto kerb = ProceduralTextures::Kerb(64);
+    // Blocks alternate along v: red then white.
+    Color32 red = kerb->GetPixel32(40, 4), white = kerb->GetPixel32(40, 20);
+    EXPECT_GT(red.r, 150);
+    EXPECT_LT(red.g, 40);
+    EXPECT_GT(white.g, 200);
+
+    auto asphalt = ProceduralTextures::Asphalt(256, 1);
+    Color32 tarmac = asphalt->GetPixel32(64, 10), edgeLine = asphalt->GetPixel32(11, 10);
+    EXPECT_LT(tarmac.r, 90);
+    EXPECT_GT(edgeLine.r, 150);
+    // The centre line is dashed: painted near v = 0, bare a quarter further on.
+    EXPECT_GT(asphalt->GetPixel32(128, 10).r, 150);
+    EXPECT_LT(asphalt->GetPixel32(128, 10 + 40).r, 90);
+
+    auto checker = ProceduralTextures::Checker(32, Color::white, Color::black, 4);
+    EXPECT_EQ(checker->GetPixel32(1, 1), Color32(255, 255, 255, 255));
+    EXPECT_EQ(checker->GetPixel32(9, 1), Color32(0, 0, 0, 255));
+    EXPECT_EQ(checker->GetPixel32(9, 9), Color32(255, 255, 255, 255));
+
+    auto gradient = ProceduralTextures::Gradient(16, Color::black, Color::white);
+    EXPECT_LT(gradient->GetPixel32(3, 0).r, gradient->GetPixel32(3, 15).r);
+
+    auto stripes = ProceduralTextures::Stripes(40, Color::red, Color::blue, 2, true);
+    std::set<uint8_t> reds;
+    for (int y = 0; y < 40; y += 10) reds.insert(stripes->GetPixel32(5, y).r);
+    EXPECT_EQ(reds, (std::set<uint8_t>{0, 255}));
+
+    auto dot = ProceduralTextures::SoftCircle(32);
+    EXPECT_GT(dot->GetPixel32(16, 16).a, 200);
+    EXPECT_EQ(dot->GetPixel32(0, 0).a, 0);
+}
+
+TEST(ProceduralTexturesTest, PixelAccessIsBoundedAndSetPixelsChecksTheCount) {
+    Texture2D texture(4, 2);
+    uint64_t version = texture.version();
+    texture.SetPixel(1, 1, Color::red);
+    texture.SetPixel(9, 9, Color::blue);  // outside: ignored
+    EXPECT_EQ(texture.GetPixel32(1, 1), Color32(255, 0, 0, 255));
+    EXPECT_EQ(texture.GetPixel32(-5, 7), texture.GetPixel32(0, 1));  // reads clamp to the edge
+    EXPECT_EQ(texture.version(), version);
+    texture.Apply();
+    EXPECT_GT(texture.version(), version);
+    texture.SetPixels(std::vector<Color>(3, Color::green));
+    EXPECT_EQ(texture.GetPixel32(0, 0), Color32(0, 0, 0, 0));
+    texture.SetPixels(std::vector<Color>(8, Color::green));
+    EXPECT_EQ(texture.GetPixel32(3, 1), Color32(0, 255, 0, 255));
+    EXPECT_NEAR(texture.GetPixelBilinear(0.5f, 0.5f).g, 1.0f, 1e-6f);
+}

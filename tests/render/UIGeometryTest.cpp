@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/MathAsserts.h"
+#include "platform/render/Font.h"
+#include "platform/render/UIRenderer.h"
+
+namespace {
+
+float Area(const std::vector<UIVertex>& v) {
+    float total = 0;
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        Vector2 a = v[i].position, b = v[i + 1].position, c = v[i + 2].position;
+        total += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    return total;
+}
+
+bool Covers(const std::vector<UIVertex>& v, Vector2 p) {
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        Vector2 a = v[i].position, b = v[i + 1].position, c = v[i + 2].position;
+        auto side = [&](Vector2 from, Vector2 to) {
+            return (to.x - from.x) * (p.y - from.y) - (to.y - from.y) * (p.x - from.x);
+        };
+        float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+        bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
+        if (!(negative && positive)) return true;
+    }
+    return false;
+}
+
+UIQuad Square(int method, float amount) {
+    UIQuad quad;
+    quad.min = {100, 100};
+    quad.max = {200, 200};
+    quad.fillMethod = method;
+    quad.fillAmount = amount;
+    return quad;
+}
+
+}  // namespace
+
+TEST(UIGeometryTest, LinearFillsCutTheQuadAndItsUvsTogether) {
+    struct Case {
+        const char* name;
+        int method;
+        float amount;
+        Vector2 max;
+    };
+    const Case cases[] = {{"horizontal", 1, 0.3f, {130, 200}},
+                          {"vertical", 2, 0.75f, {200, 175}},
+                          {"none", 0, 0.2f, {200, 200}},
+                          {"over one", 1, 1.5f, {200, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIQuad quad = Square(c.method, c.amount);
+        quad.uvMin = {0.5f, 0};
+        quad.uvMax = {1, 0.5f};
+        std::vector<UIVertex> v;
+        UIRenderer::AppendQuad(quad, v);
+        ASSERT_EQ(v.size(), 6u);
+        Vector2 hi{-1e9f, -1e9f}, uvHi{-1e9f, -1e9f};
+        for (const UIVertex& vertex : v) {
+            hi = Vector2::Max(hi, vertex.position);
+            uvHi = Vector2::Max(uvHi, vertex.uv);
+        }
+        EXPECT_TRUE(Near(Vector3(hi), Vector3(c.max)));
+        Vector2 fraction{(c.max.x - 100) / 100, (c.max.y - 100) / 100};
+        EXPECT_TRUE(Near(Vector3(uvHi), Vector3(0.5f + 0.5f * fraction.x, 0.5f * fraction.y)));
+        EXPECT_NEAR(Area(v), (c.max.x - 100) * (c.max.y - 100), 1e-2f);
+    }
+    std::vector<UIVertex> none;
+    UIRenderer::AppendQuad(Square(1, 0), none);
+    UIRenderer::AppendQuad(Square(3, 0), none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(UIGeometryTest, RadialFillSweepsClockwiseFromTheTop) {
+    // On a square, an eighth of the turn is an eighth of the area.
+    for (float amount : {0.125f, 0.25f, 0.4f, 0.5f, 0.75f, 0.9f, 1.0f}) {
+        SCOPED_TRACE(amount);
+        std::vector<UIVertex> v;
+        UIRenderer::AppendQuad(Square(3, amount), v);
+        if (Mathf::Approximately(std::fmod(amount, 0.125f), 0.0f)) {
+            EXPECT_NEAR(Area(v), amount * 10000, 0.5f);
+        }
+        for (float turn = 0.02f; turn < 1; turn += 0.05f) {
+            // A point a third of the way to the rim at this angle clockwise from up.
+            float a = turn * 2 * Mathf::PI;
+            Vector2 p{150 + std::sin(a) * 15, 150 + std::cos(a) * 15};
+            EXPECT_EQ(Covers(v, p), turn < amount) << "turn " << turn;
+        }
+    }
+}
+
+TEST(UIGeometryTest, ColoursAreCarriedAsBytes) {
+    UIQuad quad = Square(0, 1);
+    quad.color = Color(1, 0.5f, 0, 0.25f);
+    std::vector<UIVertex> v;
+    UIRenderer::AppendQuad(quad, v);
+    for (const UIVertex& vertex : v) EXPECT_EQ(vertex.color, Color32(255, 128, 0, 64));
+}
+
+TEST(UIGeometryTest, TextSitsInItsRectangleByAlignment) {
+    if (!Font::Get(false)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    struct Case {
+        int alignX, alignY;
+    };
+    const Case cases[] = {{-1, 1}, {0, 0}, {1, -1}};
+    UIText text;
+    text.text = "Lap 2/3";
+    text.fontSize = 20;
+    text.min = {10, 10};
+    text.max = {310, 110};
+    Vector2 size = Font::Measure(text.text, text.fontSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alignX) + "," + std::to_string(c.alignY));
+        text.alignX = c.alignX;
+        text.alignY = c.alignY;
+        std::vector<UIVertex> v;
+        UIRenderer::AppendText(text, v);
+        ASSERT_EQ(v.size(), 6u * 6);  // the space has no quad
+        Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        for (const UIVertex& vertex : v) {
+            lo = Vector2::Min(lo, vertex.position);
+            hi = Vector2::Max(hi, vertex.position);
+        }
+        EXPECT_GE(lo.x, text.min.x - 2);
+        EXPECT_LE(hi.x, text.max.x + 2);
+        EXPECT_GE(lo.y, text.min.y - 2);
+        EXPECT_LE(hi.y, text.max.y + 2);
+        float expectedLeft = c.alignX < 0 ? 10 : c.alignX > 0 ? 310 - size.x : 160 - size.x / 2;
+        EXPECT_NEAR(lo.x, expectedLeft, 3);
+        float expectedTop = c.alignY > 0 ? 110 : c.alignY < 0 ? 10 + size.y : 60 + size.y / 2;
+        EXPECT_LE(hi.y, expectedTop + 1);
+        EXPECT_GT(hi.y, expectedTop - size.y * 0.5f);
+    }
+}
+
+TEST(UIGeometryTest, SubmittedListsBatchByTextureAndClipAndClearAfterDrawing) {
+    UIRenderer::Clear();
+    UIDrawList list;
+    UIQuad a = Square(0, 1), b = Square(0, 1);
+    b.min = {300, 300};
+    b.max = {310, 310};
+    UIQuad clipped = Square(0, 1);
+    clipped.clipMin = {0, 0};
+    clipped.clipMax = {50, 50};
+    UIQuad invisible = Square(0, 1);
+    invisible.color.a = 0;
+    list.Add(a);
+    list.Add(b);
+    list.Add(invisible);
+    list.Add(clipped);
+    UIRenderer::Submit(list);
+    UIRenderer::Submit(list);
+    EXPECT_EQ(UIRenderer::submitted().items.size(), 8u);
+
+    std::vector<UIVertex> vertices;
+    std::vector<UIBatch> batches;
+    UIRenderer::Build(UIRenderer::submitted(), vertices, batches);
+    EXPECT_EQ(vertices.size(), 6u * 6);
+    ASSERT_EQ(batches.size(), 4u);  // a+b, clipped, a+b, clipped
+    EXPECT_EQ(batches[0].count, 12u);
+    EXPECT_EQ(batches[1].clip, Rect(0, 0, 50, 50));
+    uint32_t total = 0;
+    for (const UIBatch& batch : batches) {
+        EXPECT_EQ(batch.first, total);
+        total += batch.count;
+    }
+    EXPECT_EQ(total, vertices.size());
+    UIRenderer::Clear();
+    EXPECT_TRUE(UIRenderer::submitted().items.empty());
+}
