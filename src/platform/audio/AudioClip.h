@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/reflect/FieldCodec.h"
+
+// A sound held in memory: 32-bit float samples, mono or interleaved stereo.
+// Clips are shared by every source that plays them and never change after
+// they are made. Scene files name clips; the library below finds them.
+class AudioClip {
+public:
+    // Channels must be 1 or 2 and the frequency positive; otherwise an error
+    // is logged and nothing is made. A trailing partial frame is dropped.
+    static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
+
+    const std::string& name() const { return name_; }
+    // Interleaved when stereo.
+    const std::vector<float>& data() const { return data_; }
+    // Sample frames per channel.
+    int samples() const { return static_cast<int>(data_.size()) / channels_; }
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    // In seconds.
+    float length() const { return static_cast<float>(samples()) / static_cast<float>(frequency_); }
+
+    // The clips that scene files can name. A registered clip replaces any
+    // earlier one of the same name; providers are asked, in the order they
+    // were added, for names nobody registered, and what they return is kept.
+    using Provider = std::function<std::shared_ptr<AudioClip>(std::string_view name)>;
+    static void Register(std::shared_ptr<AudioClip> clip);
+    static void AddProvider(Provider provider);
+    // Nothing when no clip has that name.
+    static std::shared_ptr<AudioClip> Find(std::string_view name);
+    // Forgets registered and cached clips (providers stay).
+    static void ClearLibrary();
+
+    // The sound device's copy of the samples, kept by the audio engine: the
+    // buffer name and the device generation it belongs to.
+    struct DeviceBuffer {
+        unsigned buffer = 0;
+        uint64_t generation = 0;
+    };
+    DeviceBuffer& deviceBuffer() const { return deviceBuffer_; }
+
+    AudioClip(std::string name, std::vector<float> data, int channels, int frequency);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+private:
+    std::string name_;
+    std::vector<float> data_;
+    int channels_;
+    int frequency_;
+    mutable DeviceBuffer deviceBuffer_;
+};
+
+// A clip field in a scene file is the clip's name, or null.
+template <>
+struct FieldCodec<std::shared_ptr<AudioClip>> {
+    static bool Read(std::shared_ptr<AudioClip>& out, const JsonValue& in, ReadContext& context);
+    static JsonValue Write(const std::shared_ptr<AudioClip>& value);
+    static void Copy(const std::shared_ptr<AudioClip>& from, std::shared_ptr<AudioClip>& to, CloneContext&) {
+        to = from;
+    }
+};

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/EngineTest.h"
+
+namespace {
+
+// The game program with its output (stdout and stderr together) and exit status.
+std::pair<int, std::string> RunGame(const std::string& arguments, const TempDir& home) {
+    std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() +
+                          "/data XDG_STATE_HOME=" + home.path() + "/state XDG_CONFIG_HOME=" + home.path() + "/config " +
+                          PITLANE_BINARY + " " + arguments + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, output};
+    std::array<char, 4096> buffer;
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), read);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(InputScriptProgram, TheCommandLineReplaysAScriptAndSurvivesABadOne) {
+    TempDir home;
+    std::string good = home.path() + "/good.json";
+    std::string bad = home.path() + "/bad.json";
+    std::ofstream(good)
+        << R"({"events": [{"t": 0.5, "key": "Escape", "down": true}, {"t": 0.6, "axis": "Horizontal", "value": 1}]})";
+    std::ofstream(bad) << R"({"events": [{"t": 0.5, "key": "Escape", "down": "yes"}]})";
+
+    auto [played, playedOutput] = RunGame("--headless --scene Demo --quit-after 1 --input-script " + good, home);
+    EXPECT_EQ(played, 0) << playedOutput;
+    EXPECT_NE(playedOutput.find("Input: replaying 2 recorded events from " + good), std::string::npos) << playedOutput;
+
+    auto [ignored, ignoredOutput] = RunGame("--headless --scene Demo --quit-after 1 --input-script " + bad, home);
+    EXPECT_EQ(ignored, 0) << "a bad script never stops the game";
+    EXPECT_NE(ignoredOutput.find(bad + ": /events/0/down: expected true or false; the input script is ignored"),
+              std::string::npos)
+        << ignoredOutput;
+    EXPECT_EQ(ignoredOutput.find("ALSA"), std::string::npos) << "no sound-card noise in a headless run";
+}
+
+}  // namespace
