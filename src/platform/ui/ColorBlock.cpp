@@ -1,0 +1,13 @@
+#include "platform/ui/ColorBlock.h"
+
+#include "platform/reflect/TypeBuilder.h"
+
+void ColorBlock::Reflect(TypeBuilder<ColorBlock>& type) {
+    type.Field("normalColor", &ColorBlock::normalColor)
+        .Field("highlightedColor", &ColorBlock::highlightedColor)
+        .Field("pressedColor", &ColorBlock::pressedColor)
+        .Field("selectedColor", &ColorBlock::selectedColor)
+        .Field("disabledColor", &ColorBlock::disabledColor)
+        .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+        .Field("fadeDuration", &ColorBlock::fadeDuration);
+}

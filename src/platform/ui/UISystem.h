@@ -1,0 +1,14 @@
+#pragma once
+
+// The UI's part of the frame. Join it after the input subsystem, so that
+// pointers and keys are this frame's:
+//     Engine::AddSubsystem({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
+class UISystem {
+public:
+    static void Boot();
+    // Pointer and navigation events from the devices, then one tween step.
+    static void BeginFrame();
+    // Draws every canvas.
+    static void Render();
+    static void Shutdown();
+};
