@@ -49,6 +49,8 @@ Component* World::Attach(GameObject* object, std::unique_ptr<Component> componen
     raw->sequence_ = nextSequence_++;
     object->components_.push_back(std::move(component));
     if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
+        // Slots of behaviours destroyed at once are null until compacted; the ordered insert reads every slot.
+        CompactBehaviours();
         auto before = [](const Behaviour* a, const Behaviour* b) {
             int orderA = a->GetType().executionOrder, orderB = b->GetType().executionOrder;
             return orderA != orderB ? orderA < orderB : a->sequence() < b->sequence();
