@@ -2,9 +2,59 @@
 
 #include "content/DemoMover.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "presentation/audio/SoundManager.h"
+#include "presentation/cameras/CameraManager.h"
+#include "presentation/hud/RaceUI.h"
+#include "presentation/markers/RacerName.h"
+#include "presentation/markers/RacerPointer.h"
+#include "race/Brakezone.h"
+#include "race/Checkpoint.h"
+#include "race/CheckpointContainer.h"
+#include "race/DataLoader.h"
+#include "race/DriftPointController.h"
+#include "race/ProgressTracker.h"
+#include "race/RaceManager.h"
+#include "race/RankManager.h"
+#include "race/SpawnpointContainer.h"
+#include "race/Statistics.h"
+#include "race/WaypointCircuit.h"
+#include "replay/GhostVehicle.h"
+#include "replay/ReplayManager.h"
+#include "shell/GameData.h"
+#include "shell/GameManager.h"
+#include "shell/PersistentDataManager.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
+#include "vehicles/OpponentControl.h"
+#include "vehicles/PlayerControl.h"
 
 // Every game component type registers here, so that scenes, prefabs and
 // button bindings can name it.
 void RegisterGameTypes() {
     RegisterType<DemoMover>();
+    RegisterType<GameManager>();
+    RegisterType<GameData>();
+    RegisterType<PersistentDataManager>();
+    RegisterType<RaceManager>();
+    RegisterType<RankManager>();
+    RegisterType<Statistics>();
+    RegisterType<ProgressTracker>();
+    RegisterType<WaypointCircuit>();
+    RegisterType<DataLoader>();
+    RegisterType<Checkpoint>();
+    RegisterType<CheckpointContainer>();
+    RegisterType<Brakezone>();
+    RegisterType<SpawnpointContainer>();
+    RegisterType<DriftPointController>();
+    RegisterType<RaceUI>();
+    RegisterType<RacerName>();
+    RegisterType<RacerPointer>();
+    RegisterType<CameraManager>();
+    RegisterType<SoundManager>();
+    RegisterType<ReplayManager>();
+    RegisterType<GhostVehicle>();
+    RegisterType<OpponentControl>();
+    RegisterType<PlayerControl>();
+    RegisterType<Car_Controller>();
+    RegisterType<Motorbike_Controller>();
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+
+// A car's drift scorer, as far as the standings read it: the banked points
+// decide the medal tier in drift races. Scoring comes with the drift work.
+class DriftPointController : public Behaviour {
+    PITLANE_OBJECT(DriftPointController, Behaviour)
+public:
+    float totalDriftPoints = 0;
+};

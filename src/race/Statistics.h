@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+#include "race/Checkpoint.h"
+#include "race/RacerDetails.h"
+
+// A racer's race: who it is, where it stands, its lap and timers, and the
+// flags the rest of the race reads. Every frame it follows the route's nodes
+// so a lap only counts once the whole ring has been driven, runs the timers,
+// watches for wrong-way driving and for lying on the roof, and respawns the
+// racer when needed. Crossing the finish line counts the lap.
+class Statistics : public Behaviour {
+    PITLANE_OBJECT(Statistics, Behaviour)
+public:
+    RacerDetails racerDetails;
+    int rank = 0;
+    int lap = 1;
+    int checkpoint = 0;
+    std::string currentLapTime;
+    std::string prevLapTime;
+    std::string totalRaceTime;
+    std::string bestLapTime;
+    float lapTimeCounter = 0;
+    float totalTimeCounter = 0;
+    float prevLapCounter = 0;
+    float bestLapCounter = 0;  // 0 while there is no best lap yet
+    float registerDistance = 10;
+    float reviveTimer = 0;
+    float wrongwayTimer = 0;
+    Ref<Transform> lastPassedNode;  // where a respawn puts the racer
+    Ref<Transform> target;          // the progress tracker's look-ahead point
+    int currentNodeNumber = 0;
+    std::vector<Ref<Transform>> path;
+    std::vector<bool> passednodes;
+    std::vector<Ref<Transform>> checkpoints;
+    std::vector<bool> passedcheckpoints;
+    bool finishedRace = false;
+    bool knockedOut = false;
+    bool goingWrongway = false;
+    bool passedAllNodes = false;
+    bool infiniteLaps = false;
+    float speedRecord = 0;
+
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(Collider* other) override;
+
+    void FinishRace();
+    void NewLap();
+    void CheckForBestTime();
+    void AIMode();
+    void PlayerMode();
+    void RegisterCheckpoint(CheckpointType type, float timeToAdd);
+    void GhostVehicleLogic(bool firstLap, bool beatLastLap);
+
+    void GetPath();
+    void CalculateRaceTimes();
+    void CheckForWrongway();
+    void CheckForRespawn();
+
+    bool IsPlayer() const { return CompareTag("Player"); }
+
+private:
+    void FindPath();
+    void FindCheckpoints();
+    void Initialize();
+    void ShowInfo(const std::string& text, float seconds);
+};
