@@ -404,10 +404,6 @@ void World::RunLateUpdates() {
     ForEachActiveBehaviour([](Behaviour* b) { b->LateUpdate(); }, true);
 }
 
-void World::RunWillRender() {
-    ForEachActiveBehaviour([](Behaviour* b) { b->OnWillRenderObject(); }, false);
-}
-
 void World::RunApplicationQuit() {
     CompactBehaviours();
     std::vector<Behaviour*> snapshot = behaviours_;

@@ -78,7 +78,6 @@ public:
     void RunRoutines();
     void RunInvokes();
     void RunLateUpdates();
-    void RunWillRender();
     void RunApplicationQuit();
 
     RoutineId StartRoutine(Behaviour* owner, Routine routine);
