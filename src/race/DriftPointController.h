@@ -8,4 +8,5 @@ class DriftPointController : public Behaviour {
     PITLANE_OBJECT(DriftPointController, Behaviour)
 public:
     float totalDriftPoints = 0;
+    bool drifting = false;  // the car is sliding; written every frame by the vehicle controller
 };

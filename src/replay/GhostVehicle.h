@@ -8,6 +8,8 @@
 class GhostVehicle : public Behaviour {
     PITLANE_OBJECT(GhostVehicle, Behaviour)
 public:
+    bool play = false;  // the ghost is playing its lap back (the bike's lean then leaves the chassis alone)
+
     virtual void StartGhost() {}
     virtual void CacheValues() {}
     virtual void UseCachedValues() {}

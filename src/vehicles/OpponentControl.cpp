@@ -1,13 +1,379 @@
 #include "vehicles/OpponentControl.h"
 
+#include <vector>
+
+#include "platform/core/Mathf.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/scene/ProjectSettings.h"
+#include "platform/scene/Transform.h"
+#include "race/Brakezone.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 
 PITLANE_DEFINE_TYPE(OpponentControl)
 
 void OpponentControl::Reflect(TypeBuilder<OpponentControl>& type) {
     type.Field("difficulty", &OpponentControl::difficulty)
+        .Field("aiState", &OpponentControl::aiState)
+        .Field("stats", &OpponentControl::stats)
+        .Field("car_controller", &OpponentControl::car_controller)
+        .Field("bike_controller", &OpponentControl::bike_controller)
         .Field("accelerationSensitivity", &OpponentControl::accelerationSensitivity)
         .Field("accelerationWander", &OpponentControl::accelerationWander)
+        .Field("accelerationFluctationRate", &OpponentControl::accelerationFluctationRate)
         .Field("brakeSensitivity", &OpponentControl::brakeSensitivity)
-        .Field("nitroProbability", &OpponentControl::nitroProbability);
+        .Field("steerSensitivity", &OpponentControl::steerSensitivity)
+        .Field("avoidanceSensitivity", &OpponentControl::avoidanceSensitivity)
+        .Field("maxWanderDistance", &OpponentControl::maxWanderDistance)
+        .Field("wanderRate", &OpponentControl::wanderRate)
+        .Field("cautionSpeed", &OpponentControl::cautionSpeed)
+        .Field("overtakeStrength", &OpponentControl::overtakeStrength)
+        .Field("nitroProbability", &OpponentControl::nitroProbability)
+        .Field("cautionAngle", &OpponentControl::cautionAngle)
+        .Field("cautionAmount", &OpponentControl::cautionAmount)
+        .Field("maxOvertakeTime", &OpponentControl::maxOvertakeTime)
+        .Field("randomBehaviour", &OpponentControl::randomBehaviour)
+        .Field("forwardDistance", &OpponentControl::forwardDistance)
+        .Field("forwardLateralDistance", &OpponentControl::forwardLateralDistance)
+        .Field("sidewayDistance", &OpponentControl::sidewayDistance)
+        .Field("angleDistance", &OpponentControl::angleDistance)
+        .Field("sensorHeight", &OpponentControl::sensorHeight)
+        .Field("respawnTime", &OpponentControl::respawnTime)
+        .Field("target", &OpponentControl::target)
+        .Field("overtakeTarget", &OpponentControl::overtakeTarget)
+        .Field("offsetTargetPos", &OpponentControl::offsetTargetPos)
+        .Field("avoidanceSteer", &OpponentControl::avoidanceSteer)
+        .Field("avoidOffset", &OpponentControl::avoidOffset)
+        .Field("randomValue", &OpponentControl::randomValue)
+        .Field("requiredSpeed", &OpponentControl::requiredSpeed)
+        .Field("throttle", &OpponentControl::throttle)
+        .Field("stuckTimer", &OpponentControl::stuckTimer)
+        .Field("reverseTimer", &OpponentControl::reverseTimer)
+        .Field("topSpeed", &OpponentControl::topSpeed)
+        .Field("currentSpeed", &OpponentControl::currentSpeed)
+        .Field("brakeSpeed", &OpponentControl::brakeSpeed)
+        .Field("overtakeCounter", &OpponentControl::overtakeCounter)
+        .Field("overtakeNow", &OpponentControl::overtakeNow)
+        .Field("reverse", &OpponentControl::reverse)
+        .Field("somethingFront", &OpponentControl::somethingFront)
+        .Field("somethingLeft", &OpponentControl::somethingLeft)
+        .Field("somethingRight", &OpponentControl::somethingRight)
+        .Field("brakezone", &OpponentControl::brakezone)
+        .Method("RandomizeAIBehaviour", &OpponentControl::RandomizeAIBehaviour)
+        .Method("RespawnRacer", &OpponentControl::RespawnRacer)
+        .Method("AttemptOvertake", &OpponentControl::AttemptOvertake)
+        .Method("Reverse", &OpponentControl::Reverse)
+        .Method("UseNitro", &OpponentControl::UseNitro);
+}
+
+void OpponentControl::Awake() {
+    stats = GetComponent<Statistics>();
+    car_controller = GetComponent<Car_Controller>();
+    bike_controller = GetComponent<Motorbike_Controller>();
+    randomValue = Random::value() * 100;
+}
+
+void OpponentControl::Start() {
+    SetDifficulty(difficulty);
+    RandomizeAIBehaviour();
+}
+
+void OpponentControl::SetDifficulty(AiDifficulty value) {
+    difficulty = value;
+    switch (value) {
+        case AiDifficulty::Custom:
+            break;
+        case AiDifficulty::Easy:
+            accelerationSensitivity = 0.5f;
+            brakeSensitivity = 0.5f;
+            accelerationWander = Random::Range(0.5f, 0.75f);
+            nitroProbability = Random::Range(0.0f, 0.25f);
+            break;
+        case AiDifficulty::Meduim:
+            accelerationSensitivity = 0.8f;
+            brakeSensitivity = 0.8f;
+            accelerationWander = Random::Range(0.1f, 0.25f);
+            nitroProbability = Random::Range(0.25f, 0.75f);
+            break;
+        case AiDifficulty::Hard:
+            accelerationSensitivity = 1;
+            brakeSensitivity = 1;
+            accelerationWander = 0;
+            nitroProbability = Random::Range(0.5f, 1.0f);
+            break;
+    }
+}
+
+void OpponentControl::RandomizeAIBehaviour() {
+    if (!randomBehaviour) return;
+    wanderRate = Random::Range(0.01f, 0.25f);
+    accelerationFluctationRate = Random::Range(0.1f, 1.0f);
+}
+
+// --- per frame: sensors and the stuck check -------------------------------------------
+
+void OpponentControl::Update() {
+    Sensors();
+    StuckCheck();
+}
+
+bool OpponentControl::Sense(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit) const {
+    // The rays start inside the own body; only what lies beyond it counts.
+    Transform* self = transform()->root();
+    for (const RaycastHit& candidate : Physics::RaycastAll(origin, direction, length)) {
+        if (candidate.transform && candidate.transform->root() == self) continue;
+        hit = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool OpponentControl::IsRacer(const RaycastHit& hit) const {
+    if (!hit.collider || !hit.transform) return false;
+    if (hit.collider->gameObject()->layer == LayerMask::NameToLayer("IgnoreCollision")) return false;
+    return hit.transform->root()->GetComponent<Statistics>() != nullptr;
+}
+
+void OpponentControl::Sensors() {
+    avoidanceSteer = 0;
+    somethingFront = somethingLeft = somethingRight = false;
+
+    Transform* self = transform();
+    const Vector3 origin = self->position() + Vector3(0, sensorHeight, 0);
+    const Vector3 forward = self->forward();
+    const Vector3 right = self->right();
+    const Vector3 up = self->up();
+    RaycastHit hit;
+
+    if (Sense(origin, forward, forwardDistance, hit)) {
+        somethingFront = true;
+        if (IsRacer(hit)) StartOvertake(hit.transform->root());
+    }
+    if (Sense(origin + right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
+    if (Sense(origin - right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
+
+    // Diagonals, then sideways; a later ray's swerve replaces an earlier one's.
+    struct SideRay {
+        float angle;
+        float length;
+    };
+    const SideRay sideRays[] = {
+        {30, angleDistance}, {-30, angleDistance}, {90, sidewayDistance}, {-90, sidewayDistance}};
+    for (const SideRay& ray : sideRays) {
+        const Vector3 direction = Quaternion::AngleAxis(ray.angle, up) * forward;
+        if (!Sense(origin, direction, ray.length, hit)) continue;
+        const bool toTheRight = ray.angle > 0;
+        (toTheRight ? somethingRight : somethingLeft) = true;
+        if (IsRacer(hit)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
+    }
+}
+
+void OpponentControl::StuckCheck() {
+    RaceManager* race = RaceManager::instance;
+    if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut) return;
+    if (currentSpeed <= 3) {
+        stuckTimer += Time::deltaTime;
+        if (stuckTimer >= 3 && !reverse && somethingFront) StartRoutine(Reverse());
+    } else {
+        stuckTimer = 0;
+    }
+    if (stuckTimer >= respawnTime) RespawnRacer();
+}
+
+void OpponentControl::RespawnRacer() {
+    stuckTimer = 0;
+    RaceManager* race = RaceManager::instance;
+    if (race && stats) race->RespawnRacer(transform(), stats->lastPassedNode, 3);
+}
+
+float OpponentControl::PositionDifference(const Vector3& a, const Vector3& b) const { return Vector3::Distance(a, b); }
+
+// --- per physics step: navigation -----------------------------------------------------
+
+void OpponentControl::FixedUpdate() {
+    if (!stats) return;
+    if (Car_Controller* car = car_controller) {
+        currentSpeed = car->currentSpeed;
+        topSpeed = car->topSpeed;
+    } else if (Motorbike_Controller* bike = bike_controller) {
+        currentSpeed = bike->currentSpeed;
+        topSpeed = bike->topSpeed;
+    }
+    if (brakezone || stats->knockedOut) topSpeed = brakeSpeed;
+    Navigate();
+}
+
+void OpponentControl::Navigate() {
+    target = stats->target;
+    if (!target) return;
+    Transform* self = transform();
+
+    // Ease off ahead of a sharp bend, or while spinning.
+    const float approachAngle = Vector3::Angle(target->forward(), self->forward());
+    const Rigidbody* body = GetComponent<Rigidbody>();
+    const float spinAngle = body ? body->angularVelocity().magnitude() * cautionAmount : 0.0f;
+    const float caution = Mathf::Clamp01(Mathf::InverseLerp(0, cautionAngle, Mathf::Max(spinAngle, approachAngle)));
+    requiredSpeed = Mathf::Lerp(topSpeed, topSpeed * cautionSpeed, caution);
+
+    const float offset = aiState == AiState::Overtaking
+                             ? avoidOffset
+                             : maxWanderDistance * (2 * Mathf::PerlinNoise(Time::time * wanderRate, randomValue) - 1);
+    offsetTargetPos = target->position() + target->right() * offset;
+
+    const float sensitivity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
+    const float fluctuation = Mathf::PerlinNoise(Time::time * accelerationFluctationRate, randomValue);
+    throttle = Mathf::Clamp((requiredSpeed - currentSpeed) * sensitivity, -1, 1) *
+               ((1 - accelerationWander) + fluctuation * accelerationWander);
+
+    const Vector3 local = self->InverseTransformPoint(offsetTargetPos);
+    const float targetAngle = Mathf::Atan2(local.x, local.z) * Mathf::Rad2Deg;
+    const float steer = Mathf::Clamp(targetAngle * steerSensitivity, -1, 1);
+
+    FeedInput(throttle, throttle, steer);
+}
+
+void OpponentControl::FeedInput(float motor, float brake, float steer) {
+    float motorInput = Mathf::Clamp(motor, 0, 1);
+    float brakeInput = -Mathf::Clamp(brake, -1, 0);
+    float steerInput = avoidanceSteer + steer + avoidanceSteer;
+    if (reverse) {
+        // Stopped under brake the controller drives backwards; the wheels point the other way.
+        motorInput = 0;
+        brakeInput = 1;
+        steerInput = avoidanceSteer - steer + avoidanceSteer;
+    }
+    if (Car_Controller* car = car_controller) {
+        car->motorInput = motorInput;
+        car->brakeInput = brakeInput;
+        car->steerInput = steerInput;
+        car->handbrakeInput = 0;
+    }
+    if (Motorbike_Controller* bike = bike_controller) {
+        bike->motorInput = motorInput;
+        bike->brakeInput = brakeInput;
+        bike->steerInput = steerInput;
+    }
+}
+
+// --- overtaking, reversing, nitro -----------------------------------------------------
+
+void OpponentControl::StartOvertake(Transform* racer) {
+    overtakeTarget = racer;
+    if (aiState != AiState::Overtaking) StartRoutine(AttemptOvertake());
+}
+
+void OpponentControl::EndOvertake() {
+    overtakeNow = false;
+    aiState = AiState::FollowingPath;
+    overtakeCounter = 0;
+}
+
+Routine OpponentControl::AttemptOvertake() {
+    aiState = AiState::Overtaking;
+    overtakeNow = true;
+    while (overtakeNow) {
+        overtakeCounter += Time::deltaTime;
+        Transform* self = transform();
+        if (overtakeCounter <= maxOvertakeTime) {
+            if (Transform* other = overtakeTarget) {
+                const Vector3 local = self->InverseTransformPoint(other->position());
+                avoidOffset = -overtakeStrength * Mathf::Sign(Mathf::Atan2(local.x, local.z));
+            }
+        } else {
+            EndOvertake();
+        }
+        if (Transform* other = overtakeTarget) {
+            const Vector3 toOther = other->position() - self->position();
+            const float distance = toOther.magnitude();
+            if ((Vector3::Angle(self->forward(), toOther) > 90 && distance > 5) || distance > 20) EndOvertake();
+        }
+        // Leave at once, so a new overtake never runs beside this one.
+        if (!overtakeNow) co_return;
+        co_await Wait::NextFrame();
+    }
+}
+
+Routine OpponentControl::Reverse() {
+    reverse = true;
+    while (reverse) {
+        if (reverseTimer < 3) {
+            reverseTimer += Time::deltaTime;
+        } else {
+            reverse = false;
+            reverseTimer = 0;
+            co_return;
+        }
+        co_await Wait::NextFrame();
+    }
+}
+
+Routine OpponentControl::UseNitro(float seconds) {
+    if (!enabled() || (stats && stats->knockedOut)) co_return;
+    if (Ref<Car_Controller> car = car_controller) {
+        if (car->usingNitro) co_return;
+        // Never boost into something ahead.
+        car->usingNitro = !somethingFront;
+        nitroRunning_ = true;
+        co_await Wait::Seconds(seconds);
+        nitroRunning_ = false;
+        if (car) car->usingNitro = false;
+    } else if (Ref<Motorbike_Controller> bike = bike_controller) {
+        if (bike->usingNitro) co_return;
+        bike->usingNitro = true;
+        nitroRunning_ = true;
+        co_await Wait::Seconds(seconds);
+        nitroRunning_ = false;
+        if (bike) bike->usingNitro = false;
+    }
+}
+
+void OpponentControl::OnDisable() {
+    // Deactivating the racer stops the routines; leave no manoeuvre or boost stuck on.
+    if (aiState == AiState::Overtaking) EndOvertake();
+    reverse = false;
+    reverseTimer = 0;
+    if (nitroRunning_) {
+        nitroRunning_ = false;
+        if (Car_Controller* car = car_controller) car->usingNitro = false;
+        if (Motorbike_Controller* bike = bike_controller) bike->usingNitro = false;
+    }
+}
+
+void OpponentControl::OnCollisionEnter(const Collision& collision) {
+    if (!collision.transform) return;
+    Transform* other = collision.transform->root();
+    if (!other->GetComponent<Statistics>()) return;
+    const Vector3 toOther = other->position() - transform()->position();
+    if (Vector3::Angle(transform()->forward(), toOther) < 90) StartOvertake(other);
+}
+
+void OpponentControl::OnTriggerEnter(Collider* other) {
+    if (!other) return;
+    if (other->CompareTag("NitroTrigger") && Random::Range(0.0f, 1.0f) <= nitroProbability) StartRoutine(UseNitro(5));
+    if (auto* zone = other->GetComponent<Brakezone>()) {
+        brakezone = true;
+        brakeSpeed = zone->targetSpeed;
+    }
+}
+
+void OpponentControl::OnTriggerStay(Collider* other) {
+    if (!other) return;
+    if (auto* zone = other->GetComponent<Brakezone>()) {
+        brakezone = true;
+        brakeSpeed = zone->targetSpeed;
+    }
+}
+
+void OpponentControl::OnTriggerExit(Collider* other) {
+    if (other && other->GetComponent<Brakezone>()) brakezone = false;
 }

@@ -1,17 +1,103 @@
 #pragma once
 
+#include "platform/core/Vector3.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+
+class Car_Controller;
+class Motorbike_Controller;
+class Statistics;
+class Transform;
+struct RaycastHit;
 
 enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
+enum class AiState { FollowingPath = 0, Overtaking = 1 };
 
-// The AI driver of a racer. Declared here with the tuning the race controller
-// writes at start-up; the driving itself belongs to the vehicles work.
+// The AI driver of a racer. Every physics step it aims at the progress
+// tracker's look-ahead point (with a slow sideways wander), eases off for
+// sharp bends and spins, and writes the vehicle controller's inputs. Every
+// frame seven rays look for racers and walls: it swerves, overtakes, backs
+// out of walls and asks for a respawn when stuck for long. Nitro triggers
+// and brake zones on the track tell it when to boost and when to slow down.
 class OpponentControl : public Behaviour {
     PITLANE_OBJECT(OpponentControl, Behaviour)
 public:
     AiDifficulty difficulty = AiDifficulty::Meduim;
+    AiState aiState = AiState::FollowingPath;
+    Ref<Statistics> stats;
+    Ref<Car_Controller> car_controller;
+    Ref<Motorbike_Controller> bike_controller;
     float accelerationSensitivity = 1;
     float accelerationWander = 0.1f;
+    float accelerationFluctationRate = 0.5f;
     float brakeSensitivity = 1;
+    float steerSensitivity = 0.01f;
+    float avoidanceSensitivity = 0.1f;
+    float maxWanderDistance = 3;
+    float wanderRate = 0.1f;
+    float cautionSpeed = 0.3f;
+    float overtakeStrength = 1.5f;
     float nitroProbability = 0.5f;
+    float cautionAngle = 45;
+    float cautionAmount = 30;
+    float maxOvertakeTime = 5;
+    bool randomBehaviour = true;
+    float forwardDistance = 18;
+    float forwardLateralDistance = 1.5f;
+    float sidewayDistance = 2.5f;
+    float angleDistance = 8;
+    float sensorHeight = 0;
+    float respawnTime = 10;
+    Ref<Transform> target;
+    Ref<Transform> overtakeTarget;
+    Vector3 offsetTargetPos;
+    float avoidanceSteer = 0;
+    float avoidOffset = 0;
+    float randomValue = 0;
+    float requiredSpeed = 0;
+    float throttle = 0;
+    float stuckTimer = 0;
+    float reverseTimer = 0;
+    float topSpeed = 0;
+    float currentSpeed = 0;
+    float brakeSpeed = 50;
+    float overtakeCounter = 0;
+    bool overtakeNow = false;
+    bool reverse = false;
+    bool somethingFront = false;
+    bool somethingLeft = false;
+    bool somethingRight = false;
+    bool brakezone = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDisable() override;
+    void OnCollisionEnter(const Collision& collision) override;
+    void OnTriggerEnter(Collider* other) override;
+    void OnTriggerStay(Collider* other) override;
+    void OnTriggerExit(Collider* other) override;
+
+    void SetDifficulty(AiDifficulty value);
+    void RandomizeAIBehaviour();
+    void FeedInput(float motor, float brake, float steer);
+    void RespawnRacer();
+    float PositionDifference(const Vector3& a, const Vector3& b) const;
+
+    Routine AttemptOvertake();
+    Routine Reverse();
+    Routine UseNitro(float seconds);
+
+private:
+    void Sensors();
+    void StuckCheck();
+    void Navigate();
+    void StartOvertake(Transform* racer);
+    void EndOvertake();
+    // The nearest hit along the ray that is not this vehicle itself.
+    bool Sense(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit) const;
+    bool IsRacer(const RaycastHit& hit) const;
+
+    bool nitroRunning_ = false;
 };

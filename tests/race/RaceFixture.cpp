@@ -22,6 +22,7 @@
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/PersistentDataManager.h"
+#include "vehicles/InputManager.h"
 #include "vehicles/OpponentControl.h"
 #include "vehicles/PlayerControl.h"
 
@@ -126,6 +127,8 @@ void RaceTest::SetUp() {
     RegisterType<RecordingRaceUI>();
     RegisterType<RecordingGhost>();
     ui = GameObject::Create("HUD")->AddComponent<RecordingRaceUI>();
+    // The player's input needs one in the scene, as in the game.
+    GameObject::Create("InputManager")->AddComponent<InputManager>();
 }
 
 GameManager* RaceTest::MakeSession(int raceType, int laps, int aiCount, int difficulty) {
@@ -268,7 +271,8 @@ GameObject* RaceTest::MakePlayer(float speed, bool physics) {
 GameObject* RaceTest::MakeTemplate(const Entrant& entrant, bool physics) {
     GameObject* racer = World::Get().CreateObject(entrant.name, World::kLimbo);
     AddRacerParts(racer, entrant.name, entrant.speed, physics);
-    racer->AddComponent<OpponentControl>();
+    // Custom: the driver keeps the template's own tuning unless the race sets a level.
+    racer->AddComponent<OpponentControl>()->difficulty = AiDifficulty::Custom;
     World::Get().MoveToScene(racer, World::kTemplates);
     templates.push_back(racer);
     return racer;
@@ -304,6 +308,8 @@ void RaceTest::ClearScene() {
     player = nullptr;
     checkpointContainer = nullptr;
     ui = GameObject::Create("HUD")->AddComponent<RecordingRaceUI>();
+    // The player's input needs one in the scene, as in the game.
+    GameObject::Create("InputManager")->AddComponent<InputManager>();
 }
 
 bool RaceTest::RunUntil(const std::function<bool()>& done, float limit) {

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, DifficultyTable,
                                            DifficultyCase{1, AiDifficulty::Meduim, 0.8f, 0.1f, 0.25f, 0.25f, 0.75f},
                                            DifficultyCase{2, AiDifficulty::Hard, 1, 0, 0, 0.5f, 1},
                                            // Anything else leaves the template's tuning alone.
-                                           DifficultyCase{5, AiDifficulty::Meduim, 1, 0.1f, 0.1f, 0.5f, 0.5f}));
+                                           DifficultyCase{5, AiDifficulty::Custom, 1, 0.1f, 0.1f, 0.5f, 0.5f}));
 
 TEST_F(RaceStartTest, CountdownStartsTheRaceSevenSecondsAfterItBeginsWithTheDefaults) {
     MakeSession(0, 0, 1);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 
@@ -26,4 +27,6 @@ public:
 
     // Plays the clip once, flat.
     virtual void PlayDefaultSound(std::shared_ptr<AudioClip> c) { (void)c; }
+    // A positional one-shot ("One shot audio") that removes itself when the clip has played.
+    virtual void PlayClip(std::shared_ptr<AudioClip> clip, Vector3 position, float volume, float minDistance);
 };

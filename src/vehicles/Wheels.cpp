@@ -1,0 +1,173 @@
+#include "vehicles/Wheels.h"
+
+#include <string_view>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Transform.h"
+#include "vehicles/Skidmark.h"
+#include "vehicles/SurfaceManager.h"
+
+namespace {
+
+// A collider's own copy of a material carries this suffix; the surface table names the shared one.
+std::string_view WithoutInstanceSuffix(std::string_view name) {
+    constexpr std::string_view suffix = " (Instance)";
+    if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+        name.remove_suffix(suffix.size());
+    return name;
+}
+
+}  // namespace
+
+PITLANE_DEFINE_TYPE(Wheels)
+
+void Wheels::Reflect(TypeBuilder<Wheels>& type) {
+    type.Field("wheelCollider", &Wheels::wheelCollider)
+        .Field("skidAudioSource", &Wheels::skidAudioSource)
+        .Field("wheelParticleChildren", &Wheels::wheelParticleChildren);
+}
+
+void Wheels::SetupWheelCollider(float mass, float spring, float damper) {
+    if (!wheelCollider) wheelCollider = GetComponent<WheelCollider>();
+    if (!wheelCollider) return;
+    wheelCollider->suspensionSpring.spring = spring;
+    wheelCollider->suspensionSpring.damper = damper;
+    wheelCollider->mass = mass;
+    wheelCollider->wheelDampingRate = 1;
+}
+
+void Wheels::Start() {
+    surfaceManager = FindObjectOfType<SurfaceManager>();
+    if (!surfaceManager) return;
+
+    if (!wheelCollider) wheelCollider = GetComponent<WheelCollider>();
+    skidmarks = FindObjectOfType<Skidmark>();
+    if (auto* own = GetComponent<AudioSource>()) skidAudioSource = own;
+    if (skidAudioSource) {
+        skidAudioSource->spatialBlend = 1;
+        skidAudioSource->loop = true;
+    }
+
+    for (const auto& surface : surfaceManager->terrainSurfaceTypes) CreateParticleChild(surface.skidParticle);
+    for (const auto& surface : surfaceManager->physicMaterialSurface) CreateParticleChild(surface.skidParticle);
+
+    if (Terrain* active = Terrain::activeTerrain()) {
+        terrain = active;
+        splatPrototypes = active->terrainLayers;
+    }
+}
+
+// One silent copy of each surface's particle template under this wheel, emitting only on demand.
+void Wheels::CreateParticleChild(const Ref<GameObject>& particleTemplate) {
+    if (!particleTemplate) return;
+    const std::string childName = particleTemplate->name + "(Clone)";
+    for (const auto& existing : wheelParticleChildren)
+        if (existing == childName) return;
+    GameObject* copy = Instantiate(particleTemplate.get(), transform()->position(), Quaternion::identity,
+                                   transform());
+    for (ParticleSystem* particles : copy->GetComponentsInChildren<ParticleSystem>(true))
+        particles->emission.enabled = false;
+    wheelParticleChildren.push_back(copy->name);
+}
+
+void Wheels::Update() {
+    if (!surfaceManager || !wheelCollider) return;
+
+    if (skidAudioSource && !skidAudioSource->isPlaying()) skidAudioSource->Play();
+
+    wheelCollider->GetGroundHit(wheelHit);
+
+    if (wheelHit.collider) {
+        if (const PhysicMaterial* material = wheelHit.collider->effectiveMaterial()) {
+            currentPhysicMaterial = material;
+            const std::string_view name = WithoutInstanceSuffix(material->name);
+            for (const auto& surface : surfaceManager->physicMaterialSurface)
+                if (surface.physicMaterial && surface.physicMaterial->name == name) ApplySurface(surface);
+        }
+    }
+
+    // After the materials, so that a terrain layer wins.
+    if (terrain) {
+        if (wheelHit.collider) {
+            currentTexture.clear();
+            if (wheelHit.collider->GetComponent<Terrain>()) {
+                const int layer = GetTerrainTexture(transform()->position());
+                if (layer >= 0 && layer < static_cast<int>(splatPrototypes.size()))
+                    currentTexture = splatPrototypes[static_cast<size_t>(layer)].texture;
+            }
+        }
+        if (!currentTexture.empty())
+            for (const auto& surface : surfaceManager->terrainSurfaceTypes)
+                if (surface.texture == currentTexture) ApplySurface(surface);
+    }
+
+    Emit();
+}
+
+template <class Surface>
+void Wheels::ApplySurface(const Surface& surface) {
+    if (skidAudioSource && surface.skidSound && skidAudioSource->clip != surface.skidSound)
+        skidAudioSource->clip = surface.skidSound;
+
+    particleToEmit = nullptr;
+    if (surface.skidParticle) {
+        if (Transform* child = transform()->Find(surface.skidParticle->name + "(Clone)"))
+            particleToEmit = child->GetComponent<ParticleSystem>();
+    }
+
+    // Rough ground throws dirt at speed whether or not the tyre slips.
+    if (surface.surfaceType == SurfaceManager::SurfaceType::OffRoad && skidAudioSource) {
+        Rigidbody* body = wheelCollider->attachedRigidbody();
+        if (body && body->velocity().magnitude() > 5) {
+            shouldEmit = true;
+            skidAudioSource->volume = 0.5f;
+        }
+    }
+
+    useSkidmarks = surface.allowSkidmark;
+    wheelOnPenaltySurface = surface.isPenaltySurface;
+}
+
+void Wheels::Emit() {
+    if (shouldEmit && wheelCollider->isGrounded()) {
+        if (particleToEmit) particleToEmit->Emit(1);
+        Vector3 velocity;
+        if (Rigidbody* body = wheelCollider->attachedRigidbody()) velocity = body->velocity();
+        const Vector3 point = wheelHit.point + velocity * Time::fixedDeltaTime;
+        if (skidmarks) lastSkid = useSkidmarks ? skidmarks->AddSkidMark(point, wheelHit.normal, 0.5f, lastSkid) : -1;
+        if (skidAudioSource)
+            skidAudioSource->volume = Mathf::Abs(wheelHit.sidewaysSlip) + Mathf::Abs(wheelHit.forwardSlip) + 0.5f;
+    } else {
+        lastSkid = -1;
+        if (skidAudioSource) skidAudioSource->volume = Mathf::Max(0.0f, skidAudioSource->volume - Time::deltaTime);
+    }
+}
+
+std::vector<float> Wheels::GetTextureMix(Vector3 worldPos) {
+    Terrain* active = Terrain::activeTerrain();
+    terrain = active;
+    if (!active || active->alphamapLayers() == 0) return {};
+    const Vector3 origin = active->GetPosition();
+    const int x = static_cast<int>((worldPos.x - origin.x) / active->size.x * active->alphamapWidth);
+    const int z = static_cast<int>((worldPos.z - origin.z) / active->size.z * active->alphamapHeight);
+    return active->GetAlphamaps(x, z, 1, 1);
+}
+
+int Wheels::GetTerrainTexture(Vector3 worldPos) {
+    const std::vector<float> mix = GetTextureMix(worldPos);
+    int best = 0;
+    float bestWeight = 0;
+    for (size_t i = 0; i < mix.size(); ++i) {
+        if (mix[i] > bestWeight) {
+            bestWeight = mix[i];
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}

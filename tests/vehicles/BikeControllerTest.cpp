@@ -1,0 +1,157 @@
+#include <cmath>
+#include <cstdio>
+
+#include "CarRig.h"
+#include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/scene/Transform.h"
+#include "replay/GhostVehicle.h"
+#include "replay/ReplayManager.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+class BikeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        MakeFlatGround(PhysicMaterial::Create("asphalt", 1, 1), 20000);
+    }
+
+    Motorbike_Controller* SettledBike() {
+        Motorbike_Controller* bike = MakeRigBike(Vector3(0, 0.2f, 0));
+        Step(50, kStep);
+        bike->controllable = true;
+        return bike;
+    }
+};
+
+TEST_F(BikeTest, SetUpFreezesRollAndTunesTheWheels) {
+    Motorbike_Controller* bike = MakeRigBike(Vector3(0, 0.2f, 0));
+    Step(1, kStep);
+    EXPECT_EQ(bike->rigid->constraints, RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(bike->rigid->maxAngularVelocity, 2);
+    EXPECT_EQ(bike->rigid->angularDrag, 0);
+    ASSERT_EQ(bike->wheelsComponent.size(), 2u);
+    EXPECT_EQ(bike->wheelcolliderList[0].get(), bike->frontWheelCollider.get());
+    for (const auto& wheel : bike->wheelcolliderList) {
+        EXPECT_EQ(wheel->mass, 150);
+        EXPECT_EQ(wheel->suspensionSpring.spring, 60000);
+        EXPECT_EQ(wheel->suspensionSpring.damper, 4500);
+    }
+    EXPECT_EQ(bike->gearSpeeds, (std::vector<float>{0, 25, 50, 75, 100, 210}));
+    EXPECT_EQ(bike->nitroTopSpeed, 170);
+    EXPECT_FALSE(bike->brakelightGroup->activeSelf());
+}
+
+TEST_F(BikeTest, StaysUprightWhileTheChassisLeansIntoTheTurn) {
+    Motorbike_Controller* bike = SettledBike();
+    bike->motorInput = 1;
+    RunSeconds(4, kStep);
+    bike->motorInput = 0.4f;
+    bike->steerInput = 0.6f;
+    float mostRoll = 0, mostLean = 0;
+    for (int i = 0; i < 150; ++i) {
+        Step(1, kStep);
+        mostRoll = std::max(mostRoll, std::fabs(bike->transform()->right().y));
+        mostLean = std::min(mostLean, bike->lean);
+        EXPECT_LE(std::fabs(bike->lean), bike->maxLeanAngle);
+    }
+    std::printf("[ metrics  ] bike at %.0f mph, lean %.1f degrees\n", bike->currentSpeed, mostLean);
+    EXPECT_LT(mostRoll, 0.02f) << "the physical bike rolled";
+    EXPECT_GT(bike->currentSpeed, 10);
+    // Turning right leans the chassis to the right (a negative roll) and only the chassis.
+    EXPECT_LT(mostLean, -5);
+    EXPECT_NEAR(bike->chassis->transform()->localEulerAngles().z, std::fmod(bike->lean + 360, 360), 0.5f);
+    EXPECT_NEAR(bike->transform()->eulerAngles().z, 0, 0.5f);
+}
+
+TEST_F(BikeTest, PlaybackLeavesTheChassisAlone) {
+    for (int mode = 0; mode < 2; ++mode) {
+        Motorbike_Controller* bike = SettledBike();
+        GameObject* replayHolder = nullptr;
+        if (mode == 0) {
+            bike->gameObject()->AddComponent<GhostVehicle>()->play = true;
+        } else {
+            replayHolder = GameObject::Create("Replay");
+            replayHolder->AddComponent<ReplayManager>()->replayState = ReplayState::Playing;
+        }
+        bike->chassis->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 17));
+        bike->rigid->SetAngularVelocity(Vector3(0, 1.5f, 0));
+        const float leanBefore = bike->lean;
+        Step(5, kStep);
+        EXPECT_NEAR(bike->chassis->transform()->localEulerAngles().z, 17, 0.01f) << "mode " << mode;
+        EXPECT_EQ(bike->lean, leanBefore);
+        Object::DestroyImmediate(bike->gameObject());
+        if (replayHolder) Object::DestroyImmediate(replayHolder);
+    }
+}
+
+TEST_F(BikeTest, BrakeAtRestReversesUpToTen) {
+    Motorbike_Controller* bike = SettledBike();
+    bike->brakeInput = 0.5f;
+    Step(3, kStep);
+    EXPECT_TRUE(bike->reversing);
+    EXPECT_EQ(bike->speedLimit, 10);
+    EXPECT_EQ(bike->rearWheelCollider->motorTorque, -500);
+    float fastest = 0;
+    for (int i = 0; i < 500; ++i) {
+        Step(1, kStep);
+        fastest = std::max(fastest, bike->currentSpeed);
+    }
+    EXPECT_GE(fastest, 9);
+    EXPECT_LE(fastest, 12);  // the limiter reads the speed one frame late
+    bike->brakeInput = 0;
+    Step(1, kStep);
+    EXPECT_FALSE(bike->reversing);
+    EXPECT_EQ(bike->speedLimit, 150);
+}
+
+TEST_F(BikeTest, SteerLockIsFiveSixthsAtTopSpeed) {
+    Motorbike_Controller* bike = SettledBike();
+    struct Case {
+        float speed, input, angle;
+    };
+    const Case cases[] = {{0, 1, 30}, {150, 1, 25}, {150, -1, -25}, {450, 1, 15}, {900, 0.5f, 7.5f}};
+    for (const Case& c : cases) {
+        bike->currentSpeed = c.speed;
+        bike->steerInput = c.input;
+        bike->FixedUpdate();
+        EXPECT_FLOAT_EQ(bike->frontWheelCollider->steerAngle, c.angle) << c.speed;
+    }
+}
+
+TEST_F(BikeTest, AcceleratesInGearsButNeverReachesTheSixth) {
+    Motorbike_Controller* bike = SettledBike();
+    bike->motorInput = 1;
+    int topGear = 0;
+    float fastest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Step(1, kStep);
+        topGear = std::max(topGear, bike->currentGear);
+        fastest = std::max(fastest, bike->currentSpeed);
+    }
+    std::printf("[ metrics  ] bike top speed %.0f mph\n", fastest);
+    EXPECT_GT(fastest, 100);
+    EXPECT_LE(fastest, 151);
+    EXPECT_EQ(topGear, 5);
+}
+
+TEST_F(BikeTest, NitroNeedsTheThrottle) {
+    Motorbike_Controller* bike = SettledBike();
+    bike->enableNitro = true;
+    bike->usingNitro = true;
+    bike->nitroCapacity = 0.6f;
+    Step(20, kStep);
+    EXPECT_EQ(bike->nitroCapacity, 0.6f);
+    EXPECT_EQ(bike->topSpeed, 150);
+    bike->motorInput = 1;
+    Step(20, kStep);
+    EXPECT_NEAR(bike->nitroCapacity, 0.6f - 0.25f * 20 * kStep, 1e-4f);
+    EXPECT_EQ(bike->topSpeed, 170);
+}
+
+}  // namespace
