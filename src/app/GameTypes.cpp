@@ -1,9 +1,12 @@
 #include "app/GameTypes.h"
 
+#include "content/ChaseCamera.h"
 #include "content/DemoMover.h"
+#include "content/TrackObject.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
+#include "presentation/cameras/PlayerCamera.h"
 #include "presentation/hud/RaceUI.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
@@ -22,17 +25,27 @@
 #include "replay/ReplayManager.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
+#include "shell/GamePlayHandler.h"
 #include "shell/PersistentDataManager.h"
 #include "vehicles/Car_Controller.h"
+#include "vehicles/InputManager.h"
+#include "vehicles/MobileControlManager.h"
 #include "vehicles/Motorbike_Controller.h"
 #include "vehicles/OpponentControl.h"
 #include "vehicles/PlayerControl.h"
+#include "vehicles/Skidmark.h"
+#include "vehicles/SurfaceManager.h"
+#include "vehicles/UIButton.h"
+#include "vehicles/Wheels.h"
 
 // Every game component type registers here, so that scenes, prefabs and
 // button bindings can name it.
 void RegisterGameTypes() {
     RegisterType<DemoMover>();
+    RegisterType<ChaseCamera>();
+    RegisterType<TrackObject>();
     RegisterType<GameManager>();
+    RegisterType<GamePlayHandler>();
     RegisterType<GameData>();
     RegisterType<PersistentDataManager>();
     RegisterType<RaceManager>();
@@ -55,6 +68,13 @@ void RegisterGameTypes() {
     RegisterType<GhostVehicle>();
     RegisterType<OpponentControl>();
     RegisterType<PlayerControl>();
+    RegisterType<InputManager>();
+    RegisterType<MobileControlManager>();
+    RegisterType<UIButton>();
+    RegisterType<PlayerCamera>();
     RegisterType<Car_Controller>();
     RegisterType<Motorbike_Controller>();
+    RegisterType<Wheels>();
+    RegisterType<SurfaceManager>();
+    RegisterType<Skidmark>();
 }

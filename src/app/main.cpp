@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/GameTypes.h"
+#include "app/RaceCommand.h"
 #include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Engine.h"
@@ -16,6 +19,8 @@
 #include "platform/scene/SceneManager.h"
 
 int main(int argc, char** argv) {
+    // A headless race has its own options.
+    if (argc > 1 && std::string(argv[1]) == "race") return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
     CommandLine line = CommandLine::Parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "pitlane: %s\n\n%s", line.error.c_str(), CommandLine::Usage().c_str());

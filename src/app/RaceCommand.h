@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// `pitlane race ...`: one whole race simulated headless on the "GamePlay2" scene, the player's car driven by
+// the AI, with a results table, the race's messages, an optional JSON results file and throughput figures.
+class RaceCommand {
+public:
+    struct Options {
+        int track = 0;
+        std::string type = "Circuit";
+        int laps = 3;
+        int opponents = 3;
+        std::string difficulty = "medium";
+        int car = 0;
+        unsigned seed = 1;
+        double timeLimit = 3600;  // seconds of race time
+        std::string json;
+        bool bench = false;
+        std::string dataDir;  // empty: a fresh folder, so earlier runs never change a race
+    };
+    struct Parsed {
+        std::optional<Options> options;
+        std::string error;  // set when options is empty
+    };
+
+    // `args` are the words after "race".
+    static Parsed Parse(const std::vector<std::string>& args);
+    // Exit status: 0 done, 1 the race could not be set up, 2 bad options.
+    static int Main(const std::vector<std::string>& args);
+    static int Run(const Options& options);
+};

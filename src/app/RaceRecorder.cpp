@@ -1,0 +1,63 @@
+#include "app/RaceRecorder.h"
+
+#include "platform/core/Time.h"
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/scene/GameObject.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+
+PITLANE_DEFINE_TYPE(RaceRecorder)
+
+void RaceRecorder::Reflect(TypeBuilder<RaceRecorder>&) {}
+
+namespace {
+// A racer that moves further than this in one frame was put back on the route.
+constexpr float kRespawnJump = 15;
+}  // namespace
+
+float RaceRecorder::RaceTime() const { return started() ? Time::time - raceStartTime : 0; }
+
+Routine RaceRecorder::RaceInfo(std::string info, float, Color) {
+    messages.push_back({RaceTime(), info});
+    co_return;
+}
+
+void RaceRecorder::FixedUpdate() { ++physicsSteps; }
+
+void RaceRecorder::LateUpdate() {
+    RaceManager* race = RaceManager::instance;
+    if (!race) return;
+    if (!started() && race->raceStarted) raceStartTime = Time::time;
+    for (Statistics* stats : Object::FindObjectsOfType<Statistics>()) {
+        Racer* known = nullptr;
+        for (Racer& racer : racers)
+            if (racer.stats.get() == stats) known = &racer;
+        if (!known) {
+            racers.push_back({});
+            known = &racers.back();
+            known->stats = stats;
+            known->player = stats->CompareTag("Player");
+            known->lastPosition = stats->transform()->position();
+        }
+        Racer& racer = *known;
+        racer.name = stats->racerDetails.racerName;
+        racer.vehicle = stats->racerDetails.vehicleName;
+        Vector3 at = stats->transform()->position();
+        if (started() && (at - racer.lastPosition).magnitude() > kRespawnJump) ++racer.respawns;
+        racer.lastPosition = at;
+        if (stats->lap > racer.lap && !racer.finished) {
+            racer.lapTimes.push_back(stats->prevLapCounter);
+            racer.lap = stats->lap;
+        }
+        if (stats->finishedRace && !racer.finished) {
+            racer.finished = true;
+            racer.finishedAt = RaceTime();
+            // The last lap ends with the finish rather than a new lap.
+            if (static_cast<int>(racer.lapTimes.size()) < race->totalLaps) racer.lapTimes.push_back(stats->prevLapCounter);
+        }
+        if (stats->knockedOut && !racer.knockedOut) {
+            racer.knockedOut = true;
+            racer.knockedOutAt = RaceTime();
+        }
+    }
+}

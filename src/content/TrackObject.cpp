@@ -1,0 +1,528 @@
+#include "content/TrackObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "content/TrackBuilder.h"
+#include "content/TrackDefinition.h"
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/Terrain.h"
+#include "platform/physics/TerrainCollider.h"
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ProceduralTextures.h"
+#include "platform/render/RenderEnvironment.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/ProjectSettings.h"
+#include "race/Brakezone.h"
+#include "race/Checkpoint.h"
+#include "race/CheckpointContainer.h"
+#include "race/RaceManager.h"
+#include "race/SpawnpointContainer.h"
+#include "race/WaypointCircuit.h"
+#include "vehicles/Skidmark.h"
+#include "vehicles/SurfaceManager.h"
+
+PITLANE_DEFINE_TYPE(TrackObject)
+
+void TrackObject::Reflect(TypeBuilder<TrackObject>& type) {
+    type.Field("trackFile", &TrackObject::trackFile)
+        .Field("buildVisuals", &TrackObject::buildVisuals)
+        .Field("buildScenery", &TrackObject::buildScenery)
+        // Before the route's own table is built and long before the race controller looks for it.
+        .ExecutionOrder(-300);
+}
+
+using Ground = TrackDefinition::Ground;
+
+struct TrackObject::Palette {
+    std::shared_ptr<Material> asphalt, kerb, grass, dirt, sand, barrier, finish, trunk, leaves, rock, post;
+    std::shared_ptr<PhysicMaterial> asphaltPhysics, kerbPhysics, grassPhysics, dirtPhysics, sandPhysics, wallPhysics;
+
+    const std::shared_ptr<Material>& Look(Ground ground) const {
+        return ground == Ground::Dirt ? dirt : ground == Ground::Sand ? sand : grass;
+    }
+    const std::shared_ptr<PhysicMaterial>& Physics(Ground ground) const {
+        return ground == Ground::Dirt ? dirtPhysics : ground == Ground::Sand ? sandPhysics : grassPhysics;
+    }
+};
+
+namespace {
+
+constexpr int kTextureSize = 256;
+// Metres of road one repeat of the asphalt and kerb textures covers.
+constexpr float kAsphaltRepeat = 16;
+constexpr float kKerbRepeat = 4;
+constexpr float kGroundRepeat = 8;
+
+// The names the surface table and texture layers go by; the wheels match on them.
+const char* TextureName(Ground ground) {
+    switch (ground) {
+        case Ground::Dirt:
+            return "Dirt";
+        case Ground::Sand:
+            return "Sand";
+        case Ground::Grass:
+            break;
+    }
+    return "Grass";
+}
+
+std::shared_ptr<Material> Textured(const std::string& name, std::shared_ptr<Texture2D> texture, Vector2 scale,
+                                   Color tint = Color::white, float gloss = 0.1f) {
+    auto material = std::make_shared<Material>("Standard");
+    material->name = name;
+    material->color = tint;
+    material->mainTexture = std::move(texture);
+    material->mainTextureScale = scale;
+    material->SetFloat("_Glossiness", gloss);
+    return material;
+}
+
+std::shared_ptr<Material> Plain(const std::string& name, Color colour, float gloss = 0.1f) {
+    auto material = std::make_shared<Material>("Standard");
+    material->name = name;
+    material->color = colour;
+    material->SetFloat("_Glossiness", gloss);
+    return material;
+}
+
+GameObject* Child(Transform* parent, const std::string& name, const Vector3& position = Vector3::zero,
+                  const Quaternion& rotation = Quaternion::identity) {
+    GameObject* object = GameObject::Create(name);
+    object->transform()->SetParent(parent, false);
+    object->transform()->SetLocalPosition(position);
+    object->transform()->SetLocalRotation(rotation);
+    return object;
+}
+
+std::shared_ptr<Mesh> ToMesh(const std::string& name, const TrackLayout::MeshData& data) {
+    auto mesh = std::make_shared<Mesh>(name);
+    mesh->SetVertices(data.vertices);
+    mesh->SetNormals(data.normals);
+    mesh->SetUVs(data.uvs);
+    if (!data.colors.empty()) mesh->SetColors(data.colors);
+    mesh->SetTriangles(data.triangles, 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+void AddLook(GameObject* object, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
+    object->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    object->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
+}
+
+// A surface piece: drawn (when visuals are on) and solid, with the physics material the wheels grip on.
+void AddSurface(Transform* parent, const std::string& name, const TrackLayout::MeshData& data,
+                const std::shared_ptr<Material>& look, const std::shared_ptr<PhysicMaterial>& physics,
+                bool visuals, int layer) {
+    if (data.triangles.empty()) return;
+    GameObject* object = Child(parent, name);
+    object->layer = layer;
+    if (visuals) AddLook(object, ToMesh(name, data), look);
+    auto* collider = object->AddComponent<MeshCollider>();
+    collider->SetMesh(data.vertices, data.triangles);
+    collider->sharedMaterial = physics;
+}
+
+// The asphalt texture's lines sit at fixed places across it, so each row runs exactly once across.
+TrackLayout::MeshData AcrossOnce(TrackLayout::MeshData data) {
+    for (Vector2& uv : data.uvs) uv.x = uv.x > 0 ? 1.0f : 0.0f;
+    return data;
+}
+
+BoxCollider* AddTrigger(GameObject* object, const Vector3& size, int layer) {
+    object->layer = layer;
+    auto* box = object->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    return box;
+}
+
+int LayerOr(const char* name, int fallback) {
+    int layer = ProjectSettings::NameToLayer(name);
+    return layer >= 0 ? layer : fallback;
+}
+
+}  // namespace
+
+void TrackObject::Awake() { Build(); }
+
+bool TrackObject::Build() {
+    if (built) return true;
+    if (trackFile.empty()) {
+        Log::Error("TrackObject on \"" + gameObject()->name + "\" names no track file: nothing is built.");
+        return false;
+    }
+    TrackDefinition::LoadResult loaded = TrackDefinition::Load(Assets::Path(trackFile));
+    if (!loaded.ok) {
+        Log::Error("Track not built: " + loaded.error);
+        return false;
+    }
+    layout_ = TrackBuilder::Build(loaded.definition);
+    built = true;
+
+    Palette palette;
+    uint32_t seed = loaded.definition.seed;
+    if (buildVisuals) {
+        palette.asphalt = Textured("Asphalt", ProceduralTextures::Asphalt(kTextureSize, seed),
+                                   Vector2(1, 1 / kAsphaltRepeat), Color::white, 0.25f);
+        palette.kerb = Textured("Kerb", ProceduralTextures::Kerb(kTextureSize), Vector2(1, 1 / kKerbRepeat));
+        palette.grass = Textured("Grass", ProceduralTextures::Grass(kTextureSize, seed + 1),
+                                 Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
+        palette.dirt = Textured("Dirt", ProceduralTextures::Dirt(kTextureSize, seed + 2),
+                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
+        palette.sand = Textured("Sand", ProceduralTextures::Sand(kTextureSize, seed + 3),
+                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
+        palette.barrier = Textured("Barrier", ProceduralTextures::BarrierStripes(kTextureSize), Vector2(4, 1));
+        palette.finish = Textured("Finish", ProceduralTextures::Checker(kTextureSize, Color::white, Color::black, 8),
+                                  Vector2(4, 0.5f));
+        palette.trunk = Plain("Trunk", Color(0.36f, 0.24f, 0.14f));
+        palette.leaves = Plain("Leaves", Color(0.16f, 0.42f, 0.14f));
+        palette.rock = Plain("Rock", Color(0.47f, 0.45f, 0.42f));
+        palette.post = Plain("Post", Color(0.92f, 0.92f, 0.9f), 0.4f);
+    }
+    // Grip relative to asphalt: the tyres scale their forces by the ground's friction.
+    palette.asphaltPhysics = PhysicMaterial::Create("Asphalt", 1.0f, 1.0f);
+    palette.kerbPhysics = PhysicMaterial::Create("Kerb", 0.9f, 0.9f);
+    palette.grassPhysics = PhysicMaterial::Create("Grass", 0.6f, 0.6f);
+    palette.dirtPhysics = PhysicMaterial::Create("Dirt", 0.7f, 0.7f);
+    palette.sandPhysics = PhysicMaterial::Create("Sand", 0.5f, 0.5f);
+    palette.wallPhysics = PhysicMaterial::Create("Wall", 0.2f, 0.2f, 0.1f);
+
+    Transform* root = transform();
+    BuildEnvironment(root);
+    BuildRoad(root, palette);
+    BuildRoute(root);
+    BuildGrid(root);
+    BuildGates(root, palette);
+    BuildVolumes(root);
+    BuildGround(root, palette);
+    if (buildScenery && buildVisuals) BuildScenery(root, palette);
+    BuildSurfaces(root, palette);
+    return true;
+}
+
+void TrackObject::BuildEnvironment(Transform* root) {
+    GameObject* environment = Child(root, "Environment");
+    // The sun climbs from the east at 6 h to its highest at noon; never below 15 degrees so the track is lit.
+    float hours = Mathf::Clamp(layout_.timeOfDay, 0.0f, 24.0f);
+    float elevation = std::max(15.0f, 70.0f * std::sin(Mathf::Clamp01((hours - 6) / 12) * Mathf::PI));
+    float heading = -90 + (hours - 6) * 15;
+    GameObject* sun = Child(environment->transform(), "Sun", Vector3::zero, Quaternion::Euler(elevation, heading, 0));
+    auto* light = sun->AddComponent<Light>();
+    light->type = LightType::Directional;
+    light->shadows = LightShadows::Soft;
+    auto* atmosphere = environment->AddComponent<RenderEnvironment>();
+    atmosphere->sun = light;
+    if (layout_.sky == "overcast") {
+        light->intensity = 0.7f;
+        light->color = Color(0.85f, 0.87f, 0.9f);
+        atmosphere->ambientLight = Color(0.5f, 0.52f, 0.55f);
+        atmosphere->fog = true;
+        atmosphere->fogColor = Color(0.62f, 0.64f, 0.67f);
+        atmosphere->fogDensity = 0.002f;
+    } else if (layout_.sky == "hazy") {
+        light->color = Color(1.0f, 0.93f, 0.8f);
+        atmosphere->fog = true;
+        atmosphere->fogColor = Color(0.78f, 0.76f, 0.7f);
+        atmosphere->fogDensity = 0.0015f;
+    } else if (layout_.sky == "cloudy") {
+        light->intensity = 0.85f;
+        atmosphere->ambientLight = Color(0.47f, 0.5f, 0.55f);
+    } else {
+        light->color = Color(1.0f, 0.97f, 0.9f);
+        light->intensity = 1.1f;
+    }
+}
+
+void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
+    GameObject* road = Child(root, "Road");
+    int trackLayer = LayerOr(kTrackLayer, 0);
+    int wall = 0;
+    for (size_t c = 0; c < layout_.chunks.size(); ++c) {
+        const TrackLayout::Chunk& chunk = layout_.chunks[c];
+        std::string index = (c < 10 ? "0" : "") + std::to_string(c);
+        GameObject* piece = Child(road->transform(), "Chunk " + index);
+        AddSurface(piece->transform(), "Asphalt", AcrossOnce(chunk.road), palette.asphalt, palette.asphaltPhysics,
+                   buildVisuals, trackLayer);
+        AddSurface(piece->transform(), "Kerbs", chunk.kerbs, palette.kerb, palette.kerbPhysics, buildVisuals,
+                   trackLayer);
+        for (const TrackLayout::VergeStrip& verge : chunk.verges)
+            AddSurface(piece->transform(), std::string("Verge ") + TextureName(verge.kind), verge.mesh,
+                       palette.Look(verge.kind), palette.Physics(verge.kind), buildVisuals, trackLayer);
+        for (const TrackLayout::Box& box : chunk.walls) {
+            GameObject* barrier = Child(piece->transform(), "Wall " + std::to_string(wall++), box.center, box.rotation);
+            barrier->transform()->SetLocalScale(box.size);
+            // The box is unit-sized and scaled, so collider and look always agree.
+            barrier->AddComponent<BoxCollider>()->sharedMaterial = palette.wallPhysics;
+            if (buildVisuals) AddLook(barrier, Mesh::Primitive("Cube"), palette.barrier);
+        }
+    }
+}
+
+void TrackObject::BuildRoute(Transform* root) {
+    GameObject* path = GameObject::Create("Path");
+    path->tag = "Path";
+    // The route's table is made when it wakes, so its nodes go in first.
+    path->SetActive(false);
+    path->transform()->SetParent(root, false);
+    auto* circuit = path->AddComponent<WaypointCircuit>();
+    circuit->showPath = false;
+    for (size_t k = 0; k < layout_.route.size(); ++k) {
+        const TrackLayout::RouteNode& node = layout_.route[k];
+        std::string number = std::to_string(k);
+        number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
+        GameObject* waypoint =
+            Child(path->transform(), "Waypoint " + number, node.position, Quaternion::LookRotation(node.forward));
+        circuit->waypointList.items.push_back(waypoint->transform());
+    }
+    circuit->waypointList.circuit = circuit;
+    path->SetActive(true);
+}
+
+void TrackObject::BuildGrid(Transform* root) {
+    GameObject* grid = Child(root, "spawnPoint");
+    grid->tag = "spawnPoint";
+    auto* container = grid->AddComponent<SpawnpointContainer>();
+    for (size_t k = 0; k < layout_.grid.size(); ++k) {
+        const TrackLayout::GridSlot& slot = layout_.grid[k];
+        GameObject* object = Child(grid->transform(), "Slot " + std::to_string(k + 1), slot.pose.position + Vector3(0, 0.3f, 0),
+                                   slot.pose.rotation);
+        container->spawnpoints.push_back(object->transform());
+    }
+}
+
+void TrackObject::BuildGates(Transform* root, const Palette& palette) {
+    int triggerLayer = LayerOr(kTriggerLayer, 0);
+    const TrackLayout::Box& line = layout_.finishLine;
+    GameObject* finish = Child(root, "FinishLine", line.center, line.rotation);
+    finish->tag = "FinishLine";
+    AddTrigger(finish, line.size, triggerLayer);
+    if (buildVisuals) {
+        // A painted strip on the road, apart from the trigger so the trigger keeps no children.
+        GameObject* stripe = Child(root, "Finish Stripe", line.center - line.rotation * Vector3(0, line.size.y * 0.5f - 0.03f, 0),
+                                   line.rotation);
+        stripe->transform()->SetLocalScale(Vector3(line.size.x, 0.02f, 2));
+        AddLook(stripe, Mesh::Primitive("Cube"), palette.finish);
+    }
+
+    GameObject* checkpoints = Child(root, "CheckPoint");
+    checkpoints->tag = "CheckPoint";
+    checkpoints->AddComponent<CheckpointContainer>();
+    int times = 0, traps = 0;
+    for (const TrackLayout::Checkpoint& gate : layout_.checkpoints) {
+        bool trap = gate.kind == TrackLayout::CheckpointKind::Speedtrap;
+        std::string name = trap ? "Speed Trap " + std::to_string(++traps) : "Time Checkpoint " + std::to_string(++times);
+        GameObject* object = Child(checkpoints->transform(), name, gate.box.center, gate.box.rotation);
+        AddTrigger(object, gate.box.size, triggerLayer);
+        auto* checkpoint = object->AddComponent<Checkpoint>();
+        checkpoint->checkpointType = trap ? CheckpointType::Speedtrap : CheckpointType::TimeCheckpoint;
+        checkpoint->timeToAdd = gate.timeToAdd;
+    }
+
+    const TrackLayout::Pose& start = layout_.timeTrialStart;
+    GameObject* timeTrial = Child(root, "TimeTrialStartPoint", start.position + Vector3(0, 0.3f, 0), start.rotation);
+    LinkRaceManager(timeTrial->transform());
+}
+
+void TrackObject::BuildVolumes(Transform* root) {
+    int triggerLayer = LayerOr(kTriggerLayer, 0);
+    GameObject* zones = Child(root, "Brake Zones");
+    for (size_t z = 0; z < layout_.brakeZones.size(); ++z) {
+        const TrackLayout::BrakeZone& zone = layout_.brakeZones[z];
+        GameObject* group = Child(zones->transform(), "Brakezone " + std::to_string(z + 1));
+        for (size_t b = 0; b < zone.boxes.size(); ++b) {
+            const TrackLayout::Box& box = zone.boxes[b];
+            GameObject* piece = Child(group->transform(), "Piece " + std::to_string(b + 1), box.center, box.rotation);
+            AddTrigger(piece, box.size, triggerLayer);
+            // The AI compares this with its speed read-out, which is in km/h.
+            piece->AddComponent<Brakezone>()->targetSpeed = std::round(zone.targetSpeed * 3.6f);
+        }
+    }
+    GameObject* nitro = Child(root, "Nitro Triggers");
+    for (size_t n = 0; n < layout_.nitroTriggers.size(); ++n) {
+        const TrackLayout::Box& box = layout_.nitroTriggers[n].box;
+        GameObject* trigger = Child(nitro->transform(), "Nitro " + std::to_string(n + 1), box.center, box.rotation);
+        trigger->tag = "NitroTrigger";
+        AddTrigger(trigger, box.size, triggerLayer);
+    }
+}
+
+void TrackObject::BuildGround(Transform* root, const Palette& palette) {
+    int trackLayer = LayerOr(kTrackLayer, 0);
+    if (!layout_.terrain) {
+        // Flat ground out to the horizon beyond the walls.
+        Vector3 low(1e9f, 0, 1e9f), high(-1e9f, 0, -1e9f);
+        for (const TrackLayout::CentreSample& sample : layout_.centreLine) {
+            low = Vector3::Min(low, sample.position);
+            high = Vector3::Max(high, sample.position);
+        }
+        float side = std::max(high.x - low.x, high.z - low.z) + 600;
+        Vector3 middle((low.x + high.x) * 0.5f, layout_.groundHeight, (low.z + high.z) * 0.5f);
+        GameObject* ground = Child(root, "Ground", middle - Vector3(0, 0.5f, 0));
+        ground->layer = trackLayer;
+        ground->transform()->SetLocalScale(Vector3(side, 1, side));
+        ground->AddComponent<BoxCollider>()->sharedMaterial = palette.grassPhysics;
+        if (buildVisuals) {
+            auto look = std::make_shared<Material>(*palette.Look(Ground::Grass));
+            look->mainTextureScale = Vector2(side / kGroundRepeat, side / kGroundRepeat);
+            AddLook(ground, Mesh::Primitive("Cube"), look);
+        }
+        return;
+    }
+
+    const TrackLayout::Terrain& data = *layout_.terrain;
+    float lowest = *std::min_element(data.heights.begin(), data.heights.end());
+    float highest = *std::max_element(data.heights.begin(), data.heights.end());
+    float span = std::max(1.0f, highest - lowest);
+    GameObject* object = Child(root, "Terrain", Vector3(data.origin.x, lowest, data.origin.z));
+    object->layer = trackLayer;
+    object->SetActive(false);  // filled before it joins the physics
+    auto* terrain = object->AddComponent<Terrain>();
+    terrain->size = Vector3(data.size, span, data.size);
+    std::vector<float> heights(data.heights.size());
+    for (size_t k = 0; k < heights.size(); ++k) heights[k] = (data.heights[k] - lowest) / span;
+    terrain->SetHeights(data.resolution, heights);
+    for (const TrackDefinition::TerrainLayer& layer : data.layers)
+        terrain->terrainLayers.push_back({TrackDefinition::GroundName(layer.kind), TextureName(layer.kind)});
+    terrain->ResizeAlphamaps(data.alphaResolution, data.alphaResolution);
+    terrain->SetAlphamaps(0, 0, data.alphaResolution, data.alphaResolution, data.alphas);
+    object->AddComponent<TerrainCollider>()->sharedMaterial = palette.grassPhysics;
+    object->SetActive(true);
+    if (!buildVisuals) return;
+
+    // The engine draws no terrain itself: a mesh of the same grid, one submesh per dominant layer.
+    auto mesh = std::make_shared<Mesh>("Terrain");
+    int n = data.resolution;
+    float spacing = data.Spacing();
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uvs;
+    vertices.reserve(static_cast<size_t>(n) * n);
+    for (int row = 0; row < n; ++row)
+        for (int column = 0; column < n; ++column) {
+            vertices.emplace_back(column * spacing, data.HeightAtSample(column, row) - lowest, row * spacing);
+            uvs.emplace_back(column * spacing, row * spacing);
+        }
+    std::vector<std::vector<int>> byLayer(std::max<size_t>(1, data.layers.size()));
+    for (int row = 0; row + 1 < n; ++row)
+        for (int column = 0; column + 1 < n; ++column) {
+            Vector3 centre = data.origin + Vector3((column + 0.5f) * spacing, 0, (row + 0.5f) * spacing);
+            std::vector<float> weights = data.WeightsAt(centre.x, centre.z);
+            size_t layer = weights.empty() ? 0 : std::max_element(weights.begin(), weights.end()) - weights.begin();
+            int a = row * n + column, b = a + 1, c = a + n, d = c + 1;
+            byLayer[layer].insert(byLayer[layer].end(), {a, c, b, b, c, d});
+        }
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetUVs(std::move(uvs));
+    mesh->SetSubMeshCount(static_cast<int>(byLayer.size()));
+    for (size_t k = 0; k < byLayer.size(); ++k) mesh->SetTriangles(byLayer[k], static_cast<int>(k));
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    GameObject* look = Child(object->transform(), "Terrain Surface");
+    look->AddComponent<MeshFilter>()->mesh = mesh;
+    std::vector<std::shared_ptr<Material>> materials;
+    for (const TrackDefinition::TerrainLayer& layer : data.layers) {
+        auto material = std::make_shared<Material>(*palette.Look(layer.kind));
+        material->mainTextureScale = Vector2(1 / layer.tileSize, 1 / layer.tileSize);
+        materials.push_back(material);
+    }
+    if (materials.empty()) materials.push_back(palette.grass);
+    look->AddComponent<MeshRenderer>()->sharedMaterials = materials;
+}
+
+void TrackObject::BuildScenery(Transform* root, const Palette& palette) {
+    GameObject* scenery = Child(root, "Scenery");
+    int k = 0;
+    for (const TrackLayout::ScenerySpot& spot : layout_.scenery) {
+        GameObject* item =
+            Child(scenery->transform(), "Scenery " + std::to_string(++k), spot.position, Quaternion::Euler(0, spot.yaw, 0));
+        item->transform()->SetLocalScale(Vector3::one * spot.scale);
+        switch (spot.kind) {
+            case TrackLayout::SceneryKind::Tree: {
+                GameObject* trunk = Child(item->transform(), "Trunk", Vector3(0, 1.5f, 0));
+                trunk->transform()->SetLocalScale(Vector3(0.5f, 1.5f, 0.5f));
+                AddLook(trunk, Mesh::Primitive("Cylinder"), palette.trunk);
+                GameObject* crown = Child(item->transform(), "Crown", Vector3(0, 4.5f, 0));
+                crown->transform()->SetLocalScale(Vector3(3.5f, 4.5f, 3.5f));
+                AddLook(crown, Mesh::Primitive("Sphere"), palette.leaves);
+                break;
+            }
+            case TrackLayout::SceneryKind::Rock: {
+                GameObject* rock = Child(item->transform(), "Rock", Vector3(0, 0.4f, 0));
+                rock->transform()->SetLocalScale(Vector3(2.2f, 1.3f, 1.7f));
+                AddLook(rock, Mesh::Primitive("Sphere"), palette.rock);
+                break;
+            }
+            case TrackLayout::SceneryKind::Post: {
+                GameObject* post = Child(item->transform(), "Post", Vector3(0, 1, 0));
+                post->transform()->SetLocalScale(Vector3(0.15f, 1, 0.15f));
+                AddLook(post, Mesh::Primitive("Cylinder"), palette.post);
+                break;
+            }
+        }
+    }
+}
+
+void TrackObject::BuildSurfaces(Transform* root, const Palette& palette) {
+    GameObject* object = Child(root, "SurfaceManager");
+    auto* surfaces = object->AddComponent<SurfaceManager>();
+    using Type = SurfaceManager::SurfaceType;
+    struct Entry {
+        const std::shared_ptr<PhysicMaterial>* material;
+        Type type;
+        bool skidmark, penalty;
+    };
+    for (const Entry& entry : {Entry{&palette.asphaltPhysics, Type::OnRoad, true, false},
+                               Entry{&palette.kerbPhysics, Type::OnRoad, true, false},
+                               Entry{&palette.grassPhysics, Type::OffRoad, false, true},
+                               Entry{&palette.dirtPhysics, Type::OffRoad, true, true},
+                               Entry{&palette.sandPhysics, Type::OffRoad, false, true}}) {
+        SurfaceManager::PhysicMaterialSurface surface;
+        surface.surfaceName = (*entry.material)->name;
+        surface.surfaceType = entry.type;
+        surface.physicMaterial = *entry.material;
+        surface.allowSkidmark = entry.skidmark;
+        surface.isPenaltySurface = entry.penalty;
+        surfaces->physicMaterialSurface.push_back(surface);
+    }
+    if (layout_.terrain)
+        for (const TrackDefinition::TerrainLayer& layer : layout_.terrain->layers) {
+            SurfaceManager::TerrainSurface surface;
+            surface.surfaceName = TextureName(layer.kind);
+            surface.surfaceType = Type::OffRoad;
+            surface.texture = TextureName(layer.kind);
+            surface.allowSkidmark = layer.kind == Ground::Dirt;
+            surface.isPenaltySurface = true;
+            surfaces->terrainSurfaceTypes.push_back(surface);
+        }
+
+    GameObject* marks = Child(root, "Skidmarks");
+    auto* skidmark = marks->AddComponent<Skidmark>();
+    if (buildVisuals) {
+        auto material = std::make_shared<Material>("Standard");
+        material->name = "Skidmarks";
+        material->color = Color(0.05f, 0.05f, 0.05f, 0.7f);
+        material->SetFloat("_Mode", 2);
+        skidmark->skidmarksMaterial = material;
+    }
+}
+
+void TrackObject::LinkRaceManager(Transform* timeTrialStart) {
+    // The race controller of this track sits on the track's object or above it.
+    for (Transform* at = transform(); at; at = at->parent())
+        if (auto* race = at->gameObject()->GetComponent<RaceManager>()) {
+            if (!race->timeTrialStartPoint) race->timeTrialStartPoint = timeTrialStart;
+            return;
+        }
+}

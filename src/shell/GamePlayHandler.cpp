@@ -1,0 +1,105 @@
+#include "shell/GamePlayHandler.h"
+
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/scene/GameObject.h"
+#include "shell/GameManager.h"
+
+PITLANE_DEFINE_TYPE(GamePlayHandler)
+
+void GamePlayHandler::Reflect(TypeBuilder<GamePlayHandler>& type) {
+    type.Field("Player", &GamePlayHandler::Player)
+        .Field("Tracks", &GamePlayHandler::Tracks)
+        .Field("LevelNum", &GamePlayHandler::LevelNum)
+        .Field("WonCutCam", &GamePlayHandler::WonCutCam)
+        .Field("StartCutCam", &GamePlayHandler::StartCutCam)
+        .Field("CameraTimeline", &GamePlayHandler::CameraTimeline)
+        .Field("GameCamera", &GamePlayHandler::GameCamera)
+        .Field("Gdata", &GamePlayHandler::Gdata)
+        .Field("BackgroundMusic", &GamePlayHandler::BackgroundMusic)
+        .Method("ActivateTrack", &GamePlayHandler::ActivateTrack)
+        .Method("ActivatePlayer", &GamePlayHandler::ActivatePlayer)
+        .Method("DeActivatePlayer", &GamePlayHandler::DeActivatePlayer)
+        .Method("ActivatFunctionsCalling", &GamePlayHandler::ActivatFunctionsCalling)
+        .Method("DeActivatFunctionsCalling", &GamePlayHandler::DeActivatFunctionsCalling)
+        .Method("ActivateCutCam", &GamePlayHandler::ActivateCutCam)
+        .Method("DeActivateCutCam", &GamePlayHandler::DeActivateCutCam)
+        // Its track and car are on before the race controller of that track starts looking for them.
+        .ExecutionOrder(-100);
+}
+
+void GamePlayHandler::Awake() {
+    if (!Instance) Instance = this;
+}
+
+void GamePlayHandler::Start() {
+    ActivateTrack();
+    ActivatePlayer();
+    Time::timeScale = 1;
+    if (GameManager* session = GameManager::Instance) {
+        session->Fail = 0;
+        session->GamePlayToMainManu = true;
+        LevelNum = session->LevelSelected;
+    }
+}
+
+void GamePlayHandler::ActivateTrack() {
+    GameManager* session = GameManager::Instance;
+    if (!session) {
+        Log::Warning("GamePlayHandler: no session, so no track is activated.");
+        return;
+    }
+    int track = session->track;
+    if (track < 0 || track > 4) return;
+    if (track >= static_cast<int>(Tracks.size()) || !Tracks[track]) {
+        Log::Warning("GamePlayHandler: the scene has no track " + std::to_string(track) + ".");
+        return;
+    }
+    Tracks[track]->SetActive(true);
+}
+
+GameData* GamePlayHandler::Profile() const {
+    if (Gdata) return Gdata;
+    GameManager* session = GameManager::Instance;
+    return session ? session->StoreData.get() : nullptr;
+}
+
+GameObject* GamePlayHandler::SelectedPlayer() const {
+    GameData* profile = Profile();
+    if (!profile) {
+        Log::Warning("GamePlayHandler: no profile, so no car is chosen.");
+        return nullptr;
+    }
+    int selected = profile->CharacterSelected;
+    if (selected < 0 || selected >= static_cast<int>(Player.size()) || !Player[selected]) {
+        Log::Warning("GamePlayHandler: the scene has no garage car " + std::to_string(selected) + ".");
+        return nullptr;
+    }
+    return Player[selected];
+}
+
+void GamePlayHandler::ActivatePlayer() {
+    GameManager* session = GameManager::Instance;
+    if (!session || !IsCarMode(session->GMode)) return;
+    if (GameObject* car = SelectedPlayer()) car->SetActive(true);
+}
+
+void GamePlayHandler::DeActivatePlayer() {
+    if (GameObject* car = SelectedPlayer()) car->SetActive(false);
+}
+
+void GamePlayHandler::ActivatFunctionsCalling() { ActivatePlayer(); }
+
+// The level layouts whose environments the level modes also switch off are not part of the game yet.
+void GamePlayHandler::DeActivatFunctionsCalling() { DeActivatePlayer(); }
+
+void GamePlayHandler::ActivateCutCam() {
+    if (WonCutCam) WonCutCam->SetActive(true);
+}
+
+void GamePlayHandler::DeActivateCutCam() {
+    if (WonCutCam) WonCutCam->SetActive(false);
+}

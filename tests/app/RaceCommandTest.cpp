@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/RaceCommand.h"
+#include "platform/json/JsonValue.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+TEST(RaceCommandOptions, BadOptionsAreRejectedWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--track", "5"}, "--track expects 0 to 4"},
+        {{"--track", "x"}, "--track expects 0 to 4"},
+        {{"--type", "Rally"}, "--type expects"},
+        {{"--laps", "0"}, "--laps expects"},
+        {{"--opponents", "0"}, "--opponents expects"},
+        {{"--difficulty", "insane"}, "--difficulty expects"},
+        {{"--seed", "-3"}, "--seed expects"},
+        {{"--time-limit", "0"}, "--time-limit expects"},
+        {{"--laps"}, "--laps needs a value"},
+        {{"--fast"}, "unknown option '--fast'"},
+    };
+    for (const Case& c : cases) {
+        RaceCommand::Parsed parsed = RaceCommand::Parse(c.args);
+        EXPECT_FALSE(parsed.options) << c.reason;
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
+    }
+    RaceCommand::Parsed good = RaceCommand::Parse({"--track", "2", "--type", "Elimination", "--laps", "2",
+                                                   "--opponents", "7", "--difficulty", "hard", "--car", "1",
+                                                   "--seed", "9", "--time-limit", "90", "--bench"});
+    ASSERT_TRUE(good.options);
+    EXPECT_EQ(good.options->track, 2);
+    EXPECT_EQ(good.options->type, "Elimination");
+    EXPECT_EQ(good.options->opponents, 7);
+    EXPECT_DOUBLE_EQ(good.options->timeLimit, 90);
+    EXPECT_TRUE(good.options->bench);
+}
+
+int RunProgram(const std::string& args, const std::string& output) {
+    std::string command = std::string(PITLANE_BINARY) + " race " + args + " > " + output + " 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(RaceCommandProgram, BadOptionExitsWithStatusTwoAndOneErrorLine) {
+    TempDir dir;
+    std::string out = dir.path() + "/out.txt";
+    EXPECT_EQ(RunProgram("--track 9", out), 2);
+    std::string text = Read(out);
+    EXPECT_EQ(text.rfind("pitlane race: --track expects 0 to 4", 0), 0u) << text;
+}
+
+// One lap, four racers on track 0, run twice with the same seed.
+TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
+    TempDir dir;
+    std::string runs[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string json = dir.path() + "/r" + std::to_string(k) + ".json";
+        ASSERT_EQ(RunProgram("--track 0 --type Circuit --laps 1 --opponents 3 --seed 4 --time-limit 600 --bench --json " +
+                                 json,
+                             dir.path() + "/out.txt"),
+                  0);
+        runs[k] = Read(json);
+        if (k == 0) {
+            std::string out = Read(dir.path() + "/out.txt");
+            EXPECT_NE(out.find("\nbench: simulated="), std::string::npos) << out;
+        }
+    }
+    JsonValue::ParseResult parsed = JsonValue::Parse(runs[0]);
+    ASSERT_TRUE(parsed.ok) << runs[0];
+    const JsonValue& result = parsed.value;
+    for (const char* member : {"track", "type", "laps", "seed", "simulatedSeconds", "wallSeconds", "racers", "messages"})
+        EXPECT_NE(result.Find(member), nullptr) << member;
+    const JsonValue& racers = *result.Find("racers");
+    ASSERT_EQ(racers.size(), 4u);
+    int players = 0;
+    for (size_t k = 0; k < racers.size(); ++k) {
+        const JsonValue& r = racers[k];
+        for (const char* member : {"position", "name", "vehicle", "player", "finished", "knockedOut", "knockedOutAt",
+                                   "totalTime", "bestLap", "lapTimes", "respawns"})
+            EXPECT_NE(r.Find(member), nullptr) << member;
+        EXPECT_EQ(r.Find("position")->asInt(), static_cast<int64_t>(k + 1));
+        EXPECT_TRUE(r.Find("finished")->asBool()) << r.Find("name")->asString();
+        EXPECT_EQ(r.Find("lapTimes")->size(), 1u);
+        if (k > 0) {
+            EXPECT_GE(r.Find("totalTime")->asDouble(), racers[k - 1].Find("totalTime")->asDouble());
+        }
+        players += r.Find("player")->asBool() ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1);
+    // Everything but the wall clock repeats.
+    auto withoutWall = [](std::string text) {
+        size_t at = text.find("\"wallSeconds\"");
+        size_t end = text.find('\n', at);
+        return at == std::string::npos ? text : text.erase(at, end - at);
+    };
+    EXPECT_EQ(withoutWall(runs[0]), withoutWall(runs[1]));
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/TrackObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Terrain.h"
+#include "platform/physics/TerrainCollider.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/ProjectSettings.h"
+#include "platform/scene/World.h"
+#include "race/Brakezone.h"
+#include "race/Checkpoint.h"
+#include "race/CheckpointContainer.h"
+#include "race/ProgressTracker.h"
+#include "race/RaceManager.h"
+#include "race/RankManager.h"
+#include "race/SpawnpointContainer.h"
+#include "race/Statistics.h"
+#include "race/WaypointCircuit.h"
+#include "support/EngineTest.h"
+#include "vehicles/OpponentControl.h"
+#include "vehicles/SurfaceManager.h"
+
+namespace {
+
+class TrackObjectTest : public EngineTest {
+protected:
+    // A track object as a scene file would give it: fields set before it wakes.
+    TrackObject* MakeTrack(const std::string& file, bool withRace = false) {
+        GameObject* object = GameObject::Create("Track");
+        object->SetActive(false);
+        if (withRace) {
+            object->AddComponent<RankManager>();
+            RaceManager* race = object->AddComponent<RaceManager>();
+            for (GameObject* original : templates) race->opponentCars.push_back(original);
+        }
+        TrackObject* track = object->AddComponent<TrackObject>();
+        track->trackFile = file;
+        object->SetActive(true);
+        return track;
+    }
+
+    static std::vector<Transform*> Children(GameObject* object) {
+        std::vector<Transform*> out;
+        for (size_t k = 0; k < object->transform()->childCount(); ++k) out.push_back(object->transform()->GetChild(k));
+        return out;
+    }
+
+    template <typename T>
+    static int CountUnder(Transform* root, const std::function<bool(T&)>& accept = {}) {
+        int count = 0;
+        root->gameObject()->VisitHierarchy(true, [&](const GameObject& object) {
+            for (T* component : object.GetComponents<T>())
+                if (!accept || accept(*component)) ++count;
+            return true;
+        });
+        return count;
+    }
+
+    // A racer whose body the race core places and which stands still.
+    static void AddRacerParts(GameObject* racer, const std::string& name) {
+        auto* body = racer->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        body->useGravity = false;
+        racer->AddComponent<BoxCollider>()->size = Vector3(2, 1.2f, 4);
+        auto* stats = racer->AddComponent<Statistics>();
+        stats->racerDetails.racerName = name;
+        stats->racerDetails.vehicleName = name;
+        racer->AddComponent<ProgressTracker>();
+    }
+
+    std::vector<GameObject*> templates;
+};
+
+const char* const kTrack0 = "tracks/track0_harbour_loop.track.json";
+
+TEST_F(TrackObjectTest, Track0HasEverythingTheRaceCoreFindsByTag) {
+    TrackObject* track = MakeTrack(kTrack0);
+    ASSERT_TRUE(track->built);
+    const TrackLayout& layout = track->layout();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+    GameObject* path = GameObject::FindWithTag("Path");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->name, "Path");
+    auto* circuit = path->GetComponent<WaypointCircuit>();
+    ASSERT_NE(circuit, nullptr);
+    ASSERT_TRUE(circuit->HasRoute());
+    ASSERT_EQ(circuit->Waypoints().size(), layout.route.size());
+    // Children in driving order, as the race core walks them.
+    std::vector<Transform*> nodes = RaceManager::ChildNodes(path->transform());
+    ASSERT_EQ(nodes.size(), layout.route.size());
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        EXPECT_EQ(nodes[k], circuit->Waypoints()[k].get());
+        EXPECT_LT((nodes[k]->position() - layout.route[k].position).magnitude(), 1e-3f) << k;
+    }
+    EXPECT_NEAR(circuit->distances.back(), layout.length, layout.length * 0.02f);
+
+    GameObject* grid = GameObject::FindWithTag("spawnPoint");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->GetComponent<SpawnpointContainer>(), nullptr);
+    ASSERT_EQ(RaceManager::ChildNodes(grid->transform()).size(), layout.grid.size());
+    EXPECT_GE(layout.grid.size(), 10u);
+
+    GameObject* finish = GameObject::FindWithTag("FinishLine");
+    ASSERT_NE(finish, nullptr);
+    ASSERT_NE(finish->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_TRUE(finish->GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_EQ(finish->layer, ProjectSettings::NameToLayer("Ignore Raycast"));
+
+    GameObject* checkpoints = GameObject::FindWithTag("CheckPoint");
+    ASSERT_NE(checkpoints, nullptr);
+    ASSERT_NE(checkpoints->GetComponent<CheckpointContainer>(), nullptr);
+    std::vector<Transform*> gates = Children(checkpoints);
+    ASSERT_EQ(gates.size(), layout.checkpoints.size());
+    for (size_t k = 0; k < gates.size(); ++k) {
+        auto* checkpoint = gates[k]->gameObject()->GetComponent<Checkpoint>();
+        ASSERT_NE(checkpoint, nullptr);
+        bool trap = layout.checkpoints[k].kind == TrackLayout::CheckpointKind::Speedtrap;
+        EXPECT_EQ(checkpoint->checkpointType, trap ? CheckpointType::Speedtrap : CheckpointType::TimeCheckpoint);
+        EXPECT_FLOAT_EQ(checkpoint->timeToAdd, layout.checkpoints[k].timeToAdd);
+        EXPECT_TRUE(gates[k]->gameObject()->GetComponent<BoxCollider>()->isTrigger);
+    }
+
+    size_t zonePieces = 0;
+    for (const TrackLayout::BrakeZone& zone : layout.brakeZones) zonePieces += zone.boxes.size();
+    ASSERT_GT(zonePieces, 0u);
+    EXPECT_EQ(CountUnder<Brakezone>(track->transform()), static_cast<int>(zonePieces));
+    EXPECT_EQ(CountUnder<Brakezone>(track->transform(), [](Brakezone& z) { return z.targetSpeed <= 0; }), 0);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("NitroTrigger").size(), layout.nitroTriggers.size());
+    EXPECT_GT(layout.nitroTriggers.size(), 0u);
+}
+
+TEST_F(TrackObjectTest, SurfacesCarryTheMaterialsTheWheelsAndSurfaceTableKnow) {
+    TrackObject* track = MakeTrack(kTrack0);
+    ASSERT_TRUE(track->built);
+    int trackLayer = ProjectSettings::NameToLayer("Track");
+    auto named = [](const char* name) {
+        return [name](MeshCollider& c) { return c.sharedMaterial && c.sharedMaterial->name == name; };
+    };
+    EXPECT_EQ(CountUnder<MeshCollider>(track->transform(), named("Asphalt")),
+              static_cast<int>(track->layout().chunks.size()));
+    EXPECT_GT(CountUnder<MeshCollider>(track->transform(), named("Kerb")), 0);
+    EXPECT_GT(CountUnder<MeshCollider>(track->transform(), named("Grass")), 0);
+    EXPECT_EQ(CountUnder<MeshCollider>(track->transform(), [&](MeshCollider& c) {
+                  return c.gameObject()->layer != trackLayer;
+              }),
+              0);
+    int walls = 0;
+    for (const TrackLayout::Chunk& chunk : track->layout().chunks) walls += static_cast<int>(chunk.walls.size());
+    EXPECT_GT(walls, 0);
+    EXPECT_EQ(CountUnder<BoxCollider>(track->transform(), [](BoxCollider& c) {
+                  return !c.isTrigger && c.sharedMaterial && c.sharedMaterial->name == "Wall";
+              }),
+              walls);
+
+    // A ray down onto the first grid slot meets asphalt, the ground behind the wall meets grass.
+    Vector3 slot = track->layout().grid.front().pose.position;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(slot + Vector3(0, 5, 0), Vector3::down, hit, 20));
+    ASSERT_NE(hit.collider->sharedMaterial, nullptr);
+    EXPECT_EQ(hit.collider->sharedMaterial->name, "Asphalt");
+
+    auto* surfaces = Object::FindObjectOfType<SurfaceManager>();
+    ASSERT_NE(surfaces, nullptr);
+    for (const auto& surface : surfaces->physicMaterialSurface) {
+        bool offRoad = surface.surfaceName == "Grass" || surface.surfaceName == "Dirt" || surface.surfaceName == "Sand";
+        EXPECT_EQ(surface.surfaceType,
+                  offRoad ? SurfaceManager::SurfaceType::OffRoad : SurfaceManager::SurfaceType::OnRoad)
+            << surface.surfaceName;
+        EXPECT_EQ(surface.isPenaltySurface, offRoad) << surface.surfaceName;
+    }
+    EXPECT_EQ(surfaces->physicMaterialSurface.size(), 5u);
+    EXPECT_TRUE(surfaces->terrainSurfaceTypes.empty());
+    EXPECT_NE(Light::sun(), nullptr);
+    EXPECT_GT(CountUnder<MeshRenderer>(track->transform()), 0);
+}
+
+TEST_F(TrackObjectTest, TerrainTrackStandsOnATerrainWhoseLayersTheSurfaceTableNames) {
+    TrackObject* track = MakeTrack("tracks/track2_pinewood_park.track.json");
+    ASSERT_TRUE(track->built);
+    ASSERT_TRUE(track->layout().terrain.has_value());
+    Terrain* terrain = Terrain::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(terrain->gameObject()->GetComponent<TerrainCollider>(), nullptr);
+    ASSERT_EQ(terrain->terrainLayers.size(), track->layout().terrain->layers.size());
+    auto* surfaces = Object::FindObjectOfType<SurfaceManager>();
+    ASSERT_NE(surfaces, nullptr);
+    ASSERT_EQ(surfaces->terrainSurfaceTypes.size(), terrain->terrainLayers.size());
+    for (size_t k = 0; k < terrain->terrainLayers.size(); ++k)
+        EXPECT_EQ(surfaces->terrainSurfaceTypes[k].texture, terrain->terrainLayers[k].texture);
+
+    // The terrain's surface follows the layout's heights away from the road.
+    const TrackLayout::Terrain& data = *track->layout().terrain;
+    Vector3 corner = data.origin + Vector3(data.Spacing() * 2, 0, data.Spacing() * 2);
+    float expected = data.HeightAt(corner.x, corner.z);
+    EXPECT_NEAR(terrain->GetPosition().y + terrain->SampleHeight(corner), expected, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(corner.x, expected + 50, corner.z), Vector3::down, hit, 100));
+    EXPECT_EQ(hit.collider, terrain->gameObject()->GetComponent<TerrainCollider>());
+    EXPECT_NEAR(hit.point.y, expected, 0.1f);
+}
+
+TEST_F(TrackObjectTest, BadTrackFilesBuildNothingAndSayWhy) {
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"", "names no track file"}, Case{"tracks/no_such.track.json", "Track not built"}}) {
+        log.Clear();
+        TrackObject* track = MakeTrack(c.file);
+        EXPECT_FALSE(track->built) << c.file;
+        EXPECT_EQ(track->transform()->childCount(), 0u) << c.file;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.file;
+        Object::DestroyImmediate(track->gameObject());
+    }
+    EXPECT_EQ(GameObject::FindWithTag("Path"), nullptr);
+}
+
+TEST_F(TrackObjectTest, RaceStartsOnTheBuiltTrackWithTheRacersOnTheGrid) {
+    GameObject* player = GameObject::Create("Player Car");
+    player->tag = "Player";
+    // No input component: the race core finds the player by its tag alone.
+    AddRacerParts(player, "Player Car");
+    for (const char* name : {"Red", "Blue", "Green"}) {
+        GameObject* racer = World::Get().CreateObject(name, World::kLimbo);
+        AddRacerParts(racer, name);
+        racer->AddComponent<OpponentControl>();
+        World::Get().MoveToScene(racer, World::kTemplates);
+        templates.push_back(racer);
+    }
+    TrackObject* track = MakeTrack(kTrack0, true);
+    RaceManager* race = track->gameObject()->GetComponent<RaceManager>();
+    ASSERT_NE(race, nullptr);
+    EXPECT_NE(race->timeTrialStartPoint.get(), nullptr);
+
+    for (int frame = 0; frame < 60 * 12 && !race->raceStarted; ++frame) Step();
+    ASSERT_TRUE(race->raceStarted);
+    for (const std::string& line : log.Texts(LogLevel::Error)) ADD_FAILURE() << line;
+    EXPECT_NEAR(race->raceDistance, track->layout().length, track->layout().length * 0.02f);
+    std::vector<Statistics*> racers = Object::FindObjectsOfType<Statistics>();
+    ASSERT_EQ(racers.size(), 4u);
+    // Every racer stands on a slot of the grid.
+    for (Statistics* racer : racers) {
+        float nearest = 1e9f;
+        for (const TrackLayout::GridSlot& slot : track->layout().grid)
+            nearest = std::min(nearest, (racer->transform()->position() - slot.pose.position).magnitude());
+        EXPECT_LT(nearest, 1.0f) << racer->racerDetails.racerName;
+    }
+    for (GameObject* original : templates) Object::DestroyImmediate(original);
+}
+
+// Every track of the game builds without complaint and with a route the race can use.
+TEST_F(TrackObjectTest, EveryTrackBuilds) {
+    for (const char* file :
+         {"tracks/track0_harbour_loop.track.json", "tracks/track1_quarry_hills.track.json",
+          "tracks/track2_pinewood_park.track.json", "tracks/track3_speedbowl_oval.track.json",
+          "tracks/track4_twin_loop.track.json"}) {
+        log.Clear();
+        TrackObject* track = MakeTrack(file);
+        ASSERT_TRUE(track->built) << file;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << file;
+        auto* circuit = GameObject::FindWithTag("Path")->GetComponent<WaypointCircuit>();
+        EXPECT_TRUE(circuit->HasRoute()) << file;
+        EXPECT_EQ(circuit->Waypoints().size(), track->layout().route.size()) << file;
+        Object::DestroyImmediate(track->gameObject());
+    }
+}
+
+}  // namespace
