@@ -16,10 +16,12 @@
 #include "platform/core/Time.h"
 #include "platform/json/JsonValue.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/UISystem.h"
 #include "race/RaceEnums.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -75,8 +77,9 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
             options.bench = true;
             continue;
         }
-        static const std::vector<std::string> valued = {"--track", "--type", "--laps", "--opponents", "--difficulty",
-                                                        "--car", "--seed", "--time-limit", "--json", "--data-dir"};
+        static const std::vector<std::string> valued = {"--track",      "--type",    "--laps", "--opponents",
+                                                        "--difficulty", "--car",     "--seed", "--time-limit",
+                                                        "--json",       "--data-dir"};
         if (std::find(valued.begin(), valued.end(), flag) == valued.end()) return fail("unknown option '" + flag + "'");
         if (k + 1 >= args.size()) return fail(flag + " needs a value");
         const std::string& value = args[++k];
@@ -85,8 +88,11 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
             if (!ToInt(value, 0, 4, number)) return fail("--track expects 0 to 4, got '" + value + "'");
             options.track = static_cast<int>(number);
         } else if (flag == "--type") {
-            if (!RaceTypeFromName(value)) return fail("--type expects Circuit, Checkpoints, LapKnockout, Elimination, "
-                                                      "TimeTrial, SpeedTrap or Drift, got '" + value + "'");
+            if (!RaceTypeFromName(value))
+                return fail(
+                    "--type expects Circuit, Checkpoints, LapKnockout, Elimination, "
+                    "TimeTrial, SpeedTrap or Drift, got '" +
+                    value + "'");
             options.type = value;
         } else if (flag == "--laps") {
             if (!ToInt(value, 1, 100, number)) return fail("--laps expects 1 to 100, got '" + value + "'");
@@ -104,7 +110,8 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
             if (!ToInt(value, 0, 1000, number)) return fail("--car expects a garage index, got '" + value + "'");
             options.car = static_cast<int>(number);
         } else if (flag == "--seed") {
-            if (!ToInt(value, 0, 4294967295LL, number)) return fail("--seed expects a whole number, got '" + value + "'");
+            if (!ToInt(value, 0, 4294967295LL, number))
+                return fail("--seed expects a whole number, got '" + value + "'");
             options.seed = static_cast<unsigned>(number);
         } else if (flag == "--time-limit") {
             double seconds = 0;
@@ -163,6 +170,9 @@ int RaceCommand::Run(const Options& options) {
         return 1;
     }
     Application::SetHeadless(true);
+    // Nothing is looked at: skip culling and draw lists altogether.
+    RenderSystem::enabled = false;
+    UISystem::drawing = false;
 
     int menuType = MenuRaceType(options.type);
     if (menuType < 0) PlayerPrefs::SetString("RaceType", options.type);
@@ -217,8 +227,7 @@ int RaceCommand::Run(const Options& options) {
         int left = 0;
         for (const RaceRecorder::Racer& racer : recorder->racers)
             if (!racer.finished && !racer.knockedOut) ++left;
-        if (!recorder->racers.empty() &&
-            (left == 0 || (race->_raceType == RaceType::Elimination && left <= 1))) {
+        if (!recorder->racers.empty() && (left == 0 || (race->_raceType == RaceType::Elimination && left <= 1))) {
             decided = true;
             break;
         }
@@ -292,8 +301,7 @@ int RaceCommand::Run(const Options& options) {
     }
     if (options.bench)
         std::printf("bench: simulated=%s wall=%s ratio=%s steps=%lld\n", Fixed(simulated, 2).c_str(),
-                    Fixed(wall, 3).c_str(), Fixed(wall > 0 ? simulated / wall : 0, 1).c_str(),
-                    recorder->physicsSteps);
+                    Fixed(wall, 3).c_str(), Fixed(wall > 0 ? simulated / wall : 0, 1).c_str(), recorder->physicsSteps);
     Engine::Shutdown();
     cleanUp();
     return 0;

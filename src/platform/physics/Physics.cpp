@@ -20,7 +20,7 @@ bool Prepare(const Vector3& direction, float maxDistance, QueryTriggerInteractio
     filter.layerMask = layerMask;
     filter.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                          (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-    world->Sync();
+    world->SyncForQuery();
     return true;
 }
 

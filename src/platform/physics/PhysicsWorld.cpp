@@ -1,11 +1,14 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Time.h"
+
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Physics.h"
@@ -321,6 +324,13 @@ void PhysicsWorld::Sync() {
         Reassign();
     }
     SyncPoses();
+}
+
+void PhysicsWorld::SyncForQuery() {
+    if (!structureDirty_ && querySyncFrame_ == Time::frameCount && querySyncFixedTime_ == Time::fixedTime) return;
+    Sync();
+    querySyncFrame_ = Time::frameCount;
+    querySyncFixedTime_ = Time::fixedTime;
 }
 
 void PhysicsWorld::Reassign() {

@@ -103,6 +103,10 @@ public:
     // Brings Bullet up to date with the scene: new and gone colliders,
     // moved transforms, changed settings. Runs before every step and query.
     void Sync();
+    // Sync for ray casts: at most once per frame and fixed step, as long as
+    // no collider came or went. A frame's many sensor rays would otherwise
+    // each walk every collider of the track.
+    void SyncForQuery();
     // One fixed step, then the trigger and collision callbacks.
     void Step(float dt);
 
@@ -180,6 +184,8 @@ private:
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
+    int querySyncFrame_ = -1;
+    float querySyncFixedTime_ = -1;
 
     std::array<uint32_t, 32> layerMasks_{};
     std::set<PairKey> ignored_;

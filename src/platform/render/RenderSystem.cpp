@@ -285,6 +285,7 @@ bool RenderSystem::ReadFrame(std::vector<Color32>& pixels, int& width, int& heig
 }
 
 void RenderSystem::RenderFrame() {
+    if (!enabled) return;
     State& s = S();
     if (Window::isOpen() && s.ownsWindow && s.egl == nullptr) {
         auto size = Window::drawableSize();

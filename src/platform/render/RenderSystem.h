@@ -32,6 +32,8 @@ public:
 
     // One frame's drawing (the engine's render step).
     static void RenderFrame();
+    // Off for runs that only simulate (headless races): no culling, no draw lists.
+    static inline bool enabled = true;
     // One camera's pass now, into its target.
     static void RenderCamera(Camera& camera);
 

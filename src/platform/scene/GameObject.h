@@ -171,6 +171,15 @@ T* Object::FindObjectOfType(bool includeInactive) {
 
 template <class T>
 std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
+    // Racers, controllers and the HUD ask every frame; the answer only
+    // changes when the world's structure does.
+    struct Cache {
+        uint64_t version = 0;
+        std::vector<T*> found;
+    };
+    static Cache caches[2];
+    Cache& cache = caches[includeInactive ? 1 : 0];
+    if (cache.version == World::Get().structureVersion()) return cache.found;
     std::vector<T*> found;
     World::Get().ForEachObject([&](GameObject& object) {
         if (!World::IsLiveScene(object.sceneHandle())) return;
@@ -181,5 +190,7 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
             for (T* component : object.GetComponents<T>()) found.push_back(component);
         }
     });
+    cache.version = World::Get().structureVersion();
+    cache.found = found;
     return found;
 }

@@ -16,6 +16,7 @@ World& World::Get() {
 bool World::IsAlive(const GameObject& object) { return object.handle()->alive; }
 
 void World::Clear() {
+    ++structureVersion_;
     for (auto& object : objects_)
         if (object && IsAlive(*object) && !object->transform()->parent()) DestroyNow(object.get());
     objects_.clear();
@@ -32,6 +33,7 @@ void World::Clear() {
 }
 
 GameObject* World::CreateObject(std::string name, int scene) {
+    ++structureVersion_;
     auto object = std::make_unique<GameObject>();
     GameObject* raw = object.get();
     raw->name = std::move(name);
@@ -44,6 +46,7 @@ GameObject* World::CreateObject(std::string name, int scene) {
 }
 
 Component* World::Attach(GameObject* object, std::unique_ptr<Component> component) {
+    ++structureVersion_;
     Component* raw = component.get();
     raw->gameObject_ = object;
     raw->sequence_ = nextSequence_++;
@@ -87,6 +90,7 @@ void World::CollectActivity(GameObject* object, bool parentActive, std::vector<G
 }
 
 void World::RefreshActive(GameObject* object) {
+    ++structureVersion_;
     GameObject* parent = object->parentObject();
     bool parentActive = parent ? parent->activeInHierarchy_ : IsLiveScene(object->scene_);
     std::vector<GameObject*> on, off;
@@ -176,6 +180,7 @@ void World::MoveToScene(GameObject* root, int scene) {
 }
 
 void World::PlaceInScene(const std::vector<GameObject*>& roots, int scene) {
+    ++structureVersion_;
     std::vector<GameObject*> on, off;
     for (GameObject* root : roots) {
         root->VisitHierarchy(true, [&](const GameObject& node) {
@@ -238,6 +243,7 @@ void World::DestroyNow(Object* object) {
 }
 
 void World::DestroyObjectTree(GameObject* root) {
+    ++structureVersion_;
     std::vector<GameObject*> tree;
     root->VisitHierarchy(true, [&](const GameObject& node) {
         tree.push_back(const_cast<GameObject*>(&node));
@@ -265,9 +271,11 @@ void World::DestroyObjectTree(GameObject* root) {
         auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& owned) { return owned.get() == node; });
         if (it != objects_.end()) deadObjects_.push_back(std::move(*it));
     }
+    ++structureVersion_;  // searches made from OnDestroy saw a half-torn tree
 }
 
 void World::DestroyComponent(Component* component) {
+    ++structureVersion_;
     component->destroying_ = true;
     if (component->enabledCalled_) {
         component->enabledCalled_ = false;
@@ -281,6 +289,7 @@ void World::DestroyComponent(Component* component) {
         deadComponents_.push_back(std::move(*it));
         owned.erase(it);
     }
+    ++structureVersion_;
 }
 
 void World::Unregister(Component* component) {

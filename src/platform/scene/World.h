@@ -90,6 +90,9 @@ public:
     bool IsInvoking(const Behaviour* owner, std::string_view method) const;
 
     size_t behaviourCount() const { return behaviours_.size(); }
+    // Changes whenever a component or object comes, goes or changes its
+    // activity, so searches by type can keep their answer until then.
+    uint64_t structureVersion() const { return structureVersion_; }
 
 private:
     World() = default;
@@ -148,6 +151,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
     uint64_t nextSequence_ = 1;
+    uint64_t structureVersion_ = 1;
     uint64_t nextRoutine_ = 1;
     uint64_t nextInvoke_ = 1;
     int activeScene_ = kFirstScene;

@@ -19,7 +19,9 @@ void UISystem::BeginFrame() {
     Tween::Advance(Time::deltaTime, Time::unscaledDeltaTime);
 }
 
-void UISystem::Render() { CanvasRenderer::RenderFrame(); }
+void UISystem::Render() {
+    if (drawing) CanvasRenderer::RenderFrame();
+}
 
 void UISystem::Shutdown() {
     Tween::KillAll();

@@ -10,5 +10,7 @@ public:
     static void BeginFrame();
     // Draws every canvas.
     static void Render();
+    // Off for runs that only simulate (headless races): no draw lists are built.
+    static inline bool drawing = true;
     static void Shutdown();
 };
