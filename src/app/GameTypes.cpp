@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "content/ChaseCamera.h"
+#include "content/DebugHud.h"
 #include "content/DemoMover.h"
 #include "content/TrackObject.h"
 #include "platform/reflect/TypeBuilder.h"
@@ -42,6 +43,7 @@
 // button bindings can name it.
 void RegisterGameTypes() {
     RegisterType<DemoMover>();
+    RegisterType<DebugHud>();
     RegisterType<ChaseCamera>();
     RegisterType<TrackObject>();
     RegisterType<GameManager>();

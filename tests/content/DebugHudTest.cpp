@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "content/DebugHud.h"
+
+namespace {
+
+struct Readout {
+    float speed;
+    bool kph;
+    int lap, laps, position, racers;
+    const char* text;
+};
+
+class DebugHudReadout : public ::testing::TestWithParam<Readout> {};
+
+TEST_P(DebugHudReadout, ShowsSpeedLapAndPosition) {
+    const Readout r = GetParam();
+    EXPECT_EQ(DebugHud::Describe(r.speed, r.kph, r.lap, r.laps, r.position, r.racers), r.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DebugHudReadout,
+                         ::testing::Values(Readout{123, true, 2, 3, 1, 4, "123 km/h   Lap 2/3   Position 1/4"},
+                                           Readout{0, false, 1, 3, 4, 4, "0 mph   Lap 1/3   Position 4/4"},
+                                           // Past the finish the lap counter runs one over.
+                                           Readout{88, true, 4, 3, 2, 4, "88 km/h   Lap 3/3   Position 2/4"},
+                                           // No race in the scene: speed only.
+                                           Readout{42, true, 0, 0, 0, 0, "42 km/h"}));
+
+}  // namespace
