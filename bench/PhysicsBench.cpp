@@ -12,6 +12,7 @@
 #include "platform/app/Platform.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Physics.h"
@@ -161,6 +162,67 @@ void BM_PhysicsStep20Cars(benchmark::State& state) {
     state.counters["slowest_car_mps"] = slowest;
 }
 BENCHMARK(BM_PhysicsStep20Cars)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3);
+
+// Barriers of 5 m boxes on both sides of the ring: one collider each (range 0) or one per 50 boxes (range 1).
+void BuildBarriers(bool merged) {
+    constexpr int kPerCollider = 50;
+    CompoundBoxCollider* group = nullptr;
+    for (int i = 0; i < 2 * kSegments; ++i) {
+        float angle = 2 * Mathf::PI * static_cast<float>(i / 2) / kSegments;
+        float radius = i % 2 == 0 ? kRadius - kHalfWidth - 0.5f : kRadius + kHalfWidth + 0.5f;
+        Vector3 center = OnCircle(angle, radius) + Vector3(0, 0.5f, 0);
+        Quaternion rotation = Quaternion::Euler(0, angle * Mathf::Rad2Deg + 90, 0);
+        Vector3 size(0.3f, 1, 5.2f);
+        if (!merged) {
+            GameObject* wall = GameObject::Create("Barrier");
+            wall->transform()->SetPosition(center);
+            wall->transform()->SetRotation(rotation);
+            wall->AddComponent<BoxCollider>()->size = size;
+            continue;
+        }
+        if (i % kPerCollider == 0) group = GameObject::Create("Barriers")->AddComponent<CompoundBoxCollider>();
+        group->AddBox(center, rotation, size);
+    }
+}
+
+// One fixed step of 20 cars between 2,000 barrier boxes, each car casting the AI's 7 sensor rays first.
+void BM_PhysicsStep20CarsWithBarriersAndSensors(benchmark::State& state) {
+    BenchEngine engine;
+    if (!engine.booted()) {
+        state.SkipWithError("the engine did not boot");
+        return;
+    }
+    BuildTrack();
+    BuildBarriers(state.range(0) != 0);
+    std::vector<Car> cars;
+    for (int i = 0; i < 20; ++i)
+        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    const float angles[7] = {0, 0, 0, 30, -30, 90, -90};
+    const float lateral[7] = {0, 1, -1, 0, 0, 0, 0};
+    const float lengths[7] = {18, 18, 18, 8, 8, 2.5f, 2.5f};
+    size_t hits = 0;
+    auto step = [&] {
+        for (const Car& car : cars) {
+            Transform* transform = car.body->transform();
+            Vector3 origin = transform->position() + Vector3(0, 0.6f, 0);
+            for (int r = 0; r < 7; ++r) {
+                Vector3 direction = Quaternion::AngleAxis(angles[r], Vector3::up) * transform->forward();
+                hits += Physics::RaycastAll(origin + transform->right() * lateral[r], direction, lengths[r]).size();
+            }
+            Drive(car);
+        }
+        Physics::Simulate(kStep);
+    };
+    for (int warmUp = 0; warmUp < 250; ++warmUp) step();
+    for (auto _ : state) step();
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_PhysicsStep20CarsWithBarriersAndSensors)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)
+    ->Repetitions(3);
 
 }  // namespace
 

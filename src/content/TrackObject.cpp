@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Terrain.h"
@@ -261,12 +262,17 @@ void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
         for (const TrackLayout::VergeStrip& verge : chunk.verges)
             AddSurface(piece->transform(), std::string("Verge ") + TextureName(verge.kind), verge.mesh,
                        palette.Look(verge.kind), palette.Physics(verge.kind), buildVisuals, trackLayer);
+        if (chunk.walls.empty()) continue;
+        // One collider for all of a chunk's barriers: a physics object per box made every ray and step slow.
+        GameObject* walls = Child(piece->transform(), "Walls");
+        auto* collider = walls->AddComponent<CompoundBoxCollider>();
+        collider->sharedMaterial = palette.wallPhysics;
         for (const TrackLayout::Box& box : chunk.walls) {
-            GameObject* barrier = Child(piece->transform(), "Wall " + std::to_string(wall++), box.center, box.rotation);
+            collider->AddBox(box.center, box.rotation, box.size);
+            if (!buildVisuals) continue;
+            GameObject* barrier = Child(walls->transform(), "Wall " + std::to_string(wall++), box.center, box.rotation);
             barrier->transform()->SetLocalScale(box.size);
-            // The box is unit-sized and scaled, so collider and look always agree.
-            barrier->AddComponent<BoxCollider>()->sharedMaterial = palette.wallPhysics;
-            if (buildVisuals) AddLook(barrier, Mesh::Primitive("Cube"), palette.barrier);
+            AddLook(barrier, Mesh::Primitive("Cube"), palette.barrier);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "content/TrackObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
@@ -158,10 +159,14 @@ TEST_F(TrackObjectTest, SurfacesCarryTheMaterialsTheWheelsAndSurfaceTableKnow) {
     int walls = 0;
     for (const TrackLayout::Chunk& chunk : track->layout().chunks) walls += static_cast<int>(chunk.walls.size());
     EXPECT_GT(walls, 0);
-    EXPECT_EQ(CountUnder<BoxCollider>(track->transform(), [](BoxCollider& c) {
-                  return !c.isTrigger && c.sharedMaterial && c.sharedMaterial->name == "Wall";
+    int wallBoxes = 0;
+    EXPECT_EQ(CountUnder<CompoundBoxCollider>(track->transform(), [&](CompoundBoxCollider& c) {
+                  bool wall = !c.isTrigger && c.sharedMaterial && c.sharedMaterial->name == "Wall";
+                  if (wall) wallBoxes += static_cast<int>(c.boxes.size());
+                  return wall;
               }),
-              walls);
+              CountUnder<CompoundBoxCollider>(track->transform()));
+    EXPECT_EQ(wallBoxes, walls);
 
     // A ray down onto the first grid slot meets asphalt, the ground behind the wall meets grass.
     Vector3 slot = track->layout().grid.front().pose.position;

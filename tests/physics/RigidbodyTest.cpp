@@ -217,4 +217,24 @@ TEST_F(RigidbodyTest, CopiesCarryTheSettingsAndSimulateOnTheirOwn) {
     EXPECT_NEAR(original->transform()->position().x, 0, 0.01f);
 }
 
+TEST_F(RigidbodyTest, RestatingTheCentreOfMassEveryStepKeepsTheMotionAndANewCentreStillApplies) {
+    Rigidbody* body = Floating();
+    body->SetCenterOfMass(Vector3(0, -0.25f, 0));
+    body->SetVelocity(Vector3(1, 0, 0));
+    body->SetAngularVelocity(Vector3(0, 0.5f, 0));
+    for (int k = 0; k < 10; ++k) {
+        body->SetCenterOfMass(Vector3(0, -0.25f, 0));
+        Step(1, kStep);
+    }
+    EXPECT_NEAR(body->velocity().x, 1, 1e-3f);
+    EXPECT_NEAR(body->angularVelocity().y, 0.5f, 1e-3f);
+    EXPECT_NEAR(body->transform()->position().x, 0.2f, 1e-3f);
+    EXPECT_NEAR(body->worldCenterOfMass().y, 49.75f, 1e-4f);
+    body->SetCenterOfMass(Vector3(0, 0.25f, 0));
+    EXPECT_NEAR(body->worldCenterOfMass().y, 50.25f, 1e-4f);
+    Step(1, kStep);
+    EXPECT_NEAR(body->centerOfMass().y, 0.25f, 1e-6f);
+    EXPECT_NEAR(body->velocity().x, 1, 1e-3f);
+}
+
 }  // namespace

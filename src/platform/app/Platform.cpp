@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -80,6 +81,7 @@ void RegisterPlatform() {
     RegisterType<BoxCollider>();
     RegisterType<SphereCollider>();
     RegisterType<CapsuleCollider>();
+    RegisterType<CompoundBoxCollider>();
     RegisterType<MeshCollider>();
     RegisterType<TerrainCollider>();
     RegisterType<WheelCollider>();

@@ -217,6 +217,7 @@ void PhysicsWorld::AddBody(Rigidbody* body) {
     body->object_ = object.get();
     objects_.push_back(std::move(object));
     bodies_.push_back(body);
+    ++bodyHosts_[body->gameObject()];
     structureDirty_ = true;
 }
 
@@ -237,6 +238,8 @@ void PhysicsWorld::RemoveBody(Rigidbody* body) {
     DetachObject(object);
     body->object_ = nullptr;
     std::erase(bodies_, body);
+    if (auto host = bodyHosts_.find(body->gameObject()); host != bodyHosts_.end() && --host->second <= 0)
+        bodyHosts_.erase(host);
     structureDirty_ = true;
 }
 
@@ -297,8 +300,10 @@ std::unique_ptr<PhysicsObject> PhysicsWorld::DetachObject(PhysicsObject* object)
 }
 
 Rigidbody* PhysicsWorld::FindOwner(const Collider* collider) const {
-    for (GameObject* object = collider->gameObject(); object; object = object->parentObject())
+    for (GameObject* object = collider->gameObject(); object; object = object->parentObject()) {
+        if (!bodyHosts_.count(object)) continue;
         if (Rigidbody* body = object->GetComponent<Rigidbody>(); body && body->object_) return body;
+    }
     return nullptr;
 }
 

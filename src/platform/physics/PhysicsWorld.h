@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/scene/Ref.h"
 
 class Behaviour;
+class GameObject;
 class Collider;
 class Rigidbody;
 class WheelCollider;
@@ -35,6 +37,7 @@ inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y()
 struct ColliderShape {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btStridingMeshInterface> mesh;
+    std::vector<std::unique_ptr<btCollisionShape>> parts;  // a compound's children
     std::vector<btScalar> vertexData;
     std::vector<int> indexData;
     std::vector<float> heightData;
@@ -180,6 +183,8 @@ private:
     btVector3 gravity_;
 
     std::vector<Rigidbody*> bodies_;
+    // Objects carrying a registered body, with how many: owners are looked up often, components rarely match.
+    std::unordered_map<const GameObject*, int> bodyHosts_;
     std::vector<Collider*> colliders_;
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;

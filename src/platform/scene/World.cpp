@@ -90,11 +90,13 @@ void World::CollectActivity(GameObject* object, bool parentActive, std::vector<G
 }
 
 void World::RefreshActive(GameObject* object) {
-    ++structureVersion_;
     GameObject* parent = object->parentObject();
     bool parentActive = parent ? parent->activeInHierarchy_ : IsLiveScene(object->scene_);
     std::vector<GameObject*> on, off;
     CollectActivity(object, parentActive, on, off);
+    // Brake lights and nitro flames flick on and off all race long; only a
+    // real change of activity changes what a search finds.
+    if (!on.empty() || !off.empty()) ++structureVersion_;
     RunDeactivation(off);
     RunActivation(on);
 }
@@ -144,6 +146,7 @@ void World::SetActive(GameObject* object, bool active) {
 }
 
 void World::OnParentChanged(GameObject* object) {
+    ++structureVersion_;
     if (GameObject* parent = object->parentObject()) {
         if (object->scene_ != parent->scene_) {
             std::vector<GameObject*> tree;
@@ -171,6 +174,7 @@ void World::OnEnabledChanged(Behaviour* behaviour) {
 }
 
 void World::MoveToScene(GameObject* root, int scene) {
+    ++structureVersion_;
     if (root->transform_->parent()) root->transform_->SetParent(nullptr, true);
     root->VisitHierarchy(true, [&](const GameObject& node) {
         const_cast<GameObject&>(node).scene_ = scene;
