@@ -7,5 +7,5 @@ struct QualitySettings {
     // Shadows reach this far from the camera, metres.
     static inline float shadowDistance = 50;
     // Side of the sun's shadow map, texels.
-    static inline int shadowResolution = 2048;
+    static inline int shadowResolution = 1024;
 };

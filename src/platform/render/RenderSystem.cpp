@@ -121,6 +121,9 @@ void PrepareShadows(State& s) {
     for (Renderer* renderer : Renderer::all()) {
         if (renderer->shadowCastingMode == ShadowCastingMode::Off || !renderer->isActiveAndEnabled()) continue;
         if (!DrawQueue::Intersects(planes, renderer->bounds())) continue;
+        // A flat level sheet (road, kerb, verge) can only shade what lies under it, yet it would fill most of
+        // the map; leaving it out makes the pass cheap.
+        if (renderer->bounds().extents.y < 0.01f) continue;
         Matrix4x4 model;
         const Mesh* mesh = renderer->PrepareMesh(*viewer, model);
         if (!mesh || renderer->sharedMaterials.empty()) continue;

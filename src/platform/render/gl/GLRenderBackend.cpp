@@ -218,6 +218,8 @@ bool GLRenderBackend::Build() {
         Log::Error("render: OpenGL 3.3 is needed, the driver offers " + std::string(version));
         return false;
     }
+    // Presenting copies the frame's bytes as they are when the driver can skip decoding them.
+    skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     bool ok = BuildProgram(lit_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "") &&
               BuildProgram(litShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define SHADOWS\n") &&
               BuildProgram(mirror_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define MIRROR\n") &&
@@ -227,7 +229,8 @@ bool GLRenderBackend::Build() {
               BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
               BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
               BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
-              BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment, "");
+              BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
+                           skipDecode_ ? "" : "#define ENCODE\n");
     if (!ok) return false;
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
@@ -263,6 +266,7 @@ void GLRenderBackend::EnsureFrameTarget(int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (skipDecode_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
     glBindTexture(GL_TEXTURE_2D, 0);
     boundTextures_[0] = 0;
     glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
@@ -528,7 +532,9 @@ void GLRenderBackend::RenderShadowMap(const Matrix4x4& lightViewProjection, cons
     SetCull(CullMode::Off);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+    // The slope term grows with the texel size; scaled, the offset stays the same in metres at any resolution,
+    // so low contact shadows (under a car) survive smaller maps.
+    glPolygonOffset(1.5f * static_cast<float>(size) / 2048.0f, 3.0f);
     UseProgram(depth_);
     Upload(lightViewProjection, depth_.viewProjection);
     for (const DrawCommand& command : casters) {

@@ -72,6 +72,7 @@ private:
     void DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models);
 
     bool presents_;
+    bool skipDecode_ = false;
     std::function<void()> swap_;
     std::string renderer_;
     Program lit_, litShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, depth_, ui_, present_;

@@ -22,7 +22,11 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The cofactor matrix is the inverse transpose times the determinant: same directions, far cheaper per
+    // vertex, and the fragment stage normalises anyway. The sign keeps mirrored objects' normals outward.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2])));
     vUV = aUV * uTexST.xy + uTexST.zw;
     vColor = aColor;
     gl_Position = uViewProjection * world;
@@ -99,11 +103,18 @@ float Shadow(vec3 n) {
 #endif
 }
 
+// (1 - x)^5 by products: pow costs a log and an exp per pixel on software rasterisers.
+float Schlick(float x) {
+    float k = 1.0 - x;
+    float k2 = k * k;
+    return k2 * k2 * k;
+}
+
 vec3 Sky(vec3 d) {
     float y = d.y;
-    vec3 up = mix(uSkyHorizon, uSkyTop, pow(clamp(y, 0.0, 1.0), 0.5));
-    vec3 down = mix(uSkyHorizon, uSkyGround, pow(clamp(-y, 0.0, 1.0), 0.4));
-    return y >= 0.0 ? up : down;
+    // Only the half the ray points into is evaluated.
+    float t = y >= 0.0 ? sqrt(min(y, 1.0)) : pow(min(-y, 1.0), 0.4);
+    return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyGround, t);
 }
 
 void main() {
@@ -119,10 +130,18 @@ void main() {
     vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
 
     float ndl = max(dot(n, l), 0.0);
-    vec3 h = normalize(l + v);
-    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
-    vec3 specular = fresnel * ((power + 8.0) / 8.0) * pow(max(dot(n, h), 0.0), power) * smoothness;
-    vec3 color = (diffuse + specular) * uSunColor * (ndl * Shadow(n));
+    vec3 specular = vec3(0.0);
+    // Fully matte surfaces skip the highlight and sky terms, which add nothing to them.
+    bool glossy = smoothness > 0.0;
+    if (glossy) {
+        vec3 h = normalize(l + v);
+        vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
+        specular = fresnel * ((power + 8.0) / 8.0) * pow(max(dot(n, h), 0.0), power) * smoothness;
+    }
+    // Faces turned from the sun are dark whatever the shadow map says: no taps for them.
+    float sun = 0.0;
+    if (ndl > 0.0) sun = ndl * Shadow(n);
+    vec3 color = (diffuse + specular) * uSunColor * sun;
 
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPos[i].xyz - vWorld;
@@ -131,15 +150,18 @@ void main() {
         vec3 pl = toLight / max(d, 1e-4);
         vec3 ph = normalize(pl + v);
         float pndl = max(dot(n, pl), 0.0);
-        vec3 pointSpecular = f0 * ((power + 8.0) / 8.0) * pow(max(dot(n, ph), 0.0), power) * smoothness;
+        vec3 pointSpecular = glossy ? f0 * ((power + 8.0) / 8.0) * pow(max(dot(n, ph), 0.0), power) * smoothness
+                                    : vec3(0.0);
         color += (diffuse + pointSpecular) * uPointColor[i] * (pndl * fade * fade);
     }
 
     color += diffuse * uAmbient * (0.8 + 0.2 * n.y);
     // A glossy surface mirrors the sky, more so at grazing angles.
-    float ndv = max(dot(n, v), 0.0);
-    vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * pow(1.0 - ndv, 5.0);
-    color += Sky(reflect(-v, n)) * grazing * (smoothness * smoothness);
+    if (glossy) {
+        float ndv = max(dot(n, v), 0.0);
+        vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * Schlick(ndv);
+        color += Sky(reflect(-v, n)) * grazing * (smoothness * smoothness);
+    }
 #ifdef MIRROR
     vec2 screen = vClip.xy / vClip.w * 0.5 + 0.5;
     color = mix(color, texture(uReflectionTex, screen).rgb, clamp(uReflectionStrength, 0.0, 1.0));
@@ -175,18 +197,22 @@ void main() {
 )";
 
 const char* const GLShaders::kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    // From the near plane to the far plane along this corner's ray: that vector is linear across the screen,
+    // so the pixels get their view rays by interpolation instead of two matrix products each.
+    vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const GLShaders::kSkyFragment = R"(
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
-uniform mat4 uInverseViewProjection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
@@ -195,13 +221,11 @@ uniform vec3 uSunColor;
 uniform float uSunSize;
 uniform float uExposure;
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 d = normalize(vRay);
     float y = d.y;
-    vec3 up = mix(uSkyHorizon, uSkyTop, pow(clamp(y, 0.0, 1.0), 0.5));
-    vec3 down = mix(uSkyHorizon, uSkyGround, pow(clamp(-y * 6.0, 0.0, 1.0), 0.6));
-    vec3 c = y >= 0.0 ? up : down;
+    // Only the half the ray points into is evaluated.
+    float t = y >= 0.0 ? sqrt(clamp(y, 0.0, 1.0)) : pow(clamp(-y * 6.0, 0.0, 1.0), 0.6);
+    vec3 c = mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyGround, t);
     float s = max(dot(d, -uSunDir), 0.0);
     float radius = max(uSunSize, 0.001) * 0.5;
     float disc = smoothstep(cos(radius * 1.15), cos(radius), s);
@@ -270,7 +294,9 @@ uniform sampler2D uFrame;
 void main() {
     // The frame holds sRGB bytes; the window's buffer takes the same bytes.
     vec3 c = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0).rgb;
-    vec3 encoded = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-    fragColor = vec4(encoded, 1.0);
+#ifdef ENCODE
+    c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+#endif
+    fragColor = vec4(c, 1.0);
 }
 )";
