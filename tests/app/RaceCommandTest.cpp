@@ -113,4 +113,32 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
     EXPECT_EQ(withoutWall(runs[0]), withoutWall(runs[1]));
 }
 
+// Every other track: one lap, four racers, everyone home, the player among them.
+class WholeRaceOnTrack : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeRaceOnTrack, EveryRacerFinishesOneLap) {
+    TempDir dir;
+    std::string json = dir.path() + "/r.json";
+    std::string out = dir.path() + "/out.txt";
+    ASSERT_EQ(RunProgram("--track " + std::to_string(GetParam()) +
+                             " --type Circuit --laps 1 --opponents 3 --seed 2 --time-limit 600 --json " + json,
+                         out),
+              0)
+        << Read(out);
+    JsonValue::ParseResult parsed = JsonValue::Parse(Read(json));
+    ASSERT_TRUE(parsed.ok) << Read(out);
+    EXPECT_EQ(parsed.value.Find("track")->asInt(), GetParam());
+    const JsonValue& racers = *parsed.value.Find("racers");
+    ASSERT_EQ(racers.size(), 4u);
+    int players = 0;
+    for (size_t k = 0; k < racers.size(); ++k) {
+        EXPECT_TRUE(racers[k].Find("finished")->asBool()) << racers[k].Find("name")->asString();
+        EXPECT_GT(racers[k].Find("totalTime")->asDouble(), 0);
+        players += racers[k].Find("player")->asBool() ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, WholeRaceOnTrack, ::testing::Values(1, 2, 3, 4));
+
 }  // namespace
