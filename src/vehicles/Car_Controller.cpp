@@ -125,17 +125,7 @@ void Car_Controller::Start() {
         }
     }
 
-    gearSpeeds = VehicleMath::BuildGearSpeeds(topSpeed, numberOfGears);
-    currentGear = 1;
-
-    VehicleShared::SetUpAudio(*this);
-
-    topspeedCache = speedLimit = topSpeed;
-    nitroTopSpeed = topSpeed + nitroAddedSpeed;
-    if (brakelightGroup) brakelightGroup->SetActive(false);
-    VehicleShared::SilenceNitroGroup(*this);
-    // Under a race the car waits for the start signal.
-    if (controllable && RaceManager::instance) controllable = false;
+    VehicleShared::FinishStartUp(*this);
 }
 
 void Car_Controller::Update() {

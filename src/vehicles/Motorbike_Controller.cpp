@@ -106,17 +106,7 @@ void Motorbike_Controller::Start() {
         Log::Error("Motorbike_Controller on '" + gameObject()->name +
                    "' needs a rigid body and front and rear wheel colliders that each carry Wheels");
 
-    gearSpeeds = VehicleMath::BuildGearSpeeds(topSpeed, numberOfGears);
-    currentGear = 1;
-
-    VehicleShared::SetUpAudio(*this);
-
-    topspeedCache = speedLimit = topSpeed;
-    nitroTopSpeed = topSpeed + nitroAddedSpeed;
-    if (brakelightGroup) brakelightGroup->SetActive(false);
-    VehicleShared::SilenceNitroGroup(*this);
-    // Under a race the bike waits for the start signal.
-    if (controllable && RaceManager::instance) controllable = false;
+    VehicleShared::FinishStartUp(*this);
 }
 
 void Motorbike_Controller::Update() {

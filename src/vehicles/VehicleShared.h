@@ -11,7 +11,9 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "presentation/audio/SoundManager.h"
+#include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "vehicles/VehicleMath.h"
 
 // The steps the car and the motorbike controller share letter for letter. They work on any controller
 // with the shared vehicle fields, so the two classes keep their own field tables.
@@ -58,6 +60,20 @@ void SilenceNitroGroup(Vehicle& v) {
 }
 
 // Racing in another racer's wake: a mass-independent push while on the throttle above 40.
+// The end of both controllers' start-up: gear table, audio, speed caches,
+// lights and flames off, and no driving before the start signal of a race.
+template <class Vehicle>
+void FinishStartUp(Vehicle& v) {
+    v.gearSpeeds = VehicleMath::BuildGearSpeeds(v.topSpeed, v.numberOfGears);
+    v.currentGear = 1;
+    SetUpAudio(v);
+    v.topspeedCache = v.speedLimit = v.topSpeed;
+    v.nitroTopSpeed = v.topSpeed + v.nitroAddedSpeed;
+    if (v.brakelightGroup) v.brakelightGroup->SetActive(false);
+    SilenceNitroGroup(v);
+    if (v.controllable && RaceManager::instance) v.controllable = false;
+}
+
 template <class Vehicle>
 void Slipstream(Vehicle& v) {
     Transform* self = v.transform();
