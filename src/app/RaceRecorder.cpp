@@ -10,11 +10,6 @@ PITLANE_DEFINE_TYPE(RaceRecorder)
 
 void RaceRecorder::Reflect(TypeBuilder<RaceRecorder>&) {}
 
-namespace {
-// A racer that moves further than this in one frame was put back on the route.
-constexpr float kRespawnJump = 15;
-}  // namespace
-
 float RaceRecorder::RaceTime() const { return started() ? Time::time - raceStartTime : 0; }
 
 Routine RaceRecorder::RaceInfo(std::string info, float, Color) {
@@ -37,14 +32,11 @@ void RaceRecorder::LateUpdate() {
             known = &racers.back();
             known->stats = stats;
             known->player = stats->CompareTag("Player");
-            known->lastPosition = stats->transform()->position();
         }
         Racer& racer = *known;
         racer.name = stats->racerDetails.racerName;
         racer.vehicle = stats->racerDetails.vehicleName;
-        Vector3 at = stats->transform()->position();
-        if (started() && (at - racer.lastPosition).magnitude() > kRespawnJump) ++racer.respawns;
-        racer.lastPosition = at;
+        racer.respawns = stats->respawns;
         if (stats->lap > racer.lap && !racer.finished) {
             racer.lapTimes.push_back(stats->prevLapCounter);
             racer.lap = stats->lap;

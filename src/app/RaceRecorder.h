@@ -22,7 +22,6 @@ public:
         std::string name, vehicle;
         bool player = false;
         int lap = 1;
-        Vector3 lastPosition;
         std::vector<float> lapTimes;
         int respawns = 0;
         bool finished = false, knockedOut = false;

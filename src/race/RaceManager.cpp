@@ -554,6 +554,7 @@ void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCo
 
 Routine RaceManager::Respawn(Ref<Transform> racer, Ref<Transform> node, float ignoreCollisionTime) {
     if (!racer || !node) co_return;
+    if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     if (auto* body = racer->GetComponent<Rigidbody>()) {
         body->SetVelocity(Vector3::zero);
         body->SetAngularVelocity(Vector3::zero);

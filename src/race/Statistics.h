@@ -44,6 +44,7 @@ public:
     bool passedAllNodes = false;
     bool infiniteLaps = false;
     float speedRecord = 0;
+    int respawns = 0;  // times the racer was put back on the route
 
     void Start() override;
     void Update() override;

@@ -15,6 +15,7 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "race/Brakezone.h"
+#include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
@@ -49,6 +50,8 @@ void OpponentControl::Reflect(TypeBuilder<OpponentControl>& type) {
         .Field("angleDistance", &OpponentControl::angleDistance)
         .Field("sensorHeight", &OpponentControl::sensorHeight)
         .Field("respawnTime", &OpponentControl::respawnTime)
+        .Field("offRouteDistance", &OpponentControl::offRouteDistance)
+        .Field("offRouteTimer", &OpponentControl::offRouteTimer)
         .Field("target", &OpponentControl::target)
         .Field("overtakeTarget", &OpponentControl::overtakeTarget)
         .Field("offsetTargetPos", &OpponentControl::offsetTargetPos)
@@ -78,6 +81,7 @@ void OpponentControl::Reflect(TypeBuilder<OpponentControl>& type) {
 
 void OpponentControl::Awake() {
     stats = GetComponent<Statistics>();
+    tracker = GetComponent<ProgressTracker>();
     car_controller = GetComponent<Car_Controller>();
     bike_controller = GetComponent<Motorbike_Controller>();
     randomValue = Random::value() * 100;
@@ -188,10 +192,18 @@ void OpponentControl::StuckCheck() {
         stuckTimer = 0;
     }
     if (stuckTimer >= respawnTime) RespawnRacer();
+
+    // A racer that left the route (down an embankment, say) can keep moving without ever finding its
+    // way back, so it is never "stuck": put it back once it has been far from its own route point as
+    // long as a stuck racer would wait.
+    const bool lost = tracker && Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance;
+    offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
+    if (offRouteTimer >= respawnTime) RespawnRacer();
 }
 
 void OpponentControl::RespawnRacer() {
     stuckTimer = 0;
+    offRouteTimer = 0;
     RaceManager* race = RaceManager::instance;
     if (race && stats) race->RespawnRacer(transform(), stats->lastPassedNode, 3);
 }

@@ -6,6 +6,7 @@
 
 class Car_Controller;
 class Motorbike_Controller;
+class ProgressTracker;
 class Statistics;
 class Transform;
 struct RaycastHit;
@@ -25,6 +26,7 @@ public:
     AiDifficulty difficulty = AiDifficulty::Meduim;
     AiState aiState = AiState::FollowingPath;
     Ref<Statistics> stats;
+    Ref<ProgressTracker> tracker;
     Ref<Car_Controller> car_controller;
     Ref<Motorbike_Controller> bike_controller;
     float accelerationSensitivity = 1;
@@ -48,6 +50,7 @@ public:
     float angleDistance = 8;
     float sensorHeight = 0;
     float respawnTime = 10;
+    float offRouteDistance = 30;  // metres from the own route point that count as lost
     Ref<Transform> target;
     Ref<Transform> overtakeTarget;
     Vector3 offsetTargetPos;
@@ -58,6 +61,7 @@ public:
     float throttle = 0;
     float stuckTimer = 0;
     float reverseTimer = 0;
+    float offRouteTimer = 0;
     float topSpeed = 0;
     float currentSpeed = 0;
     float brakeSpeed = 50;

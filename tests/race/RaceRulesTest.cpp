@@ -223,6 +223,7 @@ TEST_F(RaceRulesTest, ARespawnedRacerPassesThroughOthersForThreeSeconds) {
     EXPECT_EQ(body->layer, 0) << "the first routine's wait gives the layer back";
     race->RespawnRacer(player->transform(), node, 3);
     EXPECT_EQ(body->layer, ignore);
+    EXPECT_EQ(player->GetComponent<Statistics>()->respawns, 3) << "each respawn counts, the ignored one before the start does not";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "race/Brakezone.h"
+#include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
@@ -81,6 +82,55 @@ TEST_F(OpponentTest, TheStuckCheckNeedsARunningRaceAndARacerInIt) {
             if (object) Object::Destroy(object);
         Step(1);
     }
+}
+
+TEST_F(OpponentTest, ARacerLostFarFromItsRouteIsPutBack) {
+    // Moving all the while, so only the distance from its own route point can bring it back.
+    struct Case {
+        const char* what;
+        float offRoute;  // metres between the racer and its route point
+        bool respawns;
+    };
+    const Case cases[] = {
+        {"beside the road", 20, false},
+        {"down the embankment", 45, true},
+    };
+    for (const Case& c : cases) {
+        RaceManager* race = MakeRace();
+        MakeDriver();
+        auto* tracker = racer->AddComponent<ProgressTracker>();
+        tracker->progressPoint.position = Vector3(c.offRoute, 0, 0);
+        ai->tracker = tracker;
+        stats->target = target->transform();
+        GameObject* node = GameObject::Create("Node");
+        node->transform()->SetPosition(Vector3(-40, 0, 0));
+        stats->lastPassedNode = node->transform();
+        car->currentSpeed = 40;
+
+        RunSeconds(9.8f);
+        EXPECT_EQ(racer->transform()->position().x, 0) << c.what << ": not before the respawn time";
+        RunSeconds(0.4f);
+        EXPECT_EQ(racer->transform()->position().x == -40, c.respawns) << c.what;
+        EXPECT_EQ(stats->respawns, c.respawns ? 1 : 0) << c.what;
+        EXPECT_EQ(ai->stuckTimer, 0) << c.what << ": never stuck";
+        Object::Destroy(tracker->target->gameObject());
+        for (GameObject* object : {racer, target, node, race->gameObject()}) Object::Destroy(object);
+        Step(1);
+    }
+}
+
+TEST_F(OpponentTest, BackOnTheRouteClearsTheLostTimer) {
+    MakeRace();
+    MakeDriver();
+    auto* tracker = racer->AddComponent<ProgressTracker>();
+    ai->tracker = tracker;
+    tracker->progressPoint.position = Vector3(60, 0, 0);
+    car->currentSpeed = 40;
+    RunSeconds(6);
+    EXPECT_NEAR(ai->offRouteTimer, 6, 0.05f);
+    tracker->progressPoint.position = Vector3(5, 0, 0);
+    Step(1);
+    EXPECT_EQ(ai->offRouteTimer, 0);
 }
 
 TEST_F(OpponentTest, MovingClearsTheStuckTimer) {
