@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "content/ChaseCamera.h"
+#include "content/SoundSynth.h"
 #include "content/DebugHud.h"
 #include "content/DemoMover.h"
 #include "content/TrackObject.h"
@@ -42,6 +43,8 @@
 // Every game component type registers here, so that scenes, prefabs and
 // button bindings can name it.
 void RegisterGameTypes() {
+    // Scene files name the synthesised sounds as "synth/<name>".
+    SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
     RegisterType<DebugHud>();
     RegisterType<ChaseCamera>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -165,6 +166,8 @@ int RaceCommand::Run(const Options& options) {
             std::filesystem::remove_all(scratch, ignored);
         }
     };
+    // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds.
+    setenv("PITLANE_AUDIO", "none", 1);
     if (!Engine::Boot(engine)) {
         cleanUp();
         return 1;

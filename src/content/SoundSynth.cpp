@@ -175,6 +175,26 @@ std::shared_ptr<AudioClip> SoundSynth::TyreSkid(uint32_t seed) {
     return Mono("TyreSkid", std::move(samples));
 }
 
+std::shared_ptr<AudioClip> SoundSynth::GravelRumble(uint32_t seed) {
+    SoundDsp::Rng rng(seed + 404);
+    int loop = Frames(2.0f);
+    int overlap = Frames(0.1f);
+    int total = loop + overlap;
+    SoundDsp::Filter rumble, crackle;
+    rumble.Set(180, 0.7f, kRate);
+    crackle.Set(2400, 1.2f, kRate);
+    std::vector<float> samples(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i) {
+        float noise = rng.Bipolar();
+        // Stones hit the floor pan now and then: sparse clicks over a low roar.
+        float stone = rng.Range(0, 1) < 0.004f ? rng.Bipolar() * 6 : 0;
+        samples[static_cast<size_t>(i)] = 2.2f * rumble.Lowpass(noise) + 0.5f * crackle.Bandpass(noise * 0.3f + stone);
+    }
+    SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
+    SoundDsp::Normalize(samples, 0.6f);
+    return Mono("GravelRumble", std::move(samples));
+}
+
 std::shared_ptr<AudioClip> SoundSynth::CrashThud(uint32_t seed) {
     SoundDsp::Rng rng(seed * 31u + 303);
     int total = Frames(1.1f);
@@ -311,7 +331,7 @@ std::shared_ptr<AudioClip> SoundSynth::Music(int track, uint32_t seed) {
 std::vector<std::string> SoundSynth::clipNames() {
     std::vector<std::string> names = {"synth/EngineCar",       "synth/EngineSportsCar",
                                       "synth/EngineTruck",     "synth/EngineMotorbike",
-                                      "synth/NitroHiss",       "synth/TyreSkid",
+                                      "synth/NitroHiss",       "synth/TyreSkid",       "synth/GravelRumble",
                                       "synth/Crash1",          "synth/Crash2",
                                       "synth/Crash3",          "synth/Horn",
                                       "synth/CheckpointChime", "synth/SpeedTrapBeep",
@@ -329,6 +349,7 @@ std::shared_ptr<AudioClip> SoundSynth::Make(std::string_view name) {
     if (what == "EngineSportsCar") return EngineLoop(VehicleSound::SportsCar);
     if (what == "EngineTruck") return EngineLoop(VehicleSound::Truck);
     if (what == "EngineMotorbike") return EngineLoop(VehicleSound::Motorbike);
+    if (what == "GravelRumble") return GravelRumble();
     if (what == "NitroHiss") return NitroHiss();
     if (what == "TyreSkid") return TyreSkid();
     if (what == "Crash1") return CrashThud(1);

@@ -23,6 +23,8 @@ public:
     static std::shared_ptr<AudioClip> EngineLoop(VehicleSound vehicle, uint32_t seed = 1);
     static std::shared_ptr<AudioClip> NitroHiss(uint32_t seed = 1);
     static std::shared_ptr<AudioClip> TyreSkid(uint32_t seed = 1);
+    // Tyres rolling over grass, dirt or sand.
+    static std::shared_ptr<AudioClip> GravelRumble(uint32_t seed = 1);
     static std::shared_ptr<AudioClip> CrashThud(uint32_t seed = 1);
     static std::shared_ptr<AudioClip> Horn();
     static std::shared_ptr<AudioClip> CheckpointChime();

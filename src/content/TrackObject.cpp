@@ -500,6 +500,7 @@ void TrackObject::BuildSurfaces(Transform* root, const Palette& palette) {
         surface.physicMaterial = *entry.material;
         surface.allowSkidmark = entry.skidmark;
         surface.isPenaltySurface = entry.penalty;
+        surface.skidSound = AudioClip::Find(entry.type == Type::OnRoad ? "synth/TyreSkid" : "synth/GravelRumble");
         surfaces->physicMaterialSurface.push_back(surface);
     }
     if (layout_.terrain)
@@ -510,6 +511,7 @@ void TrackObject::BuildSurfaces(Transform* root, const Palette& palette) {
             surface.texture = TextureName(layer.kind);
             surface.allowSkidmark = layer.kind == Ground::Dirt;
             surface.isPenaltySurface = true;
+            surface.skidSound = AudioClip::Find("synth/GravelRumble");
             surfaces->terrainSurfaceTypes.push_back(surface);
         }
 

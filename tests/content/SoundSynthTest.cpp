@@ -80,6 +80,7 @@ const std::vector<Sound>& Sounds() {
         {"synth/EngineMotorbike", [] { return SoundSynth::EngineLoop(VehicleSound::Motorbike); }, true, 1, 4},
         {"synth/NitroHiss", [] { return SoundSynth::NitroHiss(); }, true, 1, 4},
         {"synth/TyreSkid", [] { return SoundSynth::TyreSkid(); }, true, 1, 4},
+        {"synth/GravelRumble", [] { return SoundSynth::GravelRumble(); }, true, 1, 4},
         {"synth/Crash1", [] { return SoundSynth::CrashThud(1); }, false, 0.3f, 2},
         {"synth/Horn", [] { return SoundSynth::Horn(); }, false, 0.3f, 2},
         {"synth/CheckpointChime", [] { return SoundSynth::CheckpointChime(); }, false, 0.2f, 2},

@@ -225,6 +225,26 @@ void AudioDevice::SetListenerGain(float gain) {
     if (context_) alListenerf(AL_GAIN, std::max(0.0f, gain));
 }
 
+std::string AudioDevice::TakeError() {
+    if (!context_) return {};
+    switch (alGetError()) {
+        case AL_NO_ERROR:
+            return {};
+        case AL_INVALID_NAME:
+            return "AL_INVALID_NAME";
+        case AL_INVALID_ENUM:
+            return "AL_INVALID_ENUM";
+        case AL_INVALID_VALUE:
+            return "AL_INVALID_VALUE";
+        case AL_INVALID_OPERATION:
+            return "AL_INVALID_OPERATION";
+        case AL_OUT_OF_MEMORY:
+            return "AL_OUT_OF_MEMORY";
+        default:
+            return "unknown OpenAL error";
+    }
+}
+
 void AudioDevice::Render(float* out, int frames) {
     if (kind_ != Kind::Loopback || frames <= 0) return;
     reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(AsDevice(device_), out, frames);

@@ -46,6 +46,8 @@ public:
     // the zero vector is straight through the middle.
     void SetDirection(unsigned source, float x, float y, float z);
     void SetListenerGain(float gain);
+    // The OpenAL error raised since the last call ("AL_INVALID_VALUE", ...), or nothing.
+    std::string TakeError();
 
     // Loopback only: mixes `frames` stereo frames, interleaved, into `out`.
     void Render(float* out, int frames);

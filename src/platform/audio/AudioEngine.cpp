@@ -72,6 +72,7 @@ struct State {
     std::vector<float> mix;
     float listenerGain = 1;
     bool warnedBusy = false;
+    int errorsLogged = 0;
     std::set<std::string, std::less<>> warnedGroups;
 
     ~State() { stateDestroyed = true; }
@@ -283,6 +284,13 @@ void Step(float seconds, int frames) {
     ListenerPose listener = CurrentListener();
     for (Voice& voice : s.voices)
         if (voice.state != VoiceState::Free) UpdateVoice(voice, listener, seconds);
+
+    // One check a frame catches whatever this frame's calls got wrong; a fault that repeats every frame is
+    // reported a few times, not forever.
+    if (std::string error = s.device.TakeError(); !error.empty() && s.errorsLogged < 5) {
+        ++s.errorsLogged;
+        Log::Error("Audio: OpenAL reported " + error + (s.errorsLogged == 5 ? " (further errors are not logged)" : ""));
+    }
 
     if (s.device.kind() == AudioDevice::Kind::Loopback && frames > 0) {
         s.mix.resize(static_cast<size_t>(frames) * 2);

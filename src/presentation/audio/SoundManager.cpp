@@ -16,6 +16,18 @@ void SoundManager::Reflect(TypeBuilder<SoundManager>& type) {
     type.Field("defaultSounds", &SoundManager::defaultSounds);
 }
 
+void SoundManager::PlayDefaultSound(std::shared_ptr<AudioClip> clip) {
+    if (!clip) return;
+    auto* source = GetComponent<AudioSource>();
+    if (!source) {
+        source = gameObject()->AddComponent<AudioSource>();
+        source->playOnAwake = false;
+        source->spatialBlend = 0;
+        source->outputAudioMixerGroup = "Sfx";
+    }
+    source->PlayOneShot(clip, 1);
+}
+
 void SoundManager::PlayClip(std::shared_ptr<AudioClip> clip, Vector3 position, float volume, float minDistance) {
     if (!clip) return;
     GameObject* holder = GameObject::Create("One shot audio");

@@ -26,7 +26,7 @@ public:
     void Awake() override { instance = this; }
 
     // Plays the clip once, flat.
-    virtual void PlayDefaultSound(std::shared_ptr<AudioClip> c) { (void)c; }
+    virtual void PlayDefaultSound(std::shared_ptr<AudioClip> c);
     // A positional one-shot ("One shot audio") that removes itself when the clip has played.
     virtual void PlayClip(std::shared_ptr<AudioClip> clip, Vector3 position, float volume, float minDistance);
 };
