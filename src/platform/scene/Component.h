@@ -49,6 +49,7 @@ private:
     uint64_t sequence_ = 0;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // between OnEnable and OnDisable
+    bool isBehaviour_ = false;
 };
 
 // Component templates need GameObject; every user of a component gets both.
