@@ -127,17 +127,6 @@ void OpponentControl::Update() {
     StuckCheck();
 }
 
-bool OpponentControl::Sense(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit) const {
-    // The rays start inside the own body; only what lies beyond it counts.
-    Transform* self = transform()->root();
-    for (const RaycastHit& candidate : Physics::RaycastAll(origin, direction, length)) {
-        if (candidate.transform && candidate.transform->root() == self) continue;
-        hit = candidate;
-        return true;
-    }
-    return false;
-}
-
 bool OpponentControl::IsRacer(const RaycastHit& hit) const {
     if (!hit.collider || !hit.transform) return false;
     if (hit.collider->gameObject()->layer == LayerMask::NameToLayer("IgnoreCollision")) return false;
@@ -153,14 +142,6 @@ void OpponentControl::Sensors() {
     const Vector3 forward = self->forward();
     const Vector3 right = self->right();
     const Vector3 up = self->up();
-    RaycastHit hit;
-
-    if (Sense(origin, forward, forwardDistance, hit)) {
-        somethingFront = true;
-        if (IsRacer(hit)) StartOvertake(hit.transform->root());
-    }
-    if (Sense(origin + right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
-    if (Sense(origin - right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
 
     // Diagonals, then sideways; a later ray's swerve replaces an earlier one's.
     struct SideRay {
@@ -169,12 +150,27 @@ void OpponentControl::Sensors() {
     };
     const SideRay sideRays[] = {
         {30, angleDistance}, {-30, angleDistance}, {90, sidewayDistance}, {-90, sidewayDistance}};
-    for (const SideRay& ray : sideRays) {
-        const Vector3 direction = Quaternion::AngleAxis(ray.angle, up) * forward;
-        if (!Sense(origin, direction, ray.length, hit)) continue;
-        const bool toTheRight = ray.angle > 0;
+    // Three rays ahead, then the side rays, cast together. They start inside the own body; only
+    // what lies beyond it counts.
+    RayQuery rays[7] = {{origin, forward, forwardDistance},
+                        {origin + right * forwardLateralDistance, forward, forwardDistance},
+                        {origin - right * forwardLateralDistance, forward, forwardDistance}};
+    for (size_t k = 0; k < 4; ++k)
+        rays[3 + k] = {origin, Quaternion::AngleAxis(sideRays[k].angle, up) * forward, sideRays[k].length};
+    if (!body_) body_ = GetComponent<Rigidbody>();
+    Physics::RaycastEach(rays, body_);
+
+    if (rays[0].hit) {
+        somethingFront = true;
+        if (IsRacer(rays[0].result)) StartOvertake(rays[0].result.transform->root());
+    }
+    if (rays[1].hit || rays[2].hit) somethingFront = true;
+    for (size_t k = 0; k < 4; ++k) {
+        const RayQuery& ray = rays[3 + k];
+        if (!ray.hit) continue;
+        const bool toTheRight = sideRays[k].angle > 0;
         (toTheRight ? somethingRight : somethingLeft) = true;
-        if (IsRacer(hit)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
+        if (IsRacer(ray.result)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
     }
 }
 

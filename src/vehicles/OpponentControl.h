@@ -6,6 +6,7 @@
 
 class Car_Controller;
 class Motorbike_Controller;
+class Rigidbody;
 class Statistics;
 class Transform;
 struct RaycastHit;
@@ -95,9 +96,8 @@ private:
     void Navigate();
     void StartOvertake(Transform* racer);
     void EndOvertake();
-    // The nearest hit along the ray that is not this vehicle itself.
-    bool Sense(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit) const;
     bool IsRacer(const RaycastHit& hit) const;
 
     bool nitroRunning_ = false;
+    Ref<Rigidbody> body_;  // the own body, which the sensor rays start inside
 };

@@ -112,6 +112,61 @@ TEST_F(RaycastTest, RaysFindTheRightColliderOfACompoundBody) {
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
 }
 
+TEST_F(RaycastTest, RaycastEachFindsWhatRaycastFindsAndLooksPastTheBodyItStartsIn) {
+    Wall("Ahead", 10);
+    Wall("Side", 0, 0);
+    GameObject::Find("Side")->transform()->SetPosition(Vector3(6, 1, 4));
+    GameObject* crate = MakeBox("Crate", Vector3(0, 1, 0), Vector3(2, 2, 2), 3);
+    crate->GetComponent<Rigidbody>()->useGravity = false;
+    Rigidbody* own = crate->GetComponent<Rigidbody>();
+    struct Case {
+        const char* label;
+        Vector3 origin, direction;
+        float length;
+        const Rigidbody* ignore;
+        const char* expected;  // nullptr: no hit
+    } cases[] = {
+        {"from inside the ignored body to the wall ahead", Vector3(0, 1, 0), Vector3::forward, 20, own, "Ahead"},
+        {"from inside, not ignored: no ray sees the box it starts in", Vector3(0, 1, 0), Vector3::forward, 20, nullptr,
+         "Ahead"},
+        {"too short to reach the wall", Vector3(0, 1, 0), Vector3::forward, 9, own, nullptr},
+        {"nothing behind", Vector3(0, 1, 0), Vector3::back, 20, own, nullptr},
+        {"no direction", Vector3(0, 1, 0), Vector3::zero, 20, own, nullptr},
+        {"diagonal to the side wall", Vector3(0, 1, 0), Vector3(1, 0, 0.6f), 20, own, "Side"},
+        {"from outside onto the body", Vector3(0, 1, -5), Vector3::forward, 20, nullptr, "Crate"},
+        {"from outside through the ignored body", Vector3(0, 1, -5), Vector3::forward, 20, own, "Ahead"},
+    };
+    // One batch of the rays that ignore the crate, each checked against a ray of its own.
+    std::vector<RayQuery> rays;
+    for (const Case& c : cases)
+        if (c.ignore) rays.push_back({c.origin, c.direction, c.length});
+    Physics::RaycastEach(rays, own);
+    size_t batched = 0;
+    for (const Case& c : cases) {
+        RayQuery single[] = {{c.origin, c.direction, c.length}};
+        Physics::RaycastEach(single, c.ignore);
+        for (const RayQuery* ray : {&single[0], c.ignore ? &rays[batched++] : &single[0]}) {
+            if (!c.expected) {
+                EXPECT_FALSE(ray->hit) << c.label;
+                continue;
+            }
+            ASSERT_TRUE(ray->hit) << c.label;
+            EXPECT_EQ(ray->result.collider->gameObject()->name, c.expected) << c.label;
+            if (c.ignore) continue;
+            RaycastHit plain;
+            ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, plain, c.length)) << c.label;
+            EXPECT_EQ(plain.collider, ray->result.collider) << c.label;
+            EXPECT_NEAR(plain.distance, ray->result.distance, 1e-4f) << c.label;
+            EXPECT_NEAR(plain.normal.z, ray->result.normal.z, 1e-4f) << c.label;
+        }
+    }
+    RaycastHit ahead;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 2), Vector3::forward, ahead, 20));
+    EXPECT_NEAR(rays[0].result.distance, ahead.distance + 2, 1e-3f);
+    EXPECT_NEAR(rays[0].result.point.z, 9.9f, 1e-3f);
+    EXPECT_NEAR(rays.back().result.distance, 14.9f, 1e-3f) << "the ignored body does not shorten the ray";
+}
+
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {
     Wall("Wall", 10);
     RaycastHit hit;

@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -716,6 +717,32 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
         object.wheels[i]->sprungMass_ = total > 0 ? weights[i] * mass / total : mass / static_cast<float>(count);
 }
 
+void PhysicsWorld::SimulateWheels(float dt) {
+    // A vehicle's wheels cast their suspension rays together: one broadphase search for all of them.
+    for (size_t first = 0; first < wheels_.size();) {
+        const PhysicsObject* body = wheels_[first]->GroundedBody();
+        const int layer = wheels_[first]->gameObject()->layer;
+        size_t end = first + 1;
+        while (end < wheels_.size() && wheels_[end]->GroundedBody() == body && wheels_[end]->gameObject()->layer == layer)
+            ++end;
+        wheelRays_.clear();
+        wheelGround_.assign(end - first, RayResult{});
+        if (body) {
+            for (size_t k = first; k < end; ++k) {
+                RaySegment ray;
+                wheels_[k]->SuspensionRay(ray.from, ray.to);
+                wheelRays_.push_back(ray);
+            }
+            RayFilter filter;
+            filter.layerMask = static_cast<int>(CollisionMask(layer));
+            filter.ignore = body->object.get();
+            RayClosestEach(wheelRays_, filter, wheelGround_);
+        }
+        for (size_t k = first; k < end; ++k) wheels_[k]->Simulate(*this, dt, wheelGround_[k - first]);
+        first = end;
+    }
+}
+
 void PhysicsWorld::BeforeStep(float dt) {
     btVector3 gravity = ToBt(Physics::gravity);
     if (gravity != gravity_) {
@@ -748,7 +775,7 @@ void PhysicsWorld::BeforeStep(float dt) {
         rigid->setAngularVelocity(ToBt(ConstrainedSpin(*body, *rigid, angular)));
         ComputeSprungMasses(object);
     }
-    for (WheelCollider* wheel : wheels_) wheel->Simulate(*this, dt);
+    SimulateWheels(dt);
     for (Rigidbody* body : bodies_) {
         PhysicsObject& object = *body->object_;
         const btRigidBody* rigid = object.rigid();
@@ -938,15 +965,71 @@ bool PhysicsWorld::RayClosest(const Vector3& from, const Vector3& to, const RayF
     btVector3 start = ToBt(from), end = ToBt(to);
     world_->rayTest(start, end, callback);
     if (!callback.hasHit()) return false;
-    const PhysicsObject* object = ObjectOf(callback.hit.object);
+    const RayHitRecord& hit = callback.hit;
+    return Resolve(from, to, hit.object, hit.fraction, hit.normal, hit.part, hit.index, result);
+}
+
+bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject,
+                           btScalar fraction, const btVector3& normal, int part, int index, RayResult& result) const {
+    const PhysicsObject* object = ObjectOf(hitObject);
     if (!object) return false;
     result.object = object;
-    result.collider = ColliderAt(*object, callback.hit.part == -1 ? callback.hit.index : -1);
-    result.point = FromBt(start.lerp(end, callback.hit.fraction));
-    result.normal = FromBt(callback.hit.normal);
-    result.distance = (to - from).magnitude() * callback.hit.fraction;
-    result.triangleIndex = callback.hit.part >= 0 ? callback.hit.index : -1;
+    result.collider = ColliderAt(*object, part == -1 ? index : -1);
+    result.point = FromBt(ToBt(from).lerp(ToBt(to), fraction));
+    result.normal = FromBt(normal);
+    result.distance = (to - from).magnitude() * fraction;
+    result.triangleIndex = part >= 0 ? index : -1;
     return result.collider != nullptr;
+}
+
+void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter,
+                                  std::span<RayResult> results) {
+    if (rays.empty()) return;
+    // What lies near any of the rays, from one search of the broadphase.
+    btVector3 low = ToBt(rays[0].from), high = low;
+    for (const RaySegment& ray : rays) {
+        low.setMin(ToBt(ray.from));
+        low.setMin(ToBt(ray.to));
+        high.setMax(ToBt(ray.from));
+        high.setMax(ToBt(ray.to));
+    }
+    struct Gather final : btBroadphaseAabbCallback {
+        const RayFilter& filter;
+        std::vector<const btBroadphaseProxy*>& found;
+        Gather(const RayFilter& f, std::vector<const btBroadphaseProxy*>& out) : filter(f), found(out) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (AcceptedByRay(proxy, filter)) found.push_back(proxy);
+            return true;
+        }
+    };
+    nearRay_.clear();
+    Gather gather(filter, nearRay_);
+    broadphase_->aabbTest(low, high, gather);
+
+    for (size_t k = 0; k < rays.size(); ++k) {
+        results[k] = RayResult{};
+        const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
+        const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
+        ClosestRay callback(filter);
+        for (const btBroadphaseProxy* proxy : nearRay_) {
+            btScalar along = 1;
+            btVector3 faceNormal;
+            // The broadphase's own test before the shape's: the ray must cross the object's box.
+            if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) continue;
+            if (along > callback.m_closestHitFraction) continue;
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object),
+                                            object->getCollisionShape(), object->getWorldTransform(), callback);
+        }
+        if (!callback.hasHit()) continue;
+        const RayHitRecord& hit = callback.hit;
+        if (!Resolve(rays[k].from, rays[k].to, hit.object, hit.fraction, hit.normal, hit.part, hit.index, results[k]))
+            results[k] = RayResult{};
+    }
+}
+
+const btCollisionObject* PhysicsWorld::BodyObject(const Rigidbody* body) const {
+    return body && body->object_ ? body->object_->object.get() : nullptr;
 }
 
 std::vector<PhysicsWorld::RayResult> PhysicsWorld::RayAll(const Vector3& from, const Vector3& to,

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,6 +82,15 @@ struct PhysicsObject {
     bool movable() const { return kind == Kind::Body || body != nullptr; }
 };
 
+// What a ray of the physics world met first.
+struct PhysicsRayHit {
+    const PhysicsObject* object = nullptr;
+    Collider* collider = nullptr;
+    Vector3 point, normal;
+    float distance = 0;
+    int triangleIndex = -1;
+};
+
 // The physics of the running game: Bullet's world, every registered body
 // and collider, the trigger and contact bookkeeping and the queries. There
 // is one between the engine's boot and its shutdown.
@@ -118,14 +128,16 @@ public:
         bool hitTriggers = false;
         const btCollisionObject* ignore = nullptr;
     };
-    struct RayResult {
-        const PhysicsObject* object = nullptr;
-        Collider* collider = nullptr;
-        Vector3 point, normal;
-        float distance = 0;
-        int triangleIndex = -1;
-    };
+    using RayResult = PhysicsRayHit;
     bool RayClosest(const Vector3& from, const Vector3& to, const RayFilter& filter, RayResult& result);
+    struct RaySegment {
+        Vector3 from, to;
+    };
+    // The nearest hit of each ray, as RayClosest finds it (no collider: no hit). The rays share one
+    // search of the broadphase for what lies near them: a fan of short rays costs little more than one.
+    void RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter, std::span<RayResult> results);
+    // The Bullet object of a registered body, for RayFilter::ignore.
+    const btCollisionObject* BodyObject(const Rigidbody* body) const;
     std::vector<RayResult> RayAll(const Vector3& from, const Vector3& to, const RayFilter& filter);
     static void FillHit(const RayResult& result, RaycastHit& hit);
 
@@ -153,9 +165,12 @@ private:
     void SyncPoses();
     void ComputeSprungMasses(PhysicsObject& object);
     void BeforeStep(float dt);
+    void SimulateWheels(float dt);
     void AfterStep();
     void CollectContacts();
     Collider* ColliderAt(const PhysicsObject& object, int index) const;
+    bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
+                 const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
     std::unique_ptr<PhysicsObject> DetachObject(PhysicsObject* object);
 
@@ -199,6 +214,9 @@ private:
     uint64_t stepCount_ = 0;
 
     std::vector<Event> events_;
+    std::vector<const btBroadphaseProxy*> nearRay_;  // RayClosestEach's scratch list
+    std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
+    std::vector<RayResult> wheelGround_;
     bool delivering_ = false;
 
     friend class WheelCollider;
