@@ -129,6 +129,9 @@ bool GameObject::VisitImpl(bool includeInactive, Visit& visit) const {
     return true;
 }
 
+// Asked for everywhere, every frame: inline.
+inline Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
