@@ -1,5 +1,7 @@
 #include "vehicles/OpponentControl.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/Mathf.h"
@@ -150,28 +152,58 @@ void OpponentControl::Sensors() {
     };
     const SideRay sideRays[] = {
         {30, angleDistance}, {-30, angleDistance}, {90, sidewayDistance}, {-90, sidewayDistance}};
-    // Three rays ahead, then the side rays, cast together. They start inside the own body; only
-    // what lies beyond it counts.
-    RayQuery rays[7] = {{origin, forward, forwardDistance},
-                        {origin + right * forwardLateralDistance, forward, forwardDistance},
-                        {origin - right * forwardLateralDistance, forward, forwardDistance}};
+    // Three rays ahead, then the side rays. They start inside the own body; only what lies beyond it counts.
+    RayQuery rays[kSensorRays] = {{origin, forward, forwardDistance},
+                                  {origin + right * forwardLateralDistance, forward, forwardDistance},
+                                  {origin - right * forwardLateralDistance, forward, forwardDistance}};
     for (size_t k = 0; k < 4; ++k)
         rays[3 + k] = {origin, Quaternion::AngleAxis(sideRays[k].angle, up) * forward, sideRays[k].length};
     if (!body_) body_ = GetComponent<Rigidbody>();
-    Physics::RaycastEach(rays, body_);
+    SenseTrack(rays, origin, forward);
+    // Racers move: they are looked for every frame.
+    Physics::RaycastEach(rays, body_, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                         RayTargets::Bodies);
 
-    if (rays[0].hit) {
+    // What is nearest on a ray: a body it met before the track, or the track.
+    auto seen = [&](size_t k) { return rays[k].hit || trackDistance_[k] >= 0; };
+    auto racerFirst = [&](size_t k) {
+        return rays[k].hit && (trackDistance_[k] < 0 || rays[k].result.distance < trackDistance_[k]) &&
+               IsRacer(rays[k].result);
+    };
+    if (seen(0)) {
         somethingFront = true;
-        if (IsRacer(rays[0].result)) StartOvertake(rays[0].result.transform->root());
+        if (racerFirst(0)) StartOvertake(rays[0].result.transform->root());
     }
-    if (rays[1].hit || rays[2].hit) somethingFront = true;
+    if (seen(1) || seen(2)) somethingFront = true;
     for (size_t k = 0; k < 4; ++k) {
-        const RayQuery& ray = rays[3 + k];
-        if (!ray.hit) continue;
+        if (!seen(3 + k)) continue;
         const bool toTheRight = sideRays[k].angle > 0;
         (toTheRight ? somethingRight : somethingLeft) = true;
-        if (IsRacer(ray.result)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
+        if (racerFirst(3 + k)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
     }
+}
+
+void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward) {
+    // The track stands still: what the rays meet of it only changes as the car moves or turns, so
+    // they go out again after a little of either (and now and then regardless).
+    constexpr float kRecastDistance = 2;
+    constexpr float kRecastAngle = 4;
+    constexpr int kRecastFrames = 10;
+    const bool fresh = trackFrames_ > 0 && trackFrames_ < kRecastFrames &&
+                       (origin - trackOrigin_).sqrMagnitude() < kRecastDistance * kRecastDistance &&
+                       Vector3::Angle(forward, trackForward_) < kRecastAngle;
+    if (fresh) {
+        ++trackFrames_;
+        return;
+    }
+    RayQuery track[kSensorRays];
+    std::copy(std::begin(rays), std::end(rays), std::begin(track));
+    Physics::RaycastEach(track, body_, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                         RayTargets::Static);
+    for (size_t k = 0; k < kSensorRays; ++k) trackDistance_[k] = track[k].hit ? track[k].result.distance : -1;
+    trackOrigin_ = origin;
+    trackForward_ = forward;
+    trackFrames_ = 1;
 }
 
 void OpponentControl::StuckCheck() {

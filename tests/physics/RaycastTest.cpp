@@ -1,4 +1,5 @@
 #include "PhysicsTestScene.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/ProjectSettings.h"
@@ -165,6 +166,53 @@ TEST_F(RaycastTest, RaycastEachFindsWhatRaycastFindsAndLooksPastTheBodyItStartsI
     EXPECT_NEAR(rays[0].result.distance, ahead.distance + 2, 1e-3f);
     EXPECT_NEAR(rays[0].result.point.z, 9.9f, 1e-3f);
     EXPECT_NEAR(rays.back().result.distance, 14.9f, 1e-3f) << "the ignored body does not shorten the ray";
+}
+
+TEST_F(RaycastTest, RaycastEachLooksAtTheStillWorldOrAtBodiesOnly) {
+    Wall("Wall", 10);
+    MakeBox("Crate", Vector3(0, 1, 5), Vector3::one, 3)->GetComponent<Rigidbody>()->useGravity = false;
+    struct Case {
+        RayTargets targets;
+        const char* expected;
+    } cases[] = {{RayTargets::All, "Crate"}, {RayTargets::Static, "Wall"}, {RayTargets::Bodies, "Crate"}};
+    for (const Case& c : cases) {
+        RayQuery rays[] = {{Vector3(0, 1, 0), Vector3::forward, 20}, {Vector3(0, 1, 7), Vector3::forward, 20}};
+        Physics::RaycastEach(rays, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             c.targets);
+        ASSERT_TRUE(rays[0].hit) << c.expected;
+        EXPECT_EQ(rays[0].result.collider->gameObject()->name, c.expected);
+        EXPECT_EQ(rays[1].hit, c.targets != RayTargets::Bodies) << "past the crate only the wall is left";
+    }
+}
+
+TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
+    // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) vertices.emplace_back(2.0f * x, 0.1f * x + 0.05f * z, 2.0f * z);
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            int a = z * 5 + x;
+            triangles.insert(triangles.end(), {a, a + 5, a + 1, a + 1, a + 5, a + 6});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vector3(-4, 0, -4));
+    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    for (float length : {1.5f, 12.0f})
+        for (Vector3 at : {Vector3(0.3f, 1, 0.7f), Vector3(-3.1f, 1, 2.9f), Vector3(3.5f, 1, -3.5f)}) {
+            RayQuery ray[] = {{at, Vector3::down, length}};
+            Physics::RaycastEach(ray);
+            RaycastHit plain;
+            ASSERT_TRUE(Physics::Raycast(at, Vector3::down, plain, length)) << at.x << ", " << at.z;
+            ASSERT_TRUE(ray[0].hit) << at.x << ", " << at.z;
+            EXPECT_EQ(ray[0].result.triangleIndex, plain.triangleIndex) << length;
+            EXPECT_FLOAT_EQ(ray[0].result.distance, plain.distance) << length;
+            EXPECT_NEAR(ray[0].result.normal.y, plain.normal.y, 1e-6f) << length;
+        }
+    RayQuery tooShort[] = {{Vector3(0, 1, 0), Vector3::down, 0.5f}};
+    Physics::RaycastEach(tooShort);
+    EXPECT_FALSE(tooShort[0].hit);
 }
 
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {

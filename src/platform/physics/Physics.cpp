@@ -60,7 +60,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 }
 
 void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int layerMask,
-                          QueryTriggerInteraction triggers) {
+                          QueryTriggerInteraction triggers, RayTargets targets) {
     std::vector<PhysicsWorld::RaySegment> segments;
     std::vector<size_t> asked;
     segments.reserve(rays.size());
@@ -78,6 +78,7 @@ void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int
     if (segments.empty()) return;
     PhysicsWorld* world = PhysicsWorld::Get();
     filter.ignore = world->BodyObject(ignore);
+    filter.targets = targets;
     std::vector<PhysicsWorld::RayResult> results(segments.size());
     world->RayClosestEach(segments, filter, results);
     for (size_t i = 0; i < asked.size(); ++i) {

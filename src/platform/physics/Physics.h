@@ -11,6 +11,10 @@
 class Collider;
 class Rigidbody;
 
+// What a batch of rays looks at: everything, only colliders without a body (what never moves by
+// itself), or only colliders on bodies.
+enum class RayTargets { All, Static, Bodies };
+
 // One ray of a batch for Physics::RaycastEach, with its answer.
 struct RayQuery {
     Vector3 origin;
@@ -48,7 +52,8 @@ public:
     // from inside a body). Meant for fans of short rays: they share one search for what lies near.
     static void RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore = nullptr,
                             int layerMask = DefaultRaycastLayers,
-                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                            RayTargets targets = RayTargets::All);
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
                          int layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

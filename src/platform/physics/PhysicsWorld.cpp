@@ -84,6 +84,7 @@ bool AcceptedByRay(const btBroadphaseProxy* proxy, const PhysicsWorld::RayFilter
     const PhysicsObject* found = ObjectOf(object);
     if (!found) return false;
     if (found->kind == PhysicsObject::Kind::Trigger && !filter.hitTriggers) return false;
+    if (filter.targets != RayTargets::All && found->movable() != (filter.targets == RayTargets::Bodies)) return false;
     if (found->kind == PhysicsObject::Kind::Body && found->children.empty()) return false;
     return ((static_cast<uint32_t>(filter.layerMask) >> found->layer) & 1u) != 0;
 }
@@ -145,6 +146,31 @@ public:
 
 private:
     const PhysicsWorld::RayFilter& filter_;
+};
+
+// A triangle mesh meets a short ray sooner by the triangles in the ray's box than by Bullet's walk
+// down its tree along the ray; the triangles are tested and reported as that walk would.
+constexpr float kShortRay = 3;
+
+class MeshRay final : public btTriangleRaycastCallback {
+public:
+    MeshRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result,
+            const btCollisionObject* object)
+        : btTriangleRaycastCallback(from, to, result.m_flags), result_(result), object_(object) {
+        m_hitFraction = result.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override {
+        btCollisionWorld::LocalShapeInfo shape;
+        shape.m_shapePart = part;
+        shape.m_triangleIndex = index;
+        btCollisionWorld::LocalRayResult hit(object_, &shape, object_->getWorldTransform().getBasis() * normal,
+                                             fraction);
+        return result_.addSingleResult(hit, true);
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& result_;
+    const btCollisionObject* object_;
 };
 
 Vector3 PointVelocity(const PhysicsObject& object, const Vector3& point) {
@@ -1011,6 +1037,7 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
         const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
         ClosestRay callback(filter);
+        const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
         for (const btBroadphaseProxy* proxy : nearRay_) {
             btScalar along = 1;
             btVector3 faceNormal;
@@ -1018,6 +1045,17 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
             if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) continue;
             if (along > callback.m_closestHitFraction) continue;
             auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                const btTransform inverse = object->getWorldTransform().inverse();
+                const btVector3 localFrom = inverse * start, localTo = inverse * end;
+                MeshRay triangles(localFrom, localTo, callback, object);
+                btVector3 low = localFrom, high = localFrom;
+                low.setMin(localTo);
+                high.setMax(localTo);
+                static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+                continue;
+            }
             btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object),
                                             object->getCollisionShape(), object->getWorldTransform(), callback);
         }

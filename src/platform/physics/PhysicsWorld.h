@@ -18,6 +18,7 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidbodyConstraints.h"
 #include "platform/scene/Ref.h"
 
@@ -127,6 +128,7 @@ public:
         int layerMask = ~0;
         bool hitTriggers = false;
         const btCollisionObject* ignore = nullptr;
+        RayTargets targets = RayTargets::All;
     };
     using RayResult = PhysicsRayHit;
     bool RayClosest(const Vector3& from, const Vector3& to, const RayFilter& filter, RayResult& result);
