@@ -173,6 +173,69 @@ private:
     const btCollisionObject* object_;
 };
 
+// Where a ray enters a box (as a fraction of the ray, with the face's normal in world space). A ray
+// that starts inside meets nothing, as with Bullet's own convex test, which this replaces for boxes:
+// the exact answer for far less work.
+bool RayEntersBox(const btTransform& pose, const btBoxShape& box, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 a = pose.invXform(from), d = pose.invXform(to) - a;
+    btScalar enter = 0, exit = 1;
+    int enterAxis = -1;
+    btScalar enterSign = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (btFabs(d[axis]) < SIMD_EPSILON) {
+            if (a[axis] < -half[axis] || a[axis] > half[axis]) return false;
+            continue;
+        }
+        btScalar first = (-half[axis] - a[axis]) / d[axis], last = (half[axis] - a[axis]) / d[axis];
+        btScalar sign = -1;  // entering through the face on the negative side
+        if (first > last) {
+            std::swap(first, last);
+            sign = 1;
+        }
+        if (first > enter) {
+            enter = first;
+            enterAxis = axis;
+            enterSign = sign;
+        }
+        exit = std::min(exit, last);
+        if (enter > exit) return false;
+    }
+    if (enterAxis < 0) return false;  // starts inside
+    btVector3 local(0, 0, 0);
+    local[enterAxis] = enterSign;
+    fraction = enter;
+    normal = pose.getBasis() * local;
+    return true;
+}
+
+// A compound of a few shapes (a car's body) is cheaper to ray child by child than through Bullet's
+// walk of its tree, which sets up a fresh stack each time. Hits carry the child's index as Bullet's do.
+constexpr int kFewChildren = 8;
+
+class ChildRay final : public btCollisionWorld::RayResultCallback {
+public:
+    ChildRay(btCollisionWorld::RayResultCallback& result, int child) : result_(result), child_(child) {
+        m_closestHitFraction = result.m_closestHitFraction;
+        m_flags = result.m_flags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return result_.needsCollision(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo shape;
+        shape.m_shapePart = -1;
+        shape.m_triangleIndex = child_;
+        if (!hit.m_localShapeInfo) hit.m_localShapeInfo = &shape;
+        const btScalar fraction = result_.addSingleResult(hit, normalInWorldSpace);
+        m_closestHitFraction = result_.m_closestHitFraction;
+        return fraction;
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& result_;
+    int child_;
+};
+
 Vector3 PointVelocity(const PhysicsObject& object, const Vector3& point) {
     if (object.kind != PhysicsObject::Kind::Body) return Vector3::zero;
     return object.preLinear + Vector3::Cross(object.preAngular, point - object.preCenter);
@@ -1056,8 +1119,48 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
                 continue;
             }
-            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object),
-                                            object->getCollisionShape(), object->getWorldTransform(), callback);
+            if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+                const auto* compound = static_cast<const btCompoundShape*>(shape);
+                if (compound->getNumChildShapes() <= kFewChildren) {
+                    for (int child = 0; child < compound->getNumChildShapes(); ++child) {
+                        const btCollisionShape* part = compound->getChildShape(child);
+                        const btTransform pose = object->getWorldTransform() * compound->getChildTransform(child);
+                        btVector3 partLow, partHigh;
+                        part->getAabb(pose, partLow, partHigh);
+                        btScalar enter = 1;
+                        if (!btRayAabb(start, end, partLow, partHigh, enter, faceNormal)) continue;
+                        if (enter > callback.m_closestHitFraction) continue;
+                        ChildRay tagged(callback, child);
+                        if (part->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                            btScalar fraction;
+                            btVector3 normal;
+                            if (RayEntersBox(pose, *static_cast<const btBoxShape*>(part), start, end, fraction,
+                                             normal) &&
+                                fraction < callback.m_closestHitFraction) {
+                                btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+                                tagged.addSingleResult(hit, true);
+                            }
+                            continue;
+                        }
+                        btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), part, pose,
+                                                        tagged);
+                    }
+                    continue;
+                }
+            }
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                btScalar fraction;
+                btVector3 normal;
+                if (RayEntersBox(object->getWorldTransform(), *static_cast<const btBoxShape*>(shape), start, end,
+                                 fraction, normal) &&
+                    fraction < callback.m_closestHitFraction) {
+                    btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+                    callback.addSingleResult(hit, true);
+                }
+                continue;
+            }
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), shape,
+                                            object->getWorldTransform(), callback);
         }
         if (!callback.hasHit()) continue;
         const RayHitRecord& hit = callback.hit;
