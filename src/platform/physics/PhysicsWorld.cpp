@@ -1071,6 +1071,57 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
     return result.collider != nullptr;
 }
 
+void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound,
+                               const btVector3& start, const btVector3& end, const btTransform& from,
+                               const btTransform& to, btCollisionWorld::RayResultCallback& callback) {
+    auto rayChild = [&](int child) {
+        const btCollisionShape* part = compound.getChildShape(child);
+        const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
+        ChildRay tagged(callback, child);
+        if (part->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), part, pose, tagged);
+            return;
+        }
+        btScalar fraction;
+        btVector3 normal;
+        if (RayEntersBox(pose, *static_cast<const btBoxShape*>(part), start, end, fraction, normal) &&
+            fraction < callback.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult hit(&object, nullptr, normal, fraction);
+            tagged.addSingleResult(hit, true);
+        }
+    };
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree || !tree->m_root || compound.getNumChildShapes() <= kFewChildren) {
+        for (int child = 0; child < compound.getNumChildShapes(); ++child) {
+            btVector3 low, high, faceNormal;
+            compound.getChildShape(child)->getAabb(object.getWorldTransform() * compound.getChildTransform(child), low,
+                                                   high);
+            btScalar enter = 1;
+            if (!btRayAabb(start, end, low, high, enter, faceNormal) || enter > callback.m_closestHitFraction) continue;
+            rayChild(child);
+        }
+        return;
+    }
+    // A long run of barriers: down the compound's own tree in its frame, with a stack kept between rays.
+    struct Leaves final : btDbvt::ICollide {
+        decltype(rayChild)& ray;
+        explicit Leaves(decltype(rayChild)& r) : ray(r) {}
+        void Process(const btDbvtNode* leaf) override { ray(leaf->dataAsInt); }
+    } leaves(rayChild);
+    const btVector3 localFrom = object.getWorldTransform().invXform(start);
+    const btVector3 localTo = object.getWorldTransform().invXform(end);
+    btVector3 direction = localTo - localFrom;
+    const btScalar length = direction.length();
+    if (length < SIMD_EPSILON) return;
+    direction /= length;
+    btVector3 inverse;
+    for (int axis = 0; axis < 3; ++axis)
+        inverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
+    unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btVector3 none(0, 0, 0);
+    tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, leaves);
+}
+
 void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter,
                                   std::span<RayResult> results) {
     if (rays.empty()) return;
@@ -1120,33 +1171,8 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 continue;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                const auto* compound = static_cast<const btCompoundShape*>(shape);
-                if (compound->getNumChildShapes() <= kFewChildren) {
-                    for (int child = 0; child < compound->getNumChildShapes(); ++child) {
-                        const btCollisionShape* part = compound->getChildShape(child);
-                        const btTransform pose = object->getWorldTransform() * compound->getChildTransform(child);
-                        btVector3 partLow, partHigh;
-                        part->getAabb(pose, partLow, partHigh);
-                        btScalar enter = 1;
-                        if (!btRayAabb(start, end, partLow, partHigh, enter, faceNormal)) continue;
-                        if (enter > callback.m_closestHitFraction) continue;
-                        ChildRay tagged(callback, child);
-                        if (part->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                            btScalar fraction;
-                            btVector3 normal;
-                            if (RayEntersBox(pose, *static_cast<const btBoxShape*>(part), start, end, fraction,
-                                             normal) &&
-                                fraction < callback.m_closestHitFraction) {
-                                btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
-                                tagged.addSingleResult(hit, true);
-                            }
-                            continue;
-                        }
-                        btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), part, pose,
-                                                        tagged);
-                    }
-                    continue;
-                }
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback);
+                continue;
             }
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
                 btScalar fraction;

@@ -171,6 +171,10 @@ private:
     void AfterStep();
     void CollectContacts();
     Collider* ColliderAt(const PhysicsObject& object, int index) const;
+    // A ray against a compound's children, reported with each child's index.
+    void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
+                     const btVector3& end, const btTransform& from, const btTransform& to,
+                     btCollisionWorld::RayResultCallback& callback);
     bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
                  const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
@@ -217,6 +221,7 @@ private:
 
     std::vector<Event> events_;
     std::vector<const btBroadphaseProxy*> nearRay_;  // RayClosestEach's scratch list
+    btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
     bool delivering_ = false;
