@@ -1021,7 +1021,9 @@ void PhysicsWorld::Deliver(const Event& event) {
     std::vector<Ref<Behaviour>> listeners;
     auto listen = [&](const GameObject* object) {
         if (!object || !object->activeInHierarchy()) return;
-        for (Behaviour* behaviour : object->GetComponents<Behaviour>()) listeners.emplace_back(behaviour);
+        for (const auto& component : object->components())
+            if (component->isBehaviour() && !component->isDestroying())
+                listeners.emplace_back(static_cast<Behaviour*>(component.get()));
     };
     GameObject* own = self->gameObject();
     listen(own);
