@@ -1145,8 +1145,19 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         }
     };
     nearRay_.clear();
-    Gather gather(filter, nearRay_);
-    broadphase_->aabbTest(low, high, gather);
+    if (filter.targets == RayTargets::Bodies && !filter.hitTriggers) {
+        // A few bodies among hundreds of track pieces: their boxes are quicker to check one by one.
+        for (Rigidbody* body : bodies_) {
+            const PhysicsObject* object = body->object_;
+            const btBroadphaseProxy* proxy = object && object->inWorld ? object->object->getBroadphaseHandle() : nullptr;
+            if (proxy && TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax) &&
+                AcceptedByRay(proxy, filter))
+                nearRay_.push_back(proxy);
+        }
+    } else {
+        Gather gather(filter, nearRay_);
+        broadphase_->aabbTest(low, high, gather);
+    }
 
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
