@@ -19,6 +19,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace {
 
@@ -401,18 +402,24 @@ Rigidbody* PhysicsWorld::FindOwner(const Collider* collider) const {
 
 void PhysicsWorld::Sync() {
     if (!structureDirty_) {
+        // A collider's body only changes with the hierarchy (or with bodies coming and going, which
+        // marks the structure dirty): moving wheels and parts need no search for it otherwise.
+        const uint64_t membership = World::Get().membershipVersion();
+        const bool reparented = membership != ownersCheckedAt_;
         for (Collider* collider : colliders_) {
             Transform* transform = collider->transform();
             if (collider->isTrigger != collider->builtTrigger_ ||
                 collider->gameObject()->layer != collider->builtLayer_ || collider->shapeKey() != collider->builtKey_ ||
-                (transform->hasChanged && (FindOwner(collider) != collider->builtOwner_ ||
+                (transform->hasChanged && ((reparented && FindOwner(collider) != collider->builtOwner_) ||
                                            !NearlyEqual(transform->lossyScale(), collider->builtScale_)))) {
                 structureDirty_ = true;
                 break;
             }
         }
-        for (WheelCollider* wheel : wheels_)
-            if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
+        if (reparented)
+            for (WheelCollider* wheel : wheels_)
+                if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
+        if (!structureDirty_) ownersCheckedAt_ = membership;
     }
     if (structureDirty_) {
         structureDirty_ = false;

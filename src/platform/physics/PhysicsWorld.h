@@ -210,6 +210,7 @@ private:
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
+    uint64_t ownersCheckedAt_ = 0;  // the world's membership version when bodies were last matched up
     int querySyncFrame_ = -1;
     float querySyncFixedTime_ = -1;
 
