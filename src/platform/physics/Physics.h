@@ -17,6 +17,10 @@ enum class RayTargets { All, Static, Bodies };
 
 // One ray of a batch for Physics::RaycastEach, with its answer.
 struct RayQuery {
+    RayQuery() = default;
+    RayQuery(const Vector3& from, const Vector3& towards, float length = std::numeric_limits<float>::infinity())
+        : origin(from), direction(towards), maxDistance(length) {}
+
     Vector3 origin;
     Vector3 direction;
     float maxDistance = std::numeric_limits<float>::infinity();
