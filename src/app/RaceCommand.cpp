@@ -143,6 +143,52 @@ int RaceCommand::Main(const std::vector<std::string>& args) {
     return Run(*parsed.options);
 }
 
+int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
+    Application::SetHeadless(true);
+    // Nothing is looked at: skip culling and draw lists altogether.
+    RenderSystem::enabled = false;
+    UISystem::drawing = false;
+
+    int menuType = MenuRaceType(options.type);
+    if (menuType < 0) PlayerPrefs::SetString("RaceType", options.type);
+    if (!SceneManager::LoadSceneNow("GamePlay2")) return 1;
+    GameManager* session = GameManager::Instance;
+    GamePlayHandler* handler = GamePlayHandler::Instance;
+    if (!session || !handler) {
+        Log::Error("pitlane race: \"GamePlay2\" holds no session or gameplay controller");
+        return 1;
+    }
+    session->GMode = 0;
+    session->track = options.track;
+    session->RType = menuType;
+    session->Laps = options.laps - 1;
+    session->AICount = options.opponents - 1;
+    session->Difficulty = options.difficulty == "easy" ? 0 : options.difficulty == "medium" ? 1 : 2;
+    if (GameData* profile = handler->Profile()) profile->CharacterSelected = options.car;
+    if (options.car >= static_cast<int>(handler->Player.size())) {
+        Log::Error("pitlane race: --car " + std::to_string(options.car) + " is not in the garage (0 to " +
+                   std::to_string(handler->Player.size() - 1) + ")");
+        return 2;
+    }
+    if (menuType < 0 && options.track < static_cast<int>(handler->Tracks.size()) && handler->Tracks[options.track])
+        if (auto* race = handler->Tracks[options.track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
+
+    GameObject* recorderObject = GameObject::Create("Race Recorder");
+    recorder = recorderObject->AddComponent<RaceRecorder>();
+    return 0;
+}
+
+void RaceCommand::PlayFrame(bool& handedOver) {
+    Engine::Frame(kFrame);
+    RaceManager* race = RaceManager::instance;
+    if (!race || handedOver) return;
+    if (GameObject* player = race->playerCar.get())
+        if (auto* stats = player->GetComponent<Statistics>()) {
+            stats->AIMode();
+            handedOver = true;
+        }
+}
+
 int RaceCommand::Run(const Options& options) {
     RegisterPlatform();
     RegisterGameTypes();
@@ -172,60 +218,21 @@ int RaceCommand::Run(const Options& options) {
         cleanUp();
         return 1;
     }
-    Application::SetHeadless(true);
-    // Nothing is looked at: skip culling and draw lists altogether.
-    RenderSystem::enabled = false;
-    UISystem::drawing = false;
-
-    int menuType = MenuRaceType(options.type);
-    if (menuType < 0) PlayerPrefs::SetString("RaceType", options.type);
-    if (!SceneManager::LoadSceneNow("GamePlay2")) {
+    RaceRecorder* recorder = nullptr;
+    if (int status = SetUp(options, recorder)) {
         Engine::Shutdown();
         cleanUp();
-        return 1;
+        return status;
     }
-    GameManager* session = GameManager::Instance;
-    GamePlayHandler* handler = GamePlayHandler::Instance;
-    if (!session || !handler) {
-        Log::Error("pitlane race: \"GamePlay2\" holds no session or gameplay controller");
-        Engine::Shutdown();
-        cleanUp();
-        return 1;
-    }
-    session->GMode = 0;
-    session->track = options.track;
-    session->RType = menuType;
-    session->Laps = options.laps - 1;
-    session->AICount = options.opponents - 1;
-    session->Difficulty = options.difficulty == "easy" ? 0 : options.difficulty == "medium" ? 1 : 2;
-    if (GameData* profile = handler->Profile()) profile->CharacterSelected = options.car;
-    if (options.car >= static_cast<int>(handler->Player.size())) {
-        Log::Error("pitlane race: --car " + std::to_string(options.car) + " is not in the garage (0 to " +
-                   std::to_string(handler->Player.size() - 1) + ")");
-        Engine::Shutdown();
-        cleanUp();
-        return 2;
-    }
-    if (menuType < 0 && options.track < static_cast<int>(handler->Tracks.size()) && handler->Tracks[options.track])
-        if (auto* race = handler->Tracks[options.track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
-
-    GameObject* recorderObject = GameObject::Create("Race Recorder");
-    RaceRecorder* recorder = recorderObject->AddComponent<RaceRecorder>();
 
     auto wallStart = std::chrono::steady_clock::now();
     bool handedOver = false;
     bool decided = false;
     const double frameLimit = (options.timeLimit + 120) / kFrame;  // the grid and countdown come first
     for (double frame = 0; frame < frameLimit; ++frame) {
-        Engine::Frame(kFrame);
+        PlayFrame(handedOver);
         RaceManager* race = RaceManager::instance;
         if (!race) continue;
-        if (!handedOver)
-            if (GameObject* player = race->playerCar.get())
-                if (auto* stats = player->GetComponent<Statistics>()) {
-                    stats->AIMode();
-                    handedOver = true;
-                }
         if (!recorder->started()) continue;
         int left = 0;
         for (const RaceRecorder::Racer& racer : recorder->racers)

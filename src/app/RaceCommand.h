@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class RaceRecorder;
+
 // `pitlane race ...`: one whole race simulated headless on the "GamePlay2" scene, the player's car driven by
 // the AI, with a results table, the race's messages, an optional JSON results file and throughput figures.
 class RaceCommand {
@@ -31,4 +33,10 @@ public:
     // Exit status: 0 done, 1 the race could not be set up, 2 bad options.
     static int Main(const std::vector<std::string>& args);
     static int Run(const Options& options);
+
+    // On a booted engine: loads "GamePlay2", sets the session up for `options` and adds the recorder that
+    // watches the race. 0 when the race is ready, else an exit status as Main's.
+    static int SetUp(const Options& options, RaceRecorder*& recorder);
+    // One frame of the race; the player's car goes to the AI as soon as it is on the grid.
+    static void PlayFrame(bool& handedOver);
 };

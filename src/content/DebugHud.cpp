@@ -25,7 +25,10 @@ std::string DebugHud::Describe(float speed, bool kph, int lap, int laps, int pos
 void DebugHud::Update() {
     if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
     if (!readout) return;
-    GameObject* player = GameObject::FindWithTag("Player");
+    // A search by tag walks every object of the scene: keep the one found while it still answers.
+    if (!player_ || !player_->activeInHierarchy() || !player_->CompareTag("Player"))
+        player_ = GameObject::FindWithTag("Player");
+    GameObject* player = player_;
     if (!player) {
         readout->text.clear();
         return;

@@ -18,4 +18,7 @@ public:
 
     // The line shown for these values.
     static std::string Describe(float speed, bool kph, int lap, int laps, int position, int racers);
+
+private:
+    Ref<GameObject> player_;  // the last one found, while it stays the active "Player"
 };

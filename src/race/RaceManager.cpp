@@ -627,6 +627,14 @@ std::string RaceManager::FormatTime(float seconds) {
     long long minutes = static_cast<long long>(std::floor(seconds / 60));
     long long wholeSeconds = static_cast<long long>(seconds) % 60;
     long long hundredths = static_cast<long long>(seconds * 100) % 100;
+    // Every racer's clocks are written out every frame: the common case without the general formatter.
+    if (minutes >= 0 && minutes < 100 && wholeSeconds >= 0 && hundredths >= 0) {
+        const char text[8] = {
+            static_cast<char>('0' + minutes / 10),      static_cast<char>('0' + minutes % 10),      ':',
+            static_cast<char>('0' + wholeSeconds / 10), static_cast<char>('0' + wholeSeconds % 10), ':',
+            static_cast<char>('0' + hundredths / 10),   static_cast<char>('0' + hundredths % 10)};
+        return std::string(text, sizeof text);
+    }
     return TextFormat::Format("{0:00}:{1:00}:{2:00}", minutes, wholeSeconds, hundredths);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/render/RenderSystem.h"
 #include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "vehicles/VehicleMath.h"
@@ -131,7 +132,8 @@ void Car_Controller::Start() {
 void Car_Controller::Update() {
     if (!Ready()) return;
     ShiftGears();
-    WheelAllignment();
+    // The visible wheels only matter to a renderer; a simulated race has none.
+    if (RenderSystem::enabled) WheelAllignment();
     WheelSpin();
     DriftController();
     onPenaltySurface = wheelsComponent[3]->wheelOnPenaltySurface;

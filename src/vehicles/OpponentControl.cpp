@@ -1,5 +1,7 @@
 #include "vehicles/OpponentControl.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/Mathf.h"
@@ -131,17 +133,6 @@ void OpponentControl::Update() {
     StuckCheck();
 }
 
-bool OpponentControl::Sense(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit) const {
-    // The rays start inside the own body; only what lies beyond it counts.
-    Transform* self = transform()->root();
-    for (const RaycastHit& candidate : Physics::RaycastAll(origin, direction, length)) {
-        if (candidate.transform && candidate.transform->root() == self) continue;
-        hit = candidate;
-        return true;
-    }
-    return false;
-}
-
 bool OpponentControl::IsRacer(const RaycastHit& hit) const {
     if (!hit.collider || !hit.transform) return false;
     if (hit.collider->gameObject()->layer == LayerMask::NameToLayer("IgnoreCollision")) return false;
@@ -157,14 +148,6 @@ void OpponentControl::Sensors() {
     const Vector3 forward = self->forward();
     const Vector3 right = self->right();
     const Vector3 up = self->up();
-    RaycastHit hit;
-
-    if (Sense(origin, forward, forwardDistance, hit)) {
-        somethingFront = true;
-        if (IsRacer(hit)) StartOvertake(hit.transform->root());
-    }
-    if (Sense(origin + right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
-    if (Sense(origin - right * forwardLateralDistance, forward, forwardDistance, hit)) somethingFront = true;
 
     // Diagonals, then sideways; a later ray's swerve replaces an earlier one's.
     struct SideRay {
@@ -173,13 +156,58 @@ void OpponentControl::Sensors() {
     };
     const SideRay sideRays[] = {
         {30, angleDistance}, {-30, angleDistance}, {90, sidewayDistance}, {-90, sidewayDistance}};
-    for (const SideRay& ray : sideRays) {
-        const Vector3 direction = Quaternion::AngleAxis(ray.angle, up) * forward;
-        if (!Sense(origin, direction, ray.length, hit)) continue;
-        const bool toTheRight = ray.angle > 0;
-        (toTheRight ? somethingRight : somethingLeft) = true;
-        if (IsRacer(hit)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
+    // Three rays ahead, then the side rays. They start inside the own body; only what lies beyond it counts.
+    RayQuery rays[kSensorRays] = {{origin, forward, forwardDistance},
+                                  {origin + right * forwardLateralDistance, forward, forwardDistance},
+                                  {origin - right * forwardLateralDistance, forward, forwardDistance}};
+    for (size_t k = 0; k < 4; ++k)
+        rays[3 + k] = {origin, Quaternion::AngleAxis(sideRays[k].angle, up) * forward, sideRays[k].length};
+    if (!body_) body_ = GetComponent<Rigidbody>();
+    SenseTrack(rays, origin, forward);
+    // Racers move: they are looked for every frame.
+    Physics::RaycastEach(rays, body_, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                         RayTargets::Bodies);
+
+    // What is nearest on a ray: a body it met before the track, or the track.
+    auto seen = [&](size_t k) { return rays[k].hit || trackDistance_[k] >= 0; };
+    auto racerFirst = [&](size_t k) {
+        return rays[k].hit && (trackDistance_[k] < 0 || rays[k].result.distance < trackDistance_[k]) &&
+               IsRacer(rays[k].result);
+    };
+    if (seen(0)) {
+        somethingFront = true;
+        if (racerFirst(0)) StartOvertake(rays[0].result.transform->root());
     }
+    if (seen(1) || seen(2)) somethingFront = true;
+    for (size_t k = 0; k < 4; ++k) {
+        if (!seen(3 + k)) continue;
+        const bool toTheRight = sideRays[k].angle > 0;
+        (toTheRight ? somethingRight : somethingLeft) = true;
+        if (racerFirst(3 + k)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
+    }
+}
+
+void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward) {
+    // The track stands still: what the rays meet of it only changes as the car moves or turns, so
+    // they go out again after a little of either (and now and then regardless).
+    constexpr float kRecastDistance = 3;
+    constexpr float kRecastAngle = 4;
+    constexpr int kRecastFrames = 10;
+    const bool fresh = trackFrames_ > 0 && trackFrames_ < kRecastFrames &&
+                       (origin - trackOrigin_).sqrMagnitude() < kRecastDistance * kRecastDistance &&
+                       Vector3::Angle(forward, trackForward_) < kRecastAngle;
+    if (fresh) {
+        ++trackFrames_;
+        return;
+    }
+    RayQuery track[kSensorRays];
+    std::copy(std::begin(rays), std::end(rays), std::begin(track));
+    Physics::RaycastEach(track, body_, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                         RayTargets::Static);
+    for (size_t k = 0; k < kSensorRays; ++k) trackDistance_[k] = track[k].hit ? track[k].result.distance : -1;
+    trackOrigin_ = origin;
+    trackForward_ = forward;
+    trackFrames_ = 1;
 }
 
 void OpponentControl::StuckCheck() {

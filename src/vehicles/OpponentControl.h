@@ -7,9 +7,11 @@
 class Car_Controller;
 class Motorbike_Controller;
 class ProgressTracker;
+class Rigidbody;
 class Statistics;
 class Transform;
 struct RaycastHit;
+struct RayQuery;
 
 enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 enum class AiState { FollowingPath = 0, Overtaking = 1 };
@@ -99,9 +101,17 @@ private:
     void Navigate();
     void StartOvertake(Transform* racer);
     void EndOvertake();
-    // The nearest hit along the ray that is not this vehicle itself.
-    bool Sense(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit) const;
     bool IsRacer(const RaycastHit& hit) const;
 
+    static constexpr size_t kSensorRays = 7;
+    // Casts the sensor rays against the track (everything without a body) when the last cast is stale.
+    void SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward);
+
     bool nitroRunning_ = false;
+    Ref<Rigidbody> body_;  // the own body, which the sensor rays start inside
+    // The last cast against the track: where from, which way, how many frames ago (0: never), and
+    // each ray's distance to the track (-1: none in reach).
+    Vector3 trackOrigin_, trackForward_;
+    int trackFrames_ = 0;
+    float trackDistance_[kSensorRays] = {};
 };

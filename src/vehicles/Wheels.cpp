@@ -96,7 +96,11 @@ void Wheels::Update() {
     if (terrain) {
         if (wheelHit.collider) {
             currentTexture.clear();
-            if (wheelHit.collider->GetComponent<Terrain>()) {
+            if (lastGround_.get() != wheelHit.collider) {
+                lastGround_ = wheelHit.collider;
+                lastGroundIsTerrain_ = wheelHit.collider->GetComponent<Terrain>() != nullptr;
+            }
+            if (lastGroundIsTerrain_) {
                 const int layer = GetTerrainTexture(transform()->position());
                 if (layer >= 0 && layer < static_cast<int>(splatPrototypes.size()))
                     currentTexture = splatPrototypes[static_cast<size_t>(layer)].texture;
@@ -116,9 +120,15 @@ void Wheels::ApplySurface(const Surface& surface) {
         skidAudioSource->clip = surface.skidSound;
 
     particleToEmit = nullptr;
-    if (surface.skidParticle) {
-        if (Transform* child = transform()->Find(surface.skidParticle->name + "(Clone)"))
-            particleToEmit = child->GetComponent<ParticleSystem>();
+    if (const GameObject* particles = surface.skidParticle.get()) {
+        // The same surface frame after frame: keep the copy found under this wheel while it lasts.
+        if (particles != lastParticleTemplate_.get() || !lastParticles_) {
+            lastParticleTemplate_ = particles;
+            lastParticles_ = nullptr;
+            if (Transform* child = transform()->Find(particles->name + "(Clone)"))
+                lastParticles_ = child->GetComponent<ParticleSystem>();
+        }
+        particleToEmit = lastParticles_;
     }
 
     // Rough ground throws dirt at speed whether or not the tyre slips.

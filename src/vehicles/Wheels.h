@@ -51,5 +51,11 @@ private:
     template <class Surface>
     void ApplySurface(const Surface& surface);
     void CreateParticleChild(const Ref<GameObject>& particleTemplate);
+
+    // The ground last stood on and whether it is a terrain; the particle copy found last for a template.
+    Ref<Collider> lastGround_;
+    bool lastGroundIsTerrain_ = false;
+    Ref<const GameObject> lastParticleTemplate_;
+    Ref<ParticleSystem> lastParticles_;
     void Emit();
 };

@@ -1,4 +1,5 @@
 #include "PhysicsTestScene.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/ProjectSettings.h"
@@ -110,6 +111,108 @@ TEST_F(RaycastTest, RaysFindTheRightColliderOfACompoundBody) {
     ASSERT_TRUE(Physics::Raycast(Vector3(-2, 10, 0), Vector3::down, hit));
     EXPECT_EQ(hit.collider->gameObject()->name, "Left");
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+TEST_F(RaycastTest, RaycastEachFindsWhatRaycastFindsAndLooksPastTheBodyItStartsIn) {
+    Wall("Ahead", 10);
+    Wall("Side", 0, 0);
+    GameObject::Find("Side")->transform()->SetPosition(Vector3(6, 1, 4));
+    GameObject* crate = MakeBox("Crate", Vector3(0, 1, 0), Vector3(2, 2, 2), 3);
+    crate->GetComponent<Rigidbody>()->useGravity = false;
+    Rigidbody* own = crate->GetComponent<Rigidbody>();
+    struct Case {
+        const char* label;
+        Vector3 origin, direction;
+        float length;
+        const Rigidbody* ignore;
+        const char* expected;  // nullptr: no hit
+    } cases[] = {
+        {"from inside the ignored body to the wall ahead", Vector3(0, 1, 0), Vector3::forward, 20, own, "Ahead"},
+        {"from inside, not ignored: no ray sees the box it starts in", Vector3(0, 1, 0), Vector3::forward, 20, nullptr,
+         "Ahead"},
+        {"too short to reach the wall", Vector3(0, 1, 0), Vector3::forward, 9, own, nullptr},
+        {"nothing behind", Vector3(0, 1, 0), Vector3::back, 20, own, nullptr},
+        {"no direction", Vector3(0, 1, 0), Vector3::zero, 20, own, nullptr},
+        {"diagonal to the side wall", Vector3(0, 1, 0), Vector3(1, 0, 0.6f), 20, own, "Side"},
+        {"from outside onto the body", Vector3(0, 1, -5), Vector3::forward, 20, nullptr, "Crate"},
+        {"from outside through the ignored body", Vector3(0, 1, -5), Vector3::forward, 20, own, "Ahead"},
+    };
+    // One batch of the rays that ignore the crate, each checked against a ray of its own.
+    std::vector<RayQuery> rays;
+    for (const Case& c : cases)
+        if (c.ignore) rays.push_back({c.origin, c.direction, c.length});
+    Physics::RaycastEach(rays, own);
+    size_t batched = 0;
+    for (const Case& c : cases) {
+        RayQuery single[] = {{c.origin, c.direction, c.length}};
+        Physics::RaycastEach(single, c.ignore);
+        for (const RayQuery* ray : {&single[0], c.ignore ? &rays[batched++] : &single[0]}) {
+            if (!c.expected) {
+                EXPECT_FALSE(ray->hit) << c.label;
+                continue;
+            }
+            ASSERT_TRUE(ray->hit) << c.label;
+            EXPECT_EQ(ray->result.collider->gameObject()->name, c.expected) << c.label;
+            if (c.ignore) continue;
+            RaycastHit plain;
+            ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, plain, c.length)) << c.label;
+            EXPECT_EQ(plain.collider, ray->result.collider) << c.label;
+            EXPECT_NEAR(plain.distance, ray->result.distance, 1e-4f) << c.label;
+            EXPECT_NEAR(plain.normal.z, ray->result.normal.z, 1e-4f) << c.label;
+        }
+    }
+    RaycastHit ahead;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 2), Vector3::forward, ahead, 20));
+    EXPECT_NEAR(rays[0].result.distance, ahead.distance + 2, 1e-3f);
+    EXPECT_NEAR(rays[0].result.point.z, 9.9f, 1e-3f);
+    EXPECT_NEAR(rays.back().result.distance, 14.9f, 1e-3f) << "the ignored body does not shorten the ray";
+}
+
+TEST_F(RaycastTest, RaycastEachLooksAtTheStillWorldOrAtBodiesOnly) {
+    Wall("Wall", 10);
+    MakeBox("Crate", Vector3(0, 1, 5), Vector3::one, 3)->GetComponent<Rigidbody>()->useGravity = false;
+    struct Case {
+        RayTargets targets;
+        const char* expected;
+    } cases[] = {{RayTargets::All, "Crate"}, {RayTargets::Static, "Wall"}, {RayTargets::Bodies, "Crate"}};
+    for (const Case& c : cases) {
+        RayQuery rays[] = {{Vector3(0, 1, 0), Vector3::forward, 20}, {Vector3(0, 1, 7), Vector3::forward, 20}};
+        Physics::RaycastEach(rays, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             c.targets);
+        ASSERT_TRUE(rays[0].hit) << c.expected;
+        EXPECT_EQ(rays[0].result.collider->gameObject()->name, c.expected);
+        EXPECT_EQ(rays[1].hit, c.targets != RayTargets::Bodies) << "past the crate only the wall is left";
+    }
+}
+
+TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
+    // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) vertices.emplace_back(2.0f * x, 0.1f * x + 0.05f * z, 2.0f * z);
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            int a = z * 5 + x;
+            triangles.insert(triangles.end(), {a, a + 5, a + 1, a + 1, a + 5, a + 6});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vector3(-4, 0, -4));
+    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    for (float length : {1.5f, 12.0f})
+        for (Vector3 at : {Vector3(0.3f, 1, 0.7f), Vector3(-3.1f, 1, 2.9f), Vector3(3.5f, 1, -3.5f)}) {
+            RayQuery ray[] = {{at, Vector3::down, length}};
+            Physics::RaycastEach(ray);
+            RaycastHit plain;
+            ASSERT_TRUE(Physics::Raycast(at, Vector3::down, plain, length)) << at.x << ", " << at.z;
+            ASSERT_TRUE(ray[0].hit) << at.x << ", " << at.z;
+            EXPECT_EQ(ray[0].result.triangleIndex, plain.triangleIndex) << length;
+            EXPECT_FLOAT_EQ(ray[0].result.distance, plain.distance) << length;
+            EXPECT_NEAR(ray[0].result.normal.y, plain.normal.y, 1e-6f) << length;
+        }
+    RayQuery tooShort[] = {{Vector3(0, 1, 0), Vector3::down, 0.5f}};
+    Physics::RaycastEach(tooShort);
+    EXPECT_FALSE(tooShort[0].hit);
 }
 
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {

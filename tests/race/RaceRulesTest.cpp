@@ -50,7 +50,8 @@ TEST_F(RaceRulesTest, FormatTimeShowsMinutesSecondsAndHundredths) {
         const char* text;
     };
     for (const Case& c : {Case{0, "00:00:00"}, Case{59.999f, "00:59:99"}, Case{3600, "60:00:00"},
-                          Case{83.456f, "01:23:45"}, Case{61.5f, "01:01:50"}, Case{0.009f, "00:00:00"}})
+                          Case{83.456f, "01:23:45"}, Case{61.5f, "01:01:50"}, Case{0.009f, "00:00:00"},
+                          Case{5999.99f, "99:59:99"}, Case{6000, "100:00:00"}, Case{6061.25f, "101:01:25"}})
         EXPECT_EQ(RaceManager::FormatTime(c.seconds), c.text) << c.seconds;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "CarRig.h"
+#include "platform/core/Mathf.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -66,7 +67,7 @@ TEST_F(BikeTest, StaysUprightWhileTheChassisLeansIntoTheTurn) {
     // Turning right leans the chassis to the right (a negative roll) and only the chassis.
     EXPECT_LT(mostLean, -5);
     EXPECT_NEAR(bike->chassis->transform()->localEulerAngles().z, std::fmod(bike->lean + 360, 360), 0.5f);
-    EXPECT_NEAR(bike->transform()->eulerAngles().z, 0, 0.5f);
+    EXPECT_NEAR(Mathf::DeltaAngle(0, bike->transform()->eulerAngles().z), 0, 0.5f) << "upright, either side of 0";
 }
 
 TEST_F(BikeTest, PlaybackLeavesTheChassisAlone) {

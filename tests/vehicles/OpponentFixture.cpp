@@ -47,7 +47,13 @@ GameObject* OpponentTest::MakeObstacle(const std::string& name, const Vector3& p
     GameObject* shell = GameObject::Create(name + "Body");
     shell->transform()->SetParent(object->transform(), false);
     shell->AddComponent<BoxCollider>()->size = Vector3(2, 1.5f, 4);
-    if (isRacer) object->AddComponent<Statistics>()->SetEnabled(false);
+    if (isRacer) {
+        // Racers are bodies: the AI looks for them every frame, the still track less often.
+        auto* body = object->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        body->useGravity = false;
+        object->AddComponent<Statistics>()->SetEnabled(false);
+    }
     return object;
 }
 

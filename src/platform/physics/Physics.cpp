@@ -59,6 +59,35 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     return hits;
 }
 
+void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int layerMask,
+                          QueryTriggerInteraction triggers, RayTargets targets) {
+    std::vector<PhysicsWorld::RaySegment> segments;
+    std::vector<size_t> asked;
+    segments.reserve(rays.size());
+    asked.reserve(rays.size());
+    PhysicsWorld::RayFilter filter;
+    for (size_t k = 0; k < rays.size(); ++k) {
+        RayQuery& ray = rays[k];
+        ray.hit = false;
+        Vector3 unit;
+        float length = 0;
+        if (!Prepare(ray.direction, ray.maxDistance, triggers, unit, length, filter, layerMask)) continue;
+        segments.push_back({ray.origin, ray.origin + unit * length});
+        asked.push_back(k);
+    }
+    if (segments.empty()) return;
+    PhysicsWorld* world = PhysicsWorld::Get();
+    filter.ignore = world->BodyObject(ignore);
+    filter.targets = targets;
+    std::vector<PhysicsWorld::RayResult> results(segments.size());
+    world->RayClosestEach(segments, filter, results);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        RayQuery& ray = rays[asked[i]];
+        ray.hit = results[i].collider != nullptr;
+        if (ray.hit) PhysicsWorld::FillHit(results[i], ray.result);
+    }
+}
+
 bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask,
                        QueryTriggerInteraction triggers) {
     return Raycast(start, end - start, hit, (end - start).magnitude(), layerMask, triggers);

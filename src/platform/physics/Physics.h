@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "platform/core/Vector3.h"
@@ -8,6 +9,24 @@
 #include "platform/physics/RaycastHit.h"
 
 class Collider;
+class Rigidbody;
+
+// What a batch of rays looks at: everything, only colliders without a body (what never moves by
+// itself), or only colliders on bodies.
+enum class RayTargets { All, Static, Bodies };
+
+// One ray of a batch for Physics::RaycastEach, with its answer.
+struct RayQuery {
+    RayQuery() = default;
+    RayQuery(const Vector3& from, const Vector3& towards, float length = std::numeric_limits<float>::infinity())
+        : origin(from), direction(towards), maxDistance(length) {}
+
+    Vector3 origin;
+    Vector3 direction;
+    float maxDistance = std::numeric_limits<float>::infinity();
+    bool hit = false;
+    RaycastHit result;
+};
 
 // World-wide physics settings and queries.
 class Physics {
@@ -33,6 +52,12 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Each ray's nearest hit as Raycast finds it, but never on the colliders of `ignore` (rays cast
+    // from inside a body). Meant for fans of short rays: they share one search for what lies near.
+    static void RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore = nullptr,
+                            int layerMask = DefaultRaycastLayers,
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                            RayTargets targets = RayTargets::All);
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
                          int layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ bool AcceptedByRay(const btBroadphaseProxy* proxy, const PhysicsWorld::RayFilter
     const PhysicsObject* found = ObjectOf(object);
     if (!found) return false;
     if (found->kind == PhysicsObject::Kind::Trigger && !filter.hitTriggers) return false;
+    if (filter.targets != RayTargets::All && found->movable() != (filter.targets == RayTargets::Bodies)) return false;
     if (found->kind == PhysicsObject::Kind::Body && found->children.empty()) return false;
     return ((static_cast<uint32_t>(filter.layerMask) >> found->layer) & 1u) != 0;
 }
@@ -144,6 +147,94 @@ public:
 
 private:
     const PhysicsWorld::RayFilter& filter_;
+};
+
+// A triangle mesh meets a short ray sooner by the triangles in the ray's box than by Bullet's walk
+// down its tree along the ray; the triangles are tested and reported as that walk would.
+constexpr float kShortRay = 3;
+
+class MeshRay final : public btTriangleRaycastCallback {
+public:
+    MeshRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result,
+            const btCollisionObject* object)
+        : btTriangleRaycastCallback(from, to, result.m_flags), result_(result), object_(object) {
+        m_hitFraction = result.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override {
+        btCollisionWorld::LocalShapeInfo shape;
+        shape.m_shapePart = part;
+        shape.m_triangleIndex = index;
+        btCollisionWorld::LocalRayResult hit(object_, &shape, object_->getWorldTransform().getBasis() * normal,
+                                             fraction);
+        return result_.addSingleResult(hit, true);
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& result_;
+    const btCollisionObject* object_;
+};
+
+// Where a ray enters a box (as a fraction of the ray, with the face's normal in world space). A ray
+// that starts inside meets nothing, as with Bullet's own convex test, which this replaces for boxes:
+// the exact answer for far less work.
+bool RayEntersBox(const btTransform& pose, const btBoxShape& box, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 a = pose.invXform(from), d = pose.invXform(to) - a;
+    btScalar enter = 0, exit = 1;
+    int enterAxis = -1;
+    btScalar enterSign = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (btFabs(d[axis]) < SIMD_EPSILON) {
+            if (a[axis] < -half[axis] || a[axis] > half[axis]) return false;
+            continue;
+        }
+        btScalar first = (-half[axis] - a[axis]) / d[axis], last = (half[axis] - a[axis]) / d[axis];
+        btScalar sign = -1;  // entering through the face on the negative side
+        if (first > last) {
+            std::swap(first, last);
+            sign = 1;
+        }
+        if (first > enter) {
+            enter = first;
+            enterAxis = axis;
+            enterSign = sign;
+        }
+        exit = std::min(exit, last);
+        if (enter > exit) return false;
+    }
+    if (enterAxis < 0) return false;  // starts inside
+    btVector3 local(0, 0, 0);
+    local[enterAxis] = enterSign;
+    fraction = enter;
+    normal = pose.getBasis() * local;
+    return true;
+}
+
+// A compound of a few shapes (a car's body) is cheaper to ray child by child than through Bullet's
+// walk of its tree, which sets up a fresh stack each time. Hits carry the child's index as Bullet's do.
+constexpr int kFewChildren = 8;
+
+class ChildRay final : public btCollisionWorld::RayResultCallback {
+public:
+    ChildRay(btCollisionWorld::RayResultCallback& result, int child) : result_(result), child_(child) {
+        m_closestHitFraction = result.m_closestHitFraction;
+        m_flags = result.m_flags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return result_.needsCollision(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo shape;
+        shape.m_shapePart = -1;
+        shape.m_triangleIndex = child_;
+        if (!hit.m_localShapeInfo) hit.m_localShapeInfo = &shape;
+        const btScalar fraction = result_.addSingleResult(hit, normalInWorldSpace);
+        m_closestHitFraction = result_.m_closestHitFraction;
+        return fraction;
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& result_;
+    int child_;
 };
 
 Vector3 PointVelocity(const PhysicsObject& object, const Vector3& point) {
@@ -311,18 +402,24 @@ Rigidbody* PhysicsWorld::FindOwner(const Collider* collider) const {
 
 void PhysicsWorld::Sync() {
     if (!structureDirty_) {
+        // A collider's body only changes with the hierarchy (or with bodies coming and going, which
+        // marks the structure dirty): moving wheels and parts need no search for it otherwise.
+        const uint64_t membership = World::Get().membershipVersion();
+        const bool reparented = membership != ownersCheckedAt_;
         for (Collider* collider : colliders_) {
             Transform* transform = collider->transform();
             if (collider->isTrigger != collider->builtTrigger_ ||
                 collider->gameObject()->layer != collider->builtLayer_ || collider->shapeKey() != collider->builtKey_ ||
-                (transform->hasChanged && (FindOwner(collider) != collider->builtOwner_ ||
+                (transform->hasChanged && ((reparented && FindOwner(collider) != collider->builtOwner_) ||
                                            !NearlyEqual(transform->lossyScale(), collider->builtScale_)))) {
                 structureDirty_ = true;
                 break;
             }
         }
-        for (WheelCollider* wheel : wheels_)
-            if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
+        if (reparented)
+            for (WheelCollider* wheel : wheels_)
+                if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
+        if (!structureDirty_) ownersCheckedAt_ = membership;
     }
     if (structureDirty_) {
         structureDirty_ = false;
@@ -716,6 +813,32 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
         object.wheels[i]->sprungMass_ = total > 0 ? weights[i] * mass / total : mass / static_cast<float>(count);
 }
 
+void PhysicsWorld::SimulateWheels(float dt) {
+    // A vehicle's wheels cast their suspension rays together: one broadphase search for all of them.
+    for (size_t first = 0; first < wheels_.size();) {
+        const PhysicsObject* body = wheels_[first]->GroundedBody();
+        const int layer = wheels_[first]->gameObject()->layer;
+        size_t end = first + 1;
+        while (end < wheels_.size() && wheels_[end]->GroundedBody() == body && wheels_[end]->gameObject()->layer == layer)
+            ++end;
+        wheelRays_.clear();
+        wheelGround_.assign(end - first, RayResult{});
+        if (body) {
+            for (size_t k = first; k < end; ++k) {
+                RaySegment ray;
+                wheels_[k]->SuspensionRay(ray.from, ray.to);
+                wheelRays_.push_back(ray);
+            }
+            RayFilter filter;
+            filter.layerMask = static_cast<int>(CollisionMask(layer));
+            filter.ignore = body->object.get();
+            RayClosestEach(wheelRays_, filter, wheelGround_);
+        }
+        for (size_t k = first; k < end; ++k) wheels_[k]->Simulate(*this, dt, wheelGround_[k - first]);
+        first = end;
+    }
+}
+
 void PhysicsWorld::BeforeStep(float dt) {
     btVector3 gravity = ToBt(Physics::gravity);
     if (gravity != gravity_) {
@@ -748,7 +871,7 @@ void PhysicsWorld::BeforeStep(float dt) {
         rigid->setAngularVelocity(ToBt(ConstrainedSpin(*body, *rigid, angular)));
         ComputeSprungMasses(object);
     }
-    for (WheelCollider* wheel : wheels_) wheel->Simulate(*this, dt);
+    SimulateWheels(dt);
     for (Rigidbody* body : bodies_) {
         PhysicsObject& object = *body->object_;
         const btRigidBody* rigid = object.rigid();
@@ -905,7 +1028,9 @@ void PhysicsWorld::Deliver(const Event& event) {
     std::vector<Ref<Behaviour>> listeners;
     auto listen = [&](const GameObject* object) {
         if (!object || !object->activeInHierarchy()) return;
-        for (Behaviour* behaviour : object->GetComponents<Behaviour>()) listeners.emplace_back(behaviour);
+        for (const auto& component : object->components())
+            if (component->isBehaviour() && !component->isDestroying())
+                listeners.emplace_back(static_cast<Behaviour*>(component.get()));
     };
     GameObject* own = self->gameObject();
     listen(own);
@@ -938,15 +1063,160 @@ bool PhysicsWorld::RayClosest(const Vector3& from, const Vector3& to, const RayF
     btVector3 start = ToBt(from), end = ToBt(to);
     world_->rayTest(start, end, callback);
     if (!callback.hasHit()) return false;
-    const PhysicsObject* object = ObjectOf(callback.hit.object);
+    const RayHitRecord& hit = callback.hit;
+    return Resolve(from, to, hit.object, hit.fraction, hit.normal, hit.part, hit.index, result);
+}
+
+bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject,
+                           btScalar fraction, const btVector3& normal, int part, int index, RayResult& result) const {
+    const PhysicsObject* object = ObjectOf(hitObject);
     if (!object) return false;
     result.object = object;
-    result.collider = ColliderAt(*object, callback.hit.part == -1 ? callback.hit.index : -1);
-    result.point = FromBt(start.lerp(end, callback.hit.fraction));
-    result.normal = FromBt(callback.hit.normal);
-    result.distance = (to - from).magnitude() * callback.hit.fraction;
-    result.triangleIndex = callback.hit.part >= 0 ? callback.hit.index : -1;
+    result.collider = ColliderAt(*object, part == -1 ? index : -1);
+    result.point = FromBt(ToBt(from).lerp(ToBt(to), fraction));
+    result.normal = FromBt(normal);
+    result.distance = (to - from).magnitude() * fraction;
+    result.triangleIndex = part >= 0 ? index : -1;
     return result.collider != nullptr;
+}
+
+void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound,
+                               const btVector3& start, const btVector3& end, const btTransform& from,
+                               const btTransform& to, btCollisionWorld::RayResultCallback& callback) {
+    auto rayChild = [&](int child) {
+        const btCollisionShape* part = compound.getChildShape(child);
+        const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
+        ChildRay tagged(callback, child);
+        if (part->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), part, pose, tagged);
+            return;
+        }
+        btScalar fraction;
+        btVector3 normal;
+        if (RayEntersBox(pose, *static_cast<const btBoxShape*>(part), start, end, fraction, normal) &&
+            fraction < callback.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult hit(&object, nullptr, normal, fraction);
+            tagged.addSingleResult(hit, true);
+        }
+    };
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree || !tree->m_root || compound.getNumChildShapes() <= kFewChildren) {
+        for (int child = 0; child < compound.getNumChildShapes(); ++child) {
+            btVector3 low, high, faceNormal;
+            compound.getChildShape(child)->getAabb(object.getWorldTransform() * compound.getChildTransform(child), low,
+                                                   high);
+            btScalar enter = 1;
+            if (!btRayAabb(start, end, low, high, enter, faceNormal) || enter > callback.m_closestHitFraction) continue;
+            rayChild(child);
+        }
+        return;
+    }
+    // A long run of barriers: down the compound's own tree in its frame, with a stack kept between rays.
+    struct Leaves final : btDbvt::ICollide {
+        decltype(rayChild)& ray;
+        explicit Leaves(decltype(rayChild)& r) : ray(r) {}
+        void Process(const btDbvtNode* leaf) override { ray(leaf->dataAsInt); }
+    } leaves(rayChild);
+    const btVector3 localFrom = object.getWorldTransform().invXform(start);
+    const btVector3 localTo = object.getWorldTransform().invXform(end);
+    btVector3 direction = localTo - localFrom;
+    const btScalar length = direction.length();
+    if (length < SIMD_EPSILON) return;
+    direction /= length;
+    btVector3 inverse;
+    for (int axis = 0; axis < 3; ++axis)
+        inverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
+    unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btVector3 none(0, 0, 0);
+    tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, leaves);
+}
+
+void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter,
+                                  std::span<RayResult> results) {
+    if (rays.empty()) return;
+    // What lies near any of the rays, from one search of the broadphase.
+    btVector3 low = ToBt(rays[0].from), high = low;
+    for (const RaySegment& ray : rays) {
+        low.setMin(ToBt(ray.from));
+        low.setMin(ToBt(ray.to));
+        high.setMax(ToBt(ray.from));
+        high.setMax(ToBt(ray.to));
+    }
+    struct Gather final : btBroadphaseAabbCallback {
+        const RayFilter& filter;
+        std::vector<const btBroadphaseProxy*>& found;
+        Gather(const RayFilter& f, std::vector<const btBroadphaseProxy*>& out) : filter(f), found(out) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (AcceptedByRay(proxy, filter)) found.push_back(proxy);
+            return true;
+        }
+    };
+    nearRay_.clear();
+    if (filter.targets == RayTargets::Bodies && !filter.hitTriggers) {
+        // A few bodies among hundreds of track pieces: their boxes are quicker to check one by one.
+        for (Rigidbody* body : bodies_) {
+            const PhysicsObject* object = body->object_;
+            const btBroadphaseProxy* proxy = object && object->inWorld ? object->object->getBroadphaseHandle() : nullptr;
+            if (proxy && TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax) &&
+                AcceptedByRay(proxy, filter))
+                nearRay_.push_back(proxy);
+        }
+    } else {
+        Gather gather(filter, nearRay_);
+        broadphase_->aabbTest(low, high, gather);
+    }
+
+    for (size_t k = 0; k < rays.size(); ++k) {
+        results[k] = RayResult{};
+        const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
+        const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
+        ClosestRay callback(filter);
+        const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
+        for (const btBroadphaseProxy* proxy : nearRay_) {
+            btScalar along = 1;
+            btVector3 faceNormal;
+            // The broadphase's own test before the shape's: the ray must cross the object's box.
+            if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) continue;
+            if (along > callback.m_closestHitFraction) continue;
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                const btTransform inverse = object->getWorldTransform().inverse();
+                const btVector3 localFrom = inverse * start, localTo = inverse * end;
+                MeshRay triangles(localFrom, localTo, callback, object);
+                btVector3 low = localFrom, high = localFrom;
+                low.setMin(localTo);
+                high.setMax(localTo);
+                static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+                continue;
+            }
+            if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback);
+                continue;
+            }
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                btScalar fraction;
+                btVector3 normal;
+                if (RayEntersBox(object->getWorldTransform(), *static_cast<const btBoxShape*>(shape), start, end,
+                                 fraction, normal) &&
+                    fraction < callback.m_closestHitFraction) {
+                    btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+                    callback.addSingleResult(hit, true);
+                }
+                continue;
+            }
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), shape,
+                                            object->getWorldTransform(), callback);
+        }
+        if (!callback.hasHit()) continue;
+        const RayHitRecord& hit = callback.hit;
+        if (!Resolve(rays[k].from, rays[k].to, hit.object, hit.fraction, hit.normal, hit.part, hit.index, results[k]))
+            results[k] = RayResult{};
+    }
+}
+
+const btCollisionObject* PhysicsWorld::BodyObject(const Rigidbody* body) const {
+    return body && body->object_ ? body->object_->object.get() : nullptr;
 }
 
 std::vector<PhysicsWorld::RayResult> PhysicsWorld::RayAll(const Vector3& from, const Vector3& to,

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidbodyConstraints.h"
 #include "platform/scene/Ref.h"
 
@@ -81,6 +83,15 @@ struct PhysicsObject {
     bool movable() const { return kind == Kind::Body || body != nullptr; }
 };
 
+// What a ray of the physics world met first.
+struct PhysicsRayHit {
+    const PhysicsObject* object = nullptr;
+    Collider* collider = nullptr;
+    Vector3 point, normal;
+    float distance = 0;
+    int triangleIndex = -1;
+};
+
 // The physics of the running game: Bullet's world, every registered body
 // and collider, the trigger and contact bookkeeping and the queries. There
 // is one between the engine's boot and its shutdown.
@@ -117,15 +128,18 @@ public:
         int layerMask = ~0;
         bool hitTriggers = false;
         const btCollisionObject* ignore = nullptr;
+        RayTargets targets = RayTargets::All;
     };
-    struct RayResult {
-        const PhysicsObject* object = nullptr;
-        Collider* collider = nullptr;
-        Vector3 point, normal;
-        float distance = 0;
-        int triangleIndex = -1;
-    };
+    using RayResult = PhysicsRayHit;
     bool RayClosest(const Vector3& from, const Vector3& to, const RayFilter& filter, RayResult& result);
+    struct RaySegment {
+        Vector3 from, to;
+    };
+    // The nearest hit of each ray, as RayClosest finds it (no collider: no hit). The rays share one
+    // search of the broadphase for what lies near them: a fan of short rays costs little more than one.
+    void RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter, std::span<RayResult> results);
+    // The Bullet object of a registered body, for RayFilter::ignore.
+    const btCollisionObject* BodyObject(const Rigidbody* body) const;
     std::vector<RayResult> RayAll(const Vector3& from, const Vector3& to, const RayFilter& filter);
     static void FillHit(const RayResult& result, RaycastHit& hit);
 
@@ -153,9 +167,16 @@ private:
     void SyncPoses();
     void ComputeSprungMasses(PhysicsObject& object);
     void BeforeStep(float dt);
+    void SimulateWheels(float dt);
     void AfterStep();
     void CollectContacts();
     Collider* ColliderAt(const PhysicsObject& object, int index) const;
+    // A ray against a compound's children, reported with each child's index.
+    void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
+                     const btVector3& end, const btTransform& from, const btTransform& to,
+                     btCollisionWorld::RayResultCallback& callback);
+    bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
+                 const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
     std::unique_ptr<PhysicsObject> DetachObject(PhysicsObject* object);
 
@@ -189,6 +210,7 @@ private:
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
+    uint64_t ownersCheckedAt_ = 0;  // the world's membership version when bodies were last matched up
     int querySyncFrame_ = -1;
     float querySyncFixedTime_ = -1;
 
@@ -199,6 +221,10 @@ private:
     uint64_t stepCount_ = 0;
 
     std::vector<Event> events_;
+    std::vector<const btBroadphaseProxy*> nearRay_;  // RayClosestEach's scratch list
+    btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
+    std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
+    std::vector<RayResult> wheelGround_;
     bool delivering_ = false;
 
     friend class WheelCollider;

@@ -28,6 +28,8 @@ std::unique_ptr<ColliderShape> TerrainCollider::BuildShape(const Vector3&) const
         std::make_unique<btHeightfieldTerrainShape>(n, n, shape->heightData.data(), minHeight, maxHeight, 1, false);
     field->setLocalScaling(
         btVector3(source->size.x / static_cast<float>(n - 1), 1, source->size.z / static_cast<float>(n - 1)));
+    // Height ranges per block of cells, so rays skip the blocks they pass above or below.
+    field->buildAccelerator(4);
     shape->shape = std::move(field);
     // Bullet centres the field on its box; the terrain starts at its corner and its base height.
     shape->offset.setOrigin(btVector3(source->size.x * 0.5f, (minHeight + maxHeight) * 0.5f, source->size.z * 0.5f));

@@ -70,7 +70,19 @@ void WheelCollider::SpinFree(float dt, float inertia) {
     spinAngle_ = Mathf::Repeat(spinAngle_ + w * dt * Mathf::Rad2Deg, 360);
 }
 
-void WheelCollider::Simulate(PhysicsWorld& world, float dt) {
+PhysicsObject* WheelCollider::GroundedBody() const {
+    PhysicsObject* object = builtOwner_ ? builtOwner_->object_ : nullptr;
+    return object && object->inWorld ? object : nullptr;
+}
+
+void WheelCollider::SuspensionRay(Vector3& from, Vector3& to) const {
+    const Transform* t = transform();
+    Vector3 up = t->rotation() * Vector3::up;
+    from = t->TransformPoint(center);
+    to = from - up * (Mathf::Max(suspensionDistance, 0.0f) + Mathf::Max(radius, 0.01f));
+}
+
+void WheelCollider::Simulate(PhysicsWorld& world, float dt, const PhysicsRayHit& ground) {
     float r = Mathf::Max(radius, 0.01f);
     float inertia = Mathf::Max(0.5f * mass * r * r, 1e-3f);
     float travel = Mathf::Max(suspensionDistance, 0.0f);
@@ -78,8 +90,8 @@ void WheelCollider::Simulate(PhysicsWorld& world, float dt) {
     hit_ = WheelHit{};
     suspensionLength_ = travel;
 
-    PhysicsObject* object = builtOwner_ ? builtOwner_->object_ : nullptr;
-    if (!object || !object->inWorld) {
+    PhysicsObject* object = GroundedBody();
+    if (!object || !ground.collider) {
         SpinFree(dt, inertia);
         return;
     }
@@ -87,16 +99,7 @@ void WheelCollider::Simulate(PhysicsWorld& world, float dt) {
     const Transform* t = transform();
     Quaternion mountRotation = t->rotation();
     Vector3 up = mountRotation * Vector3::up;
-    Vector3 mount = t->TransformPoint(center);
 
-    PhysicsWorld::RayFilter filter;
-    filter.layerMask = static_cast<int>(world.CollisionMask(gameObject()->layer));
-    filter.ignore = rigid;
-    PhysicsWorld::RayResult ground;
-    if (!world.RayClosest(mount, mount - up * (travel + r), filter, ground)) {
-        SpinFree(dt, inertia);
-        return;
-    }
     grounded_ = true;
     float length = Mathf::Clamp(ground.distance - r, 0.0f, travel);
     suspensionLength_ = length;

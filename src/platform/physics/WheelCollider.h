@@ -7,6 +7,8 @@
 #include "platform/physics/WheelHit.h"
 
 class PhysicsWorld;
+struct PhysicsObject;
+struct PhysicsRayHit;
 
 // A wheel of the rigid body above it: a suspension ray along the wheel's
 // down axis from `center`, a spring and damper holding the body up, a
@@ -46,8 +48,13 @@ public:
 
 private:
     friend class PhysicsWorld;
-    // One step of the suspension, the wheel's spin and the tyre forces.
-    void Simulate(PhysicsWorld& world, float dt);
+    // The body this wheel holds up, while it is in the world.
+    PhysicsObject* GroundedBody() const;
+    // This step's suspension ray: from the mount down past the wheel's travel and radius.
+    void SuspensionRay(Vector3& from, Vector3& to) const;
+    // One step of the suspension, the wheel's spin and the tyre forces, on what the suspension ray
+    // met (no collider: in the air).
+    void Simulate(PhysicsWorld& world, float dt, const PhysicsRayHit& ground);
     void SpinFree(float dt, float inertia);
 
     float angularVelocity_ = 0;   // radians per second

@@ -159,6 +159,7 @@ const TypeInfo& TypeOf() {
     static const TypeInfo info = [] {
         TypeInfo type;
         type.name = T::TypeName;
+        type.cppType = &typeid(T);
         if constexpr (requires { typename T::Super; }) {
             if constexpr (!std::is_void_v<typename T::Super>) {
                 type.base = &TypeOf<typename T::Super>();
@@ -169,6 +170,8 @@ const TypeInfo& TypeOf() {
                       std::is_default_constructible_v<T>) {
             type.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         }
+        if constexpr (requires { T::template OverriddenFrameCallbacks<T>(); })
+            type.frameCallbacks = T::template OverriddenFrameCallbacks<T>();
         TypeBuilder<T> builder(type);
         T::Reflect(builder);
         return type;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     std::vector<MethodInfo> methods;  // this type's own
     std::function<std::unique_ptr<Component>()> create;  // set for concrete components
     int executionOrder = 0;           // lower runs first; ties keep creation order
+    // Which per-frame callbacks a behaviour type overrides (Behaviour::FrameCallback bits):
+    // the frame walks skip behaviours that would only run an empty body.
+    unsigned frameCallbacks = 0;
+    const std::type_info* cppType = nullptr;  // the C++ type the table was built for
 
     bool IsA(const TypeInfo& other) const;
     const FieldInfo* FindField(std::string_view fieldName) const;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Routine.h"
@@ -51,8 +52,33 @@ public:
 
     bool hasStarted() const { return started_; }
 
+    enum FrameCallback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+    // The FrameCallback bits of the callbacks T or a base of T below Behaviour declares. A
+    // declaration this code cannot see (a private override) counts as one.
+    template <class T>
+    static constexpr unsigned OverriddenFrameCallbacks() {
+        unsigned bits = 0;
+        if constexpr (requires { &T::Update; }) {
+            if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) bits |= kUpdate;
+        } else {
+            bits |= kUpdate;
+        }
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) bits |= kFixedUpdate;
+        } else {
+            bits |= kFixedUpdate;
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) bits |= kLateUpdate;
+        } else {
+            bits |= kLateUpdate;
+        }
+        return bits;
+    }
+
 private:
     friend class World;
     bool enabled_ = true;
     bool started_ = false;
+    unsigned frameCallbacks_ = kUpdate | kFixedUpdate | kLateUpdate;
 };

@@ -39,6 +39,9 @@ public:
     // Whether the component's own switch is on; only behaviours have one.
     virtual bool enabledSelf() const { return true; }
 
+    // Whether this is a Behaviour, known since it was attached: cheaper than a cast on hot paths.
+    bool isBehaviour() const { return isBehaviour_; }
+
     // Order of creation, the tie-breaker of every per-frame walk.
     uint64_t sequence() const { return sequence_; }
 
@@ -49,6 +52,7 @@ private:
     uint64_t sequence_ = 0;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // between OnEnable and OnDisable
+    bool isBehaviour_ = false;
 };
 
 // Component templates need GameObject; every user of a component gets both.

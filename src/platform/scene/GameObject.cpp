@@ -69,7 +69,6 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
     return found.empty() ? nullptr : found.front();
 }
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::tag() const { return gameObject_->tag; }
 

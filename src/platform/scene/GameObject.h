@@ -129,6 +129,9 @@ bool GameObject::VisitImpl(bool includeInactive, Visit& visit) const {
     return true;
 }
 
+// Asked for everywhere, every frame: inline.
+inline Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
@@ -171,26 +174,41 @@ T* Object::FindObjectOfType(bool includeInactive) {
 
 template <class T>
 std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
-    // Racers, controllers and the HUD ask every frame; the answer only
-    // changes when the world's structure does.
+    // Racers, controllers and the HUD ask every frame. What exists only changes when the world's
+    // membership does; which of it is active changes more often (brake lights flick all race long),
+    // and is filtered from the short list of candidates.
     struct Cache {
+        uint64_t membership = 0;
         uint64_t version = 0;
+        std::vector<T*> candidates;  // in live scenes, active or not
         std::vector<T*> found;
     };
     static Cache caches[2];
     Cache& cache = caches[includeInactive ? 1 : 0];
-    if (cache.version == World::Get().structureVersion()) return cache.found;
-    std::vector<T*> found;
-    World::Get().ForEachObject([&](GameObject& object) {
-        if (!World::IsLiveScene(object.sceneHandle())) return;
-        if (!includeInactive && !object.activeInHierarchy()) return;
+    const World& world = World::Get();
+    if (cache.version == world.structureVersion()) return cache.found;
+    if (cache.membership != world.membershipVersion()) {
+        cache.candidates.clear();
+        world.ForEachObject([&](GameObject& object) {
+            if (!World::IsLiveScene(object.sceneHandle())) return;
+            if constexpr (std::is_same_v<T, GameObject>) {
+                cache.candidates.push_back(&object);
+            } else {
+                for (const auto& component : object.components())
+                    if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isDestroying())
+                        cache.candidates.push_back(typed);
+            }
+        });
+        cache.membership = world.membershipVersion();
+    }
+    cache.found.clear();
+    for (T* candidate : cache.candidates) {
         if constexpr (std::is_same_v<T, GameObject>) {
-            found.push_back(&object);
+            if (includeInactive || candidate->activeInHierarchy()) cache.found.push_back(candidate);
         } else {
-            for (T* component : object.GetComponents<T>()) found.push_back(component);
+            if (includeInactive || candidate->gameObject()->activeInHierarchy()) cache.found.push_back(candidate);
         }
-    });
-    cache.version = World::Get().structureVersion();
-    cache.found = found;
-    return found;
+    }
+    cache.version = world.structureVersion();
+    return cache.found;
 }

@@ -16,11 +16,14 @@ World& World::Get() {
 bool World::IsAlive(const GameObject& object) { return object.handle()->alive; }
 
 void World::Clear() {
-    ++structureVersion_;
+    StructureChanged();
     for (auto& object : objects_)
         if (object && IsAlive(*object) && !object->transform()->parent()) DestroyNow(object.get());
     objects_.clear();
     behaviours_.clear();
+    for (auto& list : callbackLists_) list.clear();
+    behavioursDirty_ = false;
+    startsPending_ = false;
     for (RunningRoutine& routine : routines_)
         if (routine.handle) routine.handle.destroy();
     routines_.clear();
@@ -33,7 +36,7 @@ void World::Clear() {
 }
 
 GameObject* World::CreateObject(std::string name, int scene) {
-    ++structureVersion_;
+    StructureChanged();
     auto object = std::make_unique<GameObject>();
     GameObject* raw = object.get();
     raw->name = std::move(name);
@@ -46,28 +49,43 @@ GameObject* World::CreateObject(std::string name, int scene) {
 }
 
 Component* World::Attach(GameObject* object, std::unique_ptr<Component> component) {
-    ++structureVersion_;
+    StructureChanged();
     Component* raw = component.get();
     raw->gameObject_ = object;
     raw->sequence_ = nextSequence_++;
     object->components_.push_back(std::move(component));
     if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
+        raw->isBehaviour_ = true;
+        // A type without a table of its own may override anything its table's type does not.
+        const TypeInfo& type = behaviour->GetType();
+        if (type.cppType && typeid(*behaviour) == *type.cppType) behaviour->frameCallbacks_ = type.frameCallbacks;
         // Slots of behaviours destroyed at once are null until compacted; the ordered insert reads every slot.
         CompactBehaviours();
         auto before = [](const Behaviour* a, const Behaviour* b) {
             int orderA = a->GetType().executionOrder, orderB = b->GetType().executionOrder;
             return orderA != orderB ? orderA < orderB : a->sequence() < b->sequence();
         };
-        behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), behaviour, before), behaviour);
+        auto insert = [&](std::vector<Behaviour*>& list) {
+            list.insert(std::upper_bound(list.begin(), list.end(), behaviour, before), behaviour);
+        };
+        insert(behaviours_);
+        for (size_t k = 0; k < callbackLists_.size(); ++k)
+            if (behaviour->frameCallbacks_ & (1u << k)) insert(callbackLists_[k]);
+        startsPending_ = true;
     }
     if (object->activeInHierarchy_) {
         Awaken(raw);
         if (object->activeInHierarchy_ && raw->enabledSelf() && !raw->enabledCalled_ && !raw->isDestroying()) {
             raw->enabledCalled_ = true;
+            NoteEnabled(raw);
             raw->OnEnable();
         }
     }
     return raw;
+}
+
+void World::NoteEnabled(Component* component) {
+    if (component->isBehaviour_ && !static_cast<Behaviour*>(component)->started_) startsPending_ = true;
 }
 
 void World::Awaken(Component* component) {
@@ -119,6 +137,7 @@ void World::RunActivation(const std::vector<GameObject*>& objects) {
         Awaken(component);
         if (component->gameObject_->activeInHierarchy_ && component->enabledSelf() && !component->enabledCalled_) {
             component->enabledCalled_ = true;
+            NoteEnabled(component);
             component->OnEnable();
         }
     }
@@ -146,7 +165,7 @@ void World::SetActive(GameObject* object, bool active) {
 }
 
 void World::OnParentChanged(GameObject* object) {
-    ++structureVersion_;
+    StructureChanged();
     if (GameObject* parent = object->parentObject()) {
         if (object->scene_ != parent->scene_) {
             std::vector<GameObject*> tree;
@@ -166,6 +185,7 @@ void World::OnEnabledChanged(Behaviour* behaviour) {
     if (behaviour->enabled_ && !behaviour->enabledCalled_) {
         Awaken(behaviour);
         behaviour->enabledCalled_ = true;
+        NoteEnabled(behaviour);
         behaviour->OnEnable();
     } else if (!behaviour->enabled_ && behaviour->enabledCalled_) {
         behaviour->enabledCalled_ = false;
@@ -174,7 +194,7 @@ void World::OnEnabledChanged(Behaviour* behaviour) {
 }
 
 void World::MoveToScene(GameObject* root, int scene) {
-    ++structureVersion_;
+    StructureChanged();
     if (root->transform_->parent()) root->transform_->SetParent(nullptr, true);
     root->VisitHierarchy(true, [&](const GameObject& node) {
         const_cast<GameObject&>(node).scene_ = scene;
@@ -184,7 +204,7 @@ void World::MoveToScene(GameObject* root, int scene) {
 }
 
 void World::PlaceInScene(const std::vector<GameObject*>& roots, int scene) {
-    ++structureVersion_;
+    StructureChanged();
     std::vector<GameObject*> on, off;
     for (GameObject* root : roots) {
         root->VisitHierarchy(true, [&](const GameObject& node) {
@@ -247,7 +267,7 @@ void World::DestroyNow(Object* object) {
 }
 
 void World::DestroyObjectTree(GameObject* root) {
-    ++structureVersion_;
+    StructureChanged();
     std::vector<GameObject*> tree;
     root->VisitHierarchy(true, [&](const GameObject& node) {
         tree.push_back(const_cast<GameObject*>(&node));
@@ -272,14 +292,15 @@ void World::DestroyObjectTree(GameObject* root) {
     for (GameObject* node : tree) {
         for (const auto& component : node->components_) Unregister(component.get());
         node->handle()->alive = false;
-        auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& owned) { return owned.get() == node; });
+        auto it =
+            std::find_if(objects_.begin(), objects_.end(), [&](const auto& owned) { return owned.get() == node; });
         if (it != objects_.end()) deadObjects_.push_back(std::move(*it));
     }
-    ++structureVersion_;  // searches made from OnDestroy saw a half-torn tree
+    StructureChanged();  // searches made from OnDestroy saw a half-torn tree
 }
 
 void World::DestroyComponent(Component* component) {
-    ++structureVersion_;
+    StructureChanged();
     component->destroying_ = true;
     if (component->enabledCalled_) {
         component->enabledCalled_ = false;
@@ -293,7 +314,7 @@ void World::DestroyComponent(Component* component) {
         deadComponents_.push_back(std::move(*it));
         owned.erase(it);
     }
-    ++structureVersion_;
+    StructureChanged();
 }
 
 void World::Unregister(Component* component) {
@@ -303,12 +324,15 @@ void World::Unregister(Component* component) {
     StopRoutinesOf(behaviour);
     std::erase_if(invokes_, [&](const PendingInvoke& invoke) { return invoke.owner == behaviour; });
     std::replace(behaviours_.begin(), behaviours_.end(), behaviour, static_cast<Behaviour*>(nullptr));
+    for (auto& list : callbackLists_)
+        std::replace(list.begin(), list.end(), behaviour, static_cast<Behaviour*>(nullptr));
     behavioursDirty_ = true;
 }
 
 void World::CompactBehaviours() {
     if (!behavioursDirty_) return;
     std::erase(behaviours_, nullptr);
+    for (auto& list : callbackLists_) std::erase(list, nullptr);
     behavioursDirty_ = false;
 }
 
@@ -384,37 +408,40 @@ GameObject* World::CloneHierarchy(const GameObject& original, CloneContext* mapp
 // --- the frame ----------------------------------------------------------------------
 
 template <class Call>
-void World::ForEachActiveBehaviour(Call&& call, bool startFirst) {
+void World::ForEachActiveBehaviour(unsigned callback, Call&& call) {
     CompactBehaviours();
-    std::vector<Behaviour*> snapshot = behaviours_;
+    // While some behaviour may still wait for its Start, walk them all so that each starts in its
+    // place; otherwise only those with a body for this callback (which start in place all the same).
+    const bool starting = startsPending_;
+    startsPending_ = false;
+    std::vector<Behaviour*> snapshot = starting ? behaviours_ : callbackLists_[CallbackSlot(callback)];
     for (Behaviour* behaviour : snapshot) {
         if (!behaviour || behaviour->isDestroying() || !behaviour->enabled_ ||
             !behaviour->gameObject_->activeInHierarchy_)
             continue;
         if (!behaviour->started_) {
-            if (!startFirst) continue;
             behaviour->started_ = true;
             behaviour->Start();
             if (behaviour->isDestroying() || !behaviour->isActiveAndEnabled()) continue;
         }
-        call(behaviour);
+        if (behaviour->frameCallbacks_ & callback) call(behaviour);
     }
 }
 
 void World::RunStarts() {
-    ForEachActiveBehaviour([](Behaviour*) {}, true);
+    if (startsPending_) ForEachActiveBehaviour(0, [](Behaviour*) {});
 }
 
 void World::RunFixedUpdates() {
-    ForEachActiveBehaviour([](Behaviour* b) { b->FixedUpdate(); }, true);
+    ForEachActiveBehaviour(Behaviour::kFixedUpdate, [](Behaviour* b) { b->FixedUpdate(); });
 }
 
 void World::RunUpdates() {
-    ForEachActiveBehaviour([](Behaviour* b) { b->Update(); }, true);
+    ForEachActiveBehaviour(Behaviour::kUpdate, [](Behaviour* b) { b->Update(); });
 }
 
 void World::RunLateUpdates() {
-    ForEachActiveBehaviour([](Behaviour* b) { b->LateUpdate(); }, true);
+    ForEachActiveBehaviour(Behaviour::kLateUpdate, [](Behaviour* b) { b->LateUpdate(); });
 }
 
 void World::RunApplicationQuit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,9 +21,9 @@ class Transform;
 class World {
 public:
     // Scene handles with a fixed meaning; loaded scenes get handles above these.
-    static constexpr int kLimbo = 0;               // being built: not live, no callbacks
+    static constexpr int kLimbo = 0;  // being built: not live, no callbacks
     static constexpr int kDontDestroyOnLoad = 1;
-    static constexpr int kTemplates = 2;           // prefab templates: never live
+    static constexpr int kTemplates = 2;  // prefab templates: never live
     static constexpr int kFirstScene = 3;
 
     static World& Get();
@@ -93,6 +94,8 @@ public:
     // Changes whenever a component or object comes, goes or changes its
     // activity, so searches by type can keep their answer until then.
     uint64_t structureVersion() const { return structureVersion_; }
+    // The same but for changes of activity: what exists in the live scenes.
+    uint64_t membershipVersion() const { return membershipVersion_; }
 
 private:
     World() = default;
@@ -114,8 +117,16 @@ private:
     GameObject* CloneNode(const GameObject& original, Transform* parent, CloneContext& context,
                           std::vector<std::pair<const Component*, Component*>>& pairs);
 
+    void StructureChanged() {
+        ++structureVersion_;
+        ++membershipVersion_;
+    }
+    void NoteEnabled(Component* component);
+
     template <class Call>
-    void ForEachActiveBehaviour(Call&& call, bool startFirst);
+    void ForEachActiveBehaviour(unsigned callback, Call&& call);
+    // The callback list of one Behaviour::FrameCallback bit.
+    static size_t CallbackSlot(unsigned callback) { return callback == 1 ? 0 : callback == 2 ? 1 : 2; }
 
     struct RunningRoutine {
         RoutineId id;
@@ -143,7 +154,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // sorted by (execution order, creation)
+    // Those of behaviours_ whose type overrides Update, FixedUpdate, LateUpdate; same order.
+    std::array<std::vector<Behaviour*>, 3> callbackLists_;
     bool behavioursDirty_ = false;
+    // Some enabled behaviour may not have started yet.
+    bool startsPending_ = false;
     std::vector<RunningRoutine> routines_;
     Routine::Handle runningRoutine_;
     std::vector<PendingInvoke> invokes_;
@@ -152,6 +167,7 @@ private:
     std::vector<std::unique_ptr<Component>> deadComponents_;
     uint64_t nextSequence_ = 1;
     uint64_t structureVersion_ = 1;
+    uint64_t membershipVersion_ = 1;
     uint64_t nextRoutine_ = 1;
     uint64_t nextInvoke_ = 1;
     int activeScene_ = kFirstScene;

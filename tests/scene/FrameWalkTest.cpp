@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/scene/GameObject.h"
+#include "support/EngineTest.h"
+#include "support/TestBehaviours.h"
+
+namespace {
+
+std::vector<std::string>& Journal() { return Recorder::journal(); }
+
+// Behaviours with only some of the frame callbacks: the walks visit each for what it has.
+class StartOnly : public Behaviour {
+    PITLANE_OBJECT(StartOnly, Behaviour)
+public:
+    std::string label = "s";
+    void Start() override { Journal().push_back(label + ".Start"); }
+};
+
+class LateOnly : public Behaviour {
+    PITLANE_OBJECT(LateOnly, Behaviour)
+public:
+    std::string label = "l";
+    void Start() override { Journal().push_back(label + ".Start"); }
+    void LateUpdate() override { Journal().push_back(label + ".LateUpdate"); }
+};
+
+// Inherits LateOnly's table but has an Update of its own.
+class LateAndUpdate : public LateOnly {
+public:
+    void Update() override { Journal().push_back(label + ".Update"); }
+};
+
+// Declares nothing itself: its base's callbacks are the ones that run.
+class InheritsLate : public LateOnly {
+    PITLANE_OBJECT(InheritsLate, LateOnly)
+};
+
+// Switches another behaviour on from its Update.
+class Switcher : public Behaviour {
+    PITLANE_OBJECT(Switcher, Behaviour)
+public:
+    Ref<Behaviour> target;
+    void Update() override {
+        Journal().push_back("switch.Update");
+        if (Behaviour* b = target) b->SetEnabled(true);
+    }
+};
+
+PITLANE_DEFINE_TYPE(StartOnly)
+PITLANE_DEFINE_TYPE(LateOnly)
+PITLANE_DEFINE_TYPE(InheritsLate)
+PITLANE_DEFINE_TYPE(Switcher)
+void StartOnly::Reflect(TypeBuilder<StartOnly>&) {}
+void LateOnly::Reflect(TypeBuilder<LateOnly>&) {}
+void InheritsLate::Reflect(TypeBuilder<InheritsLate>&) {}
+void Switcher::Reflect(TypeBuilder<Switcher>&) {}
+
+class FrameWalkTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterTestBehaviours();
+        Journal().clear();
+    }
+};
+
+TEST_F(FrameWalkTest, TypesKnowWhichFrameCallbacksTheyOverride) {
+    struct Case {
+        const TypeInfo& type;
+        unsigned callbacks;
+    };
+    const Case cases[] = {
+        {TypeOf<Behaviour>(), 0},
+        {TypeOf<StartOnly>(), 0},
+        {TypeOf<LateOnly>(), Behaviour::kLateUpdate},
+        {TypeOf<InheritsLate>(), Behaviour::kLateUpdate},
+        {TypeOf<Recorder>(), Behaviour::kUpdate | Behaviour::kFixedUpdate | Behaviour::kLateUpdate},
+        {TypeOf<EarlyRecorder>(), Behaviour::kUpdate | Behaviour::kFixedUpdate | Behaviour::kLateUpdate},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.type.frameCallbacks, c.callbacks) << c.type.name;
+}
+
+TEST_F(FrameWalkTest, EachBehaviourStartsOnceInOrderAndHearsOnlyWhatItHas) {
+    GameObject::Create("a")->AddComponent<StartOnly>()->label = "a";
+    GameObject::Create("b")->AddComponent<LateOnly>()->label = "b";
+    GameObject::Create("c")->AddComponent<LateAndUpdate>()->label = "c";
+    GameObject::Create("d")->AddComponent<InheritsLate>()->label = "d";
+    Step(2, 0.01f);
+    const std::vector<std::string> frame = {"b.LateUpdate", "c.LateUpdate", "d.LateUpdate"};
+    std::vector<std::string> expected = {"a.Start", "b.Start", "c.Start", "d.Start", "c.Update"};
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    expected.push_back("c.Update");
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(Journal(), expected) << "a type without a table of its own still gets the Update it declares";
+}
+
+TEST_F(FrameWalkTest, BehaviourSwitchedOnMidFrameStartsBeforeItsFirstCallback) {
+    // The target comes first in order, so this frame's walks have already passed it when it is switched on.
+    struct Case {
+        bool hasUpdate;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, {"switch.Update", "t.Start", "t.LateUpdate", "switch.Update", "t.LateUpdate"}},
+        {true, {"switch.Update", "t.Start", "t.LateUpdate", "t.Update", "switch.Update", "t.LateUpdate"}},
+    };
+    for (const Case& c : cases) {
+        Journal().clear();
+        GameObject* object = GameObject::Create("t");
+        LateOnly* target = c.hasUpdate ? object->AddComponent<LateAndUpdate>() : object->AddComponent<LateOnly>();
+        target->label = "t";
+        target->SetEnabled(false);
+        GameObject::Create("switch")->AddComponent<Switcher>()->target = target;
+        Step(2, 0.01f);
+        EXPECT_EQ(Journal(), c.expected) << (c.hasUpdate ? "with" : "without") << " an Update";
+        Object::DestroyImmediate(object);
+        Object::DestroyImmediate(GameObject::Find("switch"));
+    }
+}
+
+TEST_F(FrameWalkTest, SearchesByTypeFollowActivityAndNewComponents) {
+    GameObject* first = GameObject::Create("first");
+    GameObject* second = GameObject::Create("second");
+    Recorder* a = first->AddComponent<Recorder>();
+    Recorder* b = second->AddComponent<Recorder>();
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{a, b}));
+
+    first->SetActive(false);
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{b}));
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(true), (std::vector<Recorder*>{a, b}));
+    first->SetActive(true);
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{a, b})) << "back in creation order";
+
+    Recorder* c = first->AddComponent<Recorder>();
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{a, c, b})) << "objects in creation order";
+    Object::DestroyImmediate(a);
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{c, b}));
+    Object::DestroyImmediate(second);
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{c}));
+}
+
+}  // namespace
