@@ -141,6 +141,7 @@ void PrepareShadows(State& s) {
             }
             casters[at->second].models.push_back(model);
             ++casterCount;
+            s.current.shadowTriangles += static_cast<long long>(mesh->GetTriangles(sub).size() / 3);
         }
     }
     s.current.shadowCasters = casterCount;
@@ -378,6 +379,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
         if (opaque)
             while (end < items.size() && items[end].group == item.group && items[end].queue == item.queue) ++end;
         for (size_t k = i; k < end; ++k) command.models.push_back(items[k].model);
+        s.current.triangles += static_cast<long long>(item.mesh->GetTriangles(item.submesh).size() / 3 * (end - i));
         s.backend->Draw(command);
         ++s.current.batches;
         i = end;
