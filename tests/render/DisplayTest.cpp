@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/UIRenderer.h"
 #include "render/RenderFixtures.h"
 
@@ -98,6 +99,29 @@ TEST_F(DisplayTest, ARenderTextureShowsWhatItsCameraSees) {
     EXPECT_EQ(feedPixels[2 * 64 + 2].b, 80);
     EXPECT_LE(Difference(frame.At(kWidth / 2, kHeight / 2), Color32(30, 200, 60, 255)), 1);
     EXPECT_EQ(frame.At(3, 3), Color32(90, 90, 90, 255));
+}
+
+TEST_F(DisplayTest, OpenGLErrorsAreLoggedOncePerFrame) {
+    FlatCamera(Bytes(90, 90, 90));
+    MakeMeshObject("box", Mesh::Primitive("Cube"), Unlit(Bytes(200, 40, 90)), Vector3::zero);
+    Render();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "a plain frame makes no OpenGL error";
+
+    // Wider than any driver's textures: creating its storage fails inside the driver.
+    auto huge = std::make_shared<RenderTexture>(1 << 20, 4, 0);
+    Camera* feed = MakeCamera({0, 0, -5}, Vector3::zero, "feed");
+    feed->targetTexture = huge;
+    feed->depth = -1;
+    Render();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "render: OpenGL error GL_INVALID_VALUE (0x0501) in frame"))
+        << ::testing::PrintToString(log.Texts(LogLevel::Error));
+
+    // Once reported, the error is cleared: the next clean frame logs nothing.
+    feed->SetEnabled(false);
+    log.Clear();
+    Frame frame = Render();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << ::testing::PrintToString(log.Texts(LogLevel::Error));
+    EXPECT_EQ(frame.At(2, 2), Color32(90, 90, 90, 255));
 }
 
 TEST_F(DisplayTest, CamerasDrawByDepthIntoTheirViewports) {

@@ -1,6 +1,7 @@
 #include "platform/render/gl/GLRenderBackend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -76,6 +77,28 @@ void Sampler(GLenum target, FilterMode filter, TextureWrapMode wrap, bool mipmap
     glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
 }
+
+const char* ErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "an unknown error";
+    }
+}
+
+// Draws handed to the driver at a time. A software rasteriser starts on a handed-over batch while the next one
+// is still being set up, and keeps its working memory small; a GPU driver batches anyway.
+constexpr int kDrawsPerFlush = 8;
+constexpr int kMaxErrorLines = 20;
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
     GLuint shader = glCreateShader(stage);
@@ -281,6 +304,8 @@ void GLRenderBackend::EnsureFrameTarget(int width, int height) {
 }
 
 void GLRenderBackend::BeginFrame(int width, int height) {
+    ++frameNumber_;
+    drawsSinceFlush_ = 0;
     EnsureFrameTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
@@ -684,6 +709,28 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
     }
     if (p.receiveShadows >= 0) glUniform1i(p.receiveShadows, command.receiveShadows ? 1 : 0);
     DrawInstances(*gpu, command.submesh, command.models);
+    FlushSome();
+}
+
+void GLRenderBackend::FlushSome() {
+    if (++drawsSinceFlush_ < kDrawsPerFlush) return;
+    drawsSinceFlush_ = 0;
+    glFlush();
+}
+
+void GLRenderBackend::CheckErrors() {
+    // Once a frame is cheap (no pipeline stall on any driver) and still names the frame that went wrong.
+    for (int guard = 0; guard < 16; ++guard) {
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR) return;
+        if (errorLines_ < kMaxErrorLines) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", error);
+            Log::Error(std::string("render: OpenGL error ") + ErrorName(error) + " (" + code + ") in frame " +
+                       std::to_string(frameNumber_));
+            if (++errorLines_ == kMaxErrorLines) Log::Error("render: further OpenGL errors are not logged");
+        }
+    }
 }
 
 void GLRenderBackend::DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models) {
@@ -735,7 +782,10 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     lastMaterial_ = nullptr;
 }
 
-void GLRenderBackend::EndFrame() { glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_); }
+void GLRenderBackend::EndFrame() {
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    CheckErrors();
+}
 
 bool GLRenderBackend::ReadFrame(std::vector<Color32>& pixels, int& width, int& height) {
     if (!frameFbo_) return false;
