@@ -1,14 +1,14 @@
 #include "platform/app/FrameBench.h"
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <time.h>
 
 #include "platform/app/Engine.h"
 #include "platform/app/Window.h"
@@ -27,7 +27,9 @@ double ThreadCpuMs() {
 double ProcessCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -70,7 +72,6 @@ void FrameBench::Run(int frames, float frameDelta) {
     Log::Info(work);
     Log::Info("bench: the last frame drew " + std::to_string(last.draws) + " mesh parts in " +
               std::to_string(last.batches) + " draws, " + std::to_string(last.triangles) + " triangles; shadow map " +
-              std::to_string(last.shadowCasters) + " casters, " + std::to_string(last.shadowTriangles) +
-              " triangles");
+              std::to_string(last.shadowCasters) + " casters, " + std::to_string(last.shadowTriangles) + " triangles");
     std::fflush(stdout);
 }
