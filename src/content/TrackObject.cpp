@@ -50,6 +50,9 @@ using Ground = TrackDefinition::Ground;
 struct TrackObject::Palette {
     std::shared_ptr<Material> asphalt, kerb, grass, dirt, sand, barrier, finish, trunk, leaves, rock, post;
     std::shared_ptr<PhysicMaterial> asphaltPhysics, kerbPhysics, grassPhysics, dirtPhysics, sandPhysics, wallPhysics;
+    // Scenery shapes with a tenth of the default primitives' triangles: hundreds stand along a track, and a
+    // software renderer pays for every triangle in the view and again in the shadow map.
+    std::shared_ptr<Mesh> crownShape, trunkShape, rockShape, postShape;
 
     const std::shared_ptr<Material>& Look(Ground ground) const {
         return ground == Ground::Dirt ? dirt : ground == Ground::Sand ? sand : grass;
@@ -274,6 +277,10 @@ bool TrackObject::Build() {
         palette.leaves = Plain("Leaves", Color(0.16f, 0.42f, 0.14f));
         palette.rock = Plain("Rock", Color(0.47f, 0.45f, 0.42f));
         palette.post = Plain("Post", Color(0.92f, 0.92f, 0.9f), 0.4f);
+        palette.crownShape = Mesh::CreateSphere(10, 7);
+        palette.trunkShape = Mesh::CreateCylinder(7);
+        palette.rockShape = Mesh::CreateSphere(9, 6);
+        palette.postShape = Mesh::CreateCylinder(6);
     }
     // Grip relative to asphalt: the tyres scale their forces by the ground's friction.
     palette.asphaltPhysics = PhysicMaterial::Create("Asphalt", 1.0f, 1.0f);
@@ -527,22 +534,22 @@ void TrackObject::BuildScenery(Transform* root, const Palette& palette) {
             case TrackLayout::SceneryKind::Tree: {
                 GameObject* trunk = Child(item->transform(), "Trunk", Vector3(0, 1.5f, 0));
                 trunk->transform()->SetLocalScale(Vector3(0.5f, 1.5f, 0.5f));
-                AddLook(trunk, Mesh::Primitive("Cylinder"), palette.trunk);
+                AddLook(trunk, palette.trunkShape, palette.trunk);
                 GameObject* crown = Child(item->transform(), "Crown", Vector3(0, 4.5f, 0));
                 crown->transform()->SetLocalScale(Vector3(3.5f, 4.5f, 3.5f));
-                AddLook(crown, Mesh::Primitive("Sphere"), palette.leaves);
+                AddLook(crown, palette.crownShape, palette.leaves);
                 break;
             }
             case TrackLayout::SceneryKind::Rock: {
                 GameObject* rock = Child(item->transform(), "Rock", Vector3(0, 0.4f, 0));
                 rock->transform()->SetLocalScale(Vector3(2.2f, 1.3f, 1.7f));
-                AddLook(rock, Mesh::Primitive("Sphere"), palette.rock);
+                AddLook(rock, palette.rockShape, palette.rock);
                 break;
             }
             case TrackLayout::SceneryKind::Post: {
                 GameObject* post = Child(item->transform(), "Post", Vector3(0, 1, 0));
                 post->transform()->SetLocalScale(Vector3(0.15f, 1, 0.15f));
-                AddLook(post, Mesh::Primitive("Cylinder"), palette.post);
+                AddLook(post, palette.postShape, palette.post);
                 break;
             }
         }
