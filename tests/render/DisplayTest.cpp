@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "platform/app/Screenshot.h"
+#include "platform/app/Settings.h"
+#include "platform/json/JsonValue.h"
 #include "platform/render/ColorSpace.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -305,6 +307,25 @@ TEST_F(DisplayTest, EglAndSdlOffscreenDrawTheSameBytes) {
     ASSERT_NE(RenderSystem::description().find("SDL offscreen"), std::string::npos);
     Frame sdl = Render();
     EXPECT_EQ(egl.pixels, sdl.pixels);
+
+    // A window (here on SDL's offscreen driver) shows the same picture, whether the renderer draws into it
+    // directly or through its own frame target. Drawn directly, a window's channel order may round a few
+    // pixels' encoding the other way.
+    Settings::Set("windowWidth", JsonValue(kWidth));
+    Settings::Set("windowHeight", JsonValue(kHeight));
+    ASSERT_TRUE(RenderSystem::StartWindowed()) << "SDL's offscreen driver opened a GL context above";
+    Frame window = Render();
+    ASSERT_EQ(window.width, kWidth);
+    ASSERT_EQ(window.height, kHeight);
+    int differing = 0, worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            int difference = Difference(egl.At(x, y), window.At(x, y));
+            differing += difference > 0;
+            worst = std::max(worst, difference);
+        }
+    EXPECT_LE(worst, 1) << RenderSystem::description();
+    EXPECT_LE(differing, kWidth * kHeight / 1000) << RenderSystem::description();
 }
 
 TEST_F(DisplayTest, AMirrorShowsItsReflectionTextureWhereItIsOnScreen) {

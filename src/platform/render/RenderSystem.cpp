@@ -220,8 +220,9 @@ bool RenderSystem::StartWindowed() {
     State& s = S();
     s.backend = std::move(backend);
     s.ownsWindow = true;
-    s.description =
-        "OpenGL window (" + Window::videoDriver() + "): " + static_cast<GLRenderBackend&>(*s.backend).rendererName();
+    auto& gl = static_cast<GLRenderBackend&>(*s.backend);
+    s.description = "OpenGL window (" + Window::videoDriver() + (gl.drawsIntoWindow() ? ", drawn into directly" : "") +
+                    "): " + gl.rendererName();
     Screen::width = size.width;
     Screen::height = size.height;
     Log::Info("render: " + s.description);

@@ -275,12 +275,29 @@ bool GLRenderBackend::Build() {
     // On for good (off only while presenting): Mesa picks a target's encoding when it is bound, so switching
     // it on after binding would leave that pass's clears unencoded.
     glEnable(GL_FRAMEBUFFER_SRGB);
+    if (presents_) {
+        // A window that encodes sRGB and has depth is drawn into directly: no frame target, no copy to show it.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint encoding = 0, depthBits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
+                                              &encoding);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &depthBits);
+        direct_ = encoding == GL_SRGB && depthBits >= 16;
+        glGetError();  // a window without a depth buffer may answer the second question with an error
+    }
     return true;
 }
 
 void GLRenderBackend::EnsureFrameTarget(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    if (direct_) {
+        // The window's own buffers, which follow its size.
+        frameWidth_ = width;
+        frameHeight_ = height;
+        return;
+    }
     if (frameFbo_ && width == frameWidth_ && height == frameHeight_) return;
     if (!frameFbo_) glGenFramebuffers(1, &frameFbo_);
     if (!frameColor_) glGenTextures(1, &frameColor_);
@@ -788,7 +805,8 @@ void GLRenderBackend::EndFrame() {
 }
 
 bool GLRenderBackend::ReadFrame(std::vector<Color32>& pixels, int& width, int& height) {
-    if (!frameFbo_) return false;
+    if (!frameFbo_ && !direct_) return false;
+    if (frameWidth_ <= 0 || frameHeight_ <= 0) return false;
     width = frameWidth_;
     height = frameHeight_;
     pixels.resize(static_cast<size_t>(width) * height);
@@ -817,6 +835,10 @@ void GLRenderBackend::Finish() { glFinish(); }
 
 void GLRenderBackend::Present() {
     if (!presents_) return;
+    if (direct_) {
+        if (swap_) swap_();
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_FRAMEBUFFER_SRGB);
     glViewport(0, 0, frameWidth_, frameHeight_);

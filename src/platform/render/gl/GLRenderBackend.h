@@ -12,8 +12,9 @@
 
 class Texture2D;
 
-// Draws with OpenGL 3.3 core into its own sRGB frame target (so lighting stays linear and blending correct on
-// every driver), then shows that frame in the window, if any. The GL context must be current.
+// Draws with OpenGL 3.3 core into an sRGB-encoding target, so lighting stays linear and blending correct: the
+// window itself when it encodes sRGB and has depth, else its own frame target, which it then copies into the
+// window (if any). The GL context must be current.
 class GLRenderBackend final : public RenderBackend {
 public:
     // Null (with the reason logged) when the programs cannot be built.
@@ -21,6 +22,8 @@ public:
     ~GLRenderBackend() override;
 
     const std::string& rendererName() const { return renderer_; }
+    // Draws straight into the window rather than into a frame target it then copies there.
+    bool drawsIntoWindow() const { return direct_; }
 
     bool drawsPixels() const override { return true; }
     void BeginFrame(int width, int height) override;
@@ -77,6 +80,7 @@ private:
 
     bool presents_;
     bool skipDecode_ = false;
+    bool direct_ = false;  // drawing straight into the window (frameFbo_ stays 0)
     std::function<void()> swap_;
     std::string renderer_;
     Program lit_, litShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, depth_, ui_, present_;
