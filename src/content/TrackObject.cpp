@@ -264,18 +264,19 @@ bool TrackObject::Build() {
         palette.asphalt = Textured("Asphalt", ProceduralTextures::Asphalt(kTextureSize, seed),
                                    Vector2(1, 1 / kAsphaltRepeat), Color::white, 0.25f);
         palette.kerb = Textured("Kerb", ProceduralTextures::Kerb(kTextureSize), Vector2(1, 1 / kKerbRepeat));
+        // Grass, earth, bark and leaves are matte: no highlight to work out over most of the screen.
         palette.grass = Textured("Grass", ProceduralTextures::Grass(kTextureSize, seed + 1),
-                                 Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
+                                 Vector2(1 / kGroundRepeat, 1 / kGroundRepeat), Color::white, 0);
         palette.dirt = Textured("Dirt", ProceduralTextures::Dirt(kTextureSize, seed + 2),
-                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
+                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat), Color::white, 0);
         palette.sand = Textured("Sand", ProceduralTextures::Sand(kTextureSize, seed + 3),
-                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
+                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat), Color::white, 0);
         palette.barrier = Textured("Barrier", ProceduralTextures::BarrierStripes(kTextureSize), Vector2(4, 1));
         palette.finish = Textured("Finish", ProceduralTextures::Checker(kTextureSize, Color::white, Color::black, 8),
                                   Vector2(4, 0.5f));
-        palette.trunk = Plain("Trunk", Color(0.36f, 0.24f, 0.14f));
-        palette.leaves = Plain("Leaves", Color(0.16f, 0.42f, 0.14f));
-        palette.rock = Plain("Rock", Color(0.47f, 0.45f, 0.42f));
+        palette.trunk = Plain("Trunk", Color(0.36f, 0.24f, 0.14f), 0);
+        palette.leaves = Plain("Leaves", Color(0.16f, 0.42f, 0.14f), 0);
+        palette.rock = Plain("Rock", Color(0.47f, 0.45f, 0.42f), 0.05f);
         palette.post = Plain("Post", Color(0.92f, 0.92f, 0.9f), 0.4f);
         palette.crownShape = Mesh::CreateSphere(10, 7);
         palette.trunkShape = Mesh::CreateCylinder(7);

@@ -146,7 +146,8 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(bool presentsToWindow, 
 }
 
 GLRenderBackend::~GLRenderBackend() {
-    for (Program* p : {&lit_, &litShadowed_, &mirror_, &mirrorShadowed_, &unlit_, &sky_, &depth_, &ui_, &present_})
+    for (Program* p : {&lit_, &litShadowed_, &matte_, &matteShadowed_, &mirror_, &mirrorShadowed_, &unlit_, &sky_,
+                       &sun_, &depth_, &ui_, &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -163,8 +164,7 @@ GLRenderBackend::~GLRenderBackend() {
 
 bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* fragment, const std::string& defines) {
     std::string header = "#version 330 core\n" + defines;
-    bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment ||
-                 fragment == GLShaders::kSkyFragment;
+    bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment;
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, log);
     GLuint fs =
@@ -206,9 +206,7 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.sunDir = at("uSunDir");
     p.sunColor = at("uSunColor");
     p.ambient = at("uAmbient");
-    p.receiveShadows = at("uReceiveShadows");
     p.shadowStrength = at("uShadowStrength");
-    p.shadowTexel = at("uShadowTexel");
     p.skyTop = at("uSkyTop");
     p.skyHorizon = at("uSkyHorizon");
     p.skyGround = at("uSkyGround");
@@ -249,7 +247,11 @@ bool GLRenderBackend::Build() {
               BuildProgram(mirrorShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment,
                            "#define MIRROR\n#define SHADOWS\n") &&
               BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
+              BuildProgram(matte_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define MATTE\n") &&
+              BuildProgram(matteShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment,
+                           "#define MATTE\n#define SHADOWS\n") &&
               BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
+              BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
               BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
               BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
               BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
@@ -626,10 +628,12 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
     BindTexture(1, shadowsReady_ ? shadowMap_ : 0);
 }
 
-GLRenderBackend::Program& GLRenderBackend::SceneProgram(ShaderFamily family) {
-    bool shadows = lighting_.sunShadows && shadowsReady_;
-    switch (family) {
+GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material, bool receivesShadows) {
+    bool shadows = receivesShadows && lighting_.sunShadows && shadowsReady_;
+    switch (material.shader->family()) {
         case ShaderFamily::Lit:
+            if (material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0)
+                return shadows ? matteShadowed_ : matte_;
             return shadows ? litShadowed_ : lit_;
         case ShaderFamily::Mirror:
             return shadows ? mirrorShadowed_ : mirror_;
@@ -652,8 +656,6 @@ void GLRenderBackend::ApplyView(Program& p) {
     Upload3(lighting_.sunColor, p.sunColor);
     Upload3(lighting_.ambient, p.ambient);
     if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, lighting_.shadowStrength);
-    if (p.shadowTexel >= 0)
-        glUniform2f(p.shadowTexel, 1.0f / std::max(shadowSize_, 1), 1.0f / std::max(shadowSize_, 1));
     Upload3(skyTop_, p.skyTop);
     Upload3(skyHorizon_, p.skyHorizon);
     Upload3(skyGround_, p.skyGround);
@@ -669,21 +671,34 @@ void GLRenderBackend::ApplyView(Program& p) {
 
 void GLRenderBackend::DrawSkybox(const Material& material) {
     if (material.shader->family() != ShaderFamily::Skybox) return;
-    UseProgram(sky_);
-    ApplyView(sky_);
-    Upload(viewProjection_.inverse(), sky_.inverseViewProjection);
-    Upload3(ColorSpace::ToLinear(material.GetColor("_SkyTint")), sky_.skyTop);
-    Upload3(ColorSpace::ToLinear(material.GetColor("_HorizonColor")), sky_.skyHorizon);
-    Upload3(ColorSpace::ToLinear(material.GetColor("_GroundColor")), sky_.skyGround);
-    if (sky_.sunSize >= 0) glUniform1f(sky_.sunSize, material.GetFloat("_SunSize"));
-    if (sky_.exposure >= 0) glUniform1f(sky_.exposure, material.GetFloat("_Exposure"));
-    // The procedural sky's colours above were uploaded for this draw only.
-    sky_.viewSerial = 0;
+    Color top = ColorSpace::ToLinear(material.GetColor("_SkyTint"));
+    Color horizon = ColorSpace::ToLinear(material.GetColor("_HorizonColor"));
+    Color ground = ColorSpace::ToLinear(material.GetColor("_GroundColor"));
+    float sunSize = material.GetFloat("_SunSize"), exposure = material.GetFloat("_Exposure");
     SetBlend(BlendMode::Opaque);
     SetCull(CullMode::Off);
     SetDepthWrite(false);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Drawn after the opaque world on the far plane: only the pixels nothing covers pay for it.
+    UseProgram(sky_);
+    ApplyView(sky_);
+    Upload(viewProjection_.inverse(), sky_.inverseViewProjection);
+    Upload3(top, sky_.skyTop);
+    Upload3(horizon, sky_.skyHorizon);
+    Upload3(ground, sky_.skyGround);
+    if (sky_.exposure >= 0) glUniform1f(sky_.exposure, exposure);
+    // This material's colours were uploaded for this draw only.
+    sky_.viewSerial = 0;
+    glDrawArrays(GL_TRIANGLES, 0, GLShaders::kSkyVertexCount);
+    if (lighting_.sunColor.r + lighting_.sunColor.g + lighting_.sunColor.b > 0) {
+        UseProgram(sun_);
+        ApplyView(sun_);
+        if (sun_.sunSize >= 0) glUniform1f(sun_.sunSize, sunSize);
+        if (sun_.exposure >= 0) glUniform1f(sun_.exposure, exposure);
+        sun_.viewSerial = 0;
+        SetBlend(BlendMode::Additive);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     lastMaterial_ = nullptr;
 }
 
@@ -695,7 +710,7 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
     MeshBuffers* gpu = EnsureMesh(*command.mesh);
     if (!gpu->valid || static_cast<size_t>(command.submesh) >= gpu->ranges.size()) return;
 
-    Program& p = SceneProgram(family);
+    Program& p = SceneProgram(material, command.receiveShadows);
     UseProgram(p);
     ApplyView(p);
     if (lastMaterial_ != &material || lastMaterialProgram_ != p.id) {
@@ -724,7 +739,6 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
         SetDepthWrite(material.zWrite());
         SetCull(material.shader->cull());
     }
-    if (p.receiveShadows >= 0) glUniform1i(p.receiveShadows, command.receiveShadows ? 1 : 0);
     DrawInstances(*gpu, command.submesh, command.models);
     FlushSome();
 }

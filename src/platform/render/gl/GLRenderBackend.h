@@ -51,7 +51,7 @@ private:
         GLint cameraPos = -1, fogMode = -1, fogColor = -1, fogParams = -1;
         GLint color = -1, emission = -1, metallic = -1, smoothness = -1, useVertexColor = -1, alphaTexture = -1;
         GLint fogToBlack = -1;
-        GLint sunDir = -1, sunColor = -1, ambient = -1, receiveShadows = -1, shadowStrength = -1, shadowTexel = -1;
+        GLint sunDir = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
         GLint skyTop = -1, skyHorizon = -1, skyGround = -1, pointCount = -1, pointPos = -1, pointColor = -1;
         GLint reflectionStrength = -1, inverseViewProjection = -1, sunSize = -1, exposure = -1, screen = -1;
     };
@@ -59,7 +59,8 @@ private:
     GLRenderBackend(bool presentsToWindow, std::function<void()> swap);
     bool Build();
     bool BuildProgram(Program& program, const char* vertex, const char* fragment, const std::string& defines);
-    Program& SceneProgram(ShaderFamily family);
+    // The program for a material; draws that take no shadow get one without the shadow map.
+    Program& SceneProgram(const Material& material, bool receivesShadows);
     void UseProgram(Program& program);
     void ApplyView(Program& program);
     GLuint TextureId(const Texture* texture);
@@ -83,7 +84,8 @@ private:
     bool direct_ = false;  // drawing straight into the window (frameFbo_ stays 0)
     std::function<void()> swap_;
     std::string renderer_;
-    Program lit_, litShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, depth_, ui_, present_;
+    Program lit_, litShadowed_, matte_, matteShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, sun_, depth_, ui_,
+        present_;
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array
