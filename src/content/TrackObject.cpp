@@ -83,8 +83,9 @@ const char* TextureName(Ground ground) {
     return "Grass";
 }
 
+// Matte unless given a gloss: a highlight costs every pixel the surface covers.
 std::shared_ptr<Material> Textured(const std::string& name, std::shared_ptr<Texture2D> texture, Vector2 scale,
-                                   Color tint = Color::white, float gloss = 0.1f) {
+                                   Color tint = Color::white, float gloss = 0) {
     auto material = std::make_shared<Material>("Standard");
     material->name = name;
     material->color = tint;
@@ -158,6 +159,10 @@ int LayerOr(const char* name, int fallback) {
     int layer = ProjectSettings::NameToLayer(name);
     return layer >= 0 ? layer : fallback;
 }
+
+// The open ground lies under the road, kerbs, walls and cars: drawn after them, its hidden pixels cost next to
+// nothing, while drawn first they would all be shaded and then covered.
+constexpr int kGroundQueue = RenderQueue::Geometry + 100;
 
 // Cells along a side of one drawn terrain patch.
 constexpr int kTerrainPatchCells = 32;
@@ -264,13 +269,12 @@ bool TrackObject::Build() {
         palette.asphalt = Textured("Asphalt", ProceduralTextures::Asphalt(kTextureSize, seed),
                                    Vector2(1, 1 / kAsphaltRepeat), Color::white, 0.25f);
         palette.kerb = Textured("Kerb", ProceduralTextures::Kerb(kTextureSize), Vector2(1, 1 / kKerbRepeat));
-        // Grass, earth, bark and leaves are matte: no highlight to work out over most of the screen.
         palette.grass = Textured("Grass", ProceduralTextures::Grass(kTextureSize, seed + 1),
-                                 Vector2(1 / kGroundRepeat, 1 / kGroundRepeat), Color::white, 0);
+                                 Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
         palette.dirt = Textured("Dirt", ProceduralTextures::Dirt(kTextureSize, seed + 2),
-                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat), Color::white, 0);
+                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
         palette.sand = Textured("Sand", ProceduralTextures::Sand(kTextureSize, seed + 3),
-                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat), Color::white, 0);
+                                Vector2(1 / kGroundRepeat, 1 / kGroundRepeat));
         palette.barrier = Textured("Barrier", ProceduralTextures::BarrierStripes(kTextureSize), Vector2(4, 1));
         palette.finish = Textured("Finish", ProceduralTextures::Checker(kTextureSize, Color::white, Color::black, 8),
                                   Vector2(4, 0.5f));
@@ -472,6 +476,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
         ground->AddComponent<BoxCollider>()->sharedMaterial = palette.grassPhysics;
         if (buildVisuals) {
             auto look = std::make_shared<Material>(*palette.Look(Ground::Grass));
+            look->SetRenderQueue(kGroundQueue);
             look->mainTextureScale = Vector2(side / kGroundRepeat, side / kGroundRepeat);
             AddLook(ground, Mesh::Primitive("Cube"), look);
         }
@@ -504,6 +509,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
     std::vector<std::shared_ptr<Material>> materials;
     for (const TrackDefinition::TerrainLayer& layer : data.layers) {
         auto material = std::make_shared<Material>(*palette.Look(layer.kind));
+        material->SetRenderQueue(kGroundQueue);
         material->mainTextureScale = Vector2(1 / layer.tileSize, 1 / layer.tileSize);
         materials.push_back(material);
     }

@@ -97,7 +97,7 @@ const char* ErrorName(GLenum error) {
 
 // Draws handed to the driver at a time. A software rasteriser starts on a handed-over batch while the next one
 // is still being set up, and keeps its working memory small; a GPU driver batches anyway.
-constexpr int kDrawsPerFlush = 8;
+constexpr int kDrawsPerFlush = 16;
 constexpr int kMaxErrorLines = 20;
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
