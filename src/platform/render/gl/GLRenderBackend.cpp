@@ -1,6 +1,8 @@
 #include "platform/render/gl/GLRenderBackend.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,8 +53,20 @@ struct Vertex {
     float position[3];
     float normal[3];
     float uv[2];
-    uint8_t color[4];
+    uint16_t color[4];  // linear, so neither stage converts per vertex or per pixel
 };
+
+// sRGB bytes to linear 16-bit values, which keep the dark shades that 8 linear bits would band.
+const std::array<uint16_t, 256>& LinearShorts() {
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> made{};
+        for (int i = 0; i < 256; ++i)
+            made[static_cast<size_t>(i)] =
+                static_cast<uint16_t>(std::lround(ColorSpace::ToLinear(static_cast<float>(i) / 255.0f) * 65535.0f));
+        return made;
+    }();
+    return table;
+}
 
 void Upload(const Matrix4x4& m, GLint location) {
     if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, m.m);
@@ -146,8 +160,11 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(bool presentsToWindow, 
 }
 
 GLRenderBackend::~GLRenderBackend() {
-    for (Program* p : {&lit_, &litShadowed_, &matte_, &matteShadowed_, &mirror_, &mirrorShadowed_, &unlit_, &sky_,
-                       &sun_, &depth_, &ui_, &present_})
+    for (auto& byShadows : lit_)
+        for (auto& byPoints : byShadows)
+            for (Program& p : byPoints)
+                if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&unlit_, &sky_, &sun_, &depth_, &ui_, &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -194,8 +211,8 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.texST = at("uTexST");
     p.cameraPos = at("uCameraPos");
     p.fogMode = at("uFogMode");
+    p.fog = at("uFog");
     p.fogColor = at("uFogColor");
-    p.fogParams = at("uFogParams");
     p.color = at("uColor");
     p.emission = at("uEmission");
     p.metallic = at("uMetallic");
@@ -241,21 +258,21 @@ bool GLRenderBackend::Build() {
     }
     // Presenting copies the frame's bytes as they are when the driver can skip decoding them.
     skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
-    bool ok = BuildProgram(lit_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "") &&
-              BuildProgram(litShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define SHADOWS\n") &&
-              BuildProgram(mirror_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define MIRROR\n") &&
-              BuildProgram(mirrorShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment,
-                           "#define MIRROR\n#define SHADOWS\n") &&
-              BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
-              BuildProgram(matte_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define MATTE\n") &&
-              BuildProgram(matteShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment,
-                           "#define MATTE\n#define SHADOWS\n") &&
-              BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
-              BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
-              BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
-              BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
-              BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
-                           skipDecode_ ? "" : "#define ENCODE\n");
+    bool ok = true;
+    const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n"};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int shadows = 0; shadows < 2; ++shadows)
+            for (int points = 0; points < 2; ++points)
+                ok = ok && BuildProgram(lit_[kind][shadows][points], GLShaders::kSceneVertex, GLShaders::kLitFragment,
+                                        std::string(kinds[kind]) + (shadows ? "#define SHADOWS\n" : "") +
+                                            (points ? "#define POINT_LIGHTS\n" : ""));
+    ok = ok && BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
+         BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
+         BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
+         BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
+         BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
+         BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
+                      skipDecode_ ? "" : "#define ENCODE\n");
     if (!ok) return false;
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
@@ -493,7 +510,7 @@ GLRenderBackend::MeshBuffers* GLRenderBackend::EnsureMesh(const Mesh& mesh) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, color)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (int column = 0; column < 4; ++column) {
@@ -521,7 +538,9 @@ GLRenderBackend::MeshBuffers* GLRenderBackend::EnsureMesh(const Mesh& mesh) {
         Vector2 t = uvs ? mesh.uv[i] : Vector2::zero;
         v.uv[0] = t.x, v.uv[1] = t.y;
         Color32 c = colors ? mesh.colors32[i] : Color32(255, 255, 255, 255);
-        v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
+        const std::array<uint16_t, 256>& linear = LinearShorts();
+        v.color[0] = linear[c.r], v.color[1] = linear[c.g], v.color[2] = linear[c.b];
+        v.color[3] = static_cast<uint16_t>(c.a * 257);
     }
     std::vector<uint32_t> indices;
     indices.reserve(mesh.indexCount());
@@ -629,14 +648,15 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
 }
 
 GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material, bool receivesShadows) {
-    bool shadows = receivesShadows && lighting_.sunShadows && shadowsReady_;
+    int shadows = receivesShadows && lighting_.sunShadows && shadowsReady_ ? 1 : 0;
+    int points = lighting_.pointLights.empty() ? 0 : 1;
     switch (material.shader->family()) {
-        case ShaderFamily::Lit:
-            if (material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0)
-                return shadows ? matteShadowed_ : matte_;
-            return shadows ? litShadowed_ : lit_;
+        case ShaderFamily::Lit: {
+            bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
+            return lit_[matte ? 1 : 0][shadows][points];
+        }
         case ShaderFamily::Mirror:
-            return shadows ? mirrorShadowed_ : mirror_;
+            return lit_[2][shadows][points];
         default:
             return unlit_;
     }
@@ -650,7 +670,25 @@ void GLRenderBackend::ApplyView(Program& p) {
     if (p.cameraPos >= 0) glUniform3f(p.cameraPos, view_.position.x, view_.position.y, view_.position.z);
     if (p.fogMode >= 0) glUniform1i(p.fogMode, lighting_.fogMode);
     Upload3(lighting_.fogColor, p.fogColor);
-    if (p.fogParams >= 0) glUniform3f(p.fogParams, lighting_.fogDensity, lighting_.fogStart, lighting_.fogEnd);
+    if (p.fog >= 0) {
+        // Every fog mode as clamp(x + y d) * exp2(-(z d + w d^2)).
+        const float log2e = 1.442695f, density = lighting_.fogDensity;
+        float range = std::max(lighting_.fogEnd - lighting_.fogStart, 1e-4f);
+        switch (lighting_.fogMode) {
+            case 1:
+                glUniform4f(p.fog, lighting_.fogEnd / range, -1.0f / range, 0, 0);
+                break;
+            case 2:
+                glUniform4f(p.fog, 1, 0, density * log2e, 0);
+                break;
+            case 3:
+                glUniform4f(p.fog, 1, 0, 0, density * density * log2e);
+                break;
+            default:
+                glUniform4f(p.fog, 1, 0, 0, 0);
+                break;
+        }
+    }
     if (p.sunDir >= 0)
         glUniform3f(p.sunDir, lighting_.sunDirection.x, lighting_.sunDirection.y, lighting_.sunDirection.z);
     Upload3(lighting_.sunColor, p.sunColor);

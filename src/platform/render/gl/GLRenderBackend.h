@@ -48,7 +48,7 @@ private:
         GLuint id = 0;
         uint64_t viewSerial = 0;
         GLint viewProjection = -1, shadowMatrix = -1, texST = -1;
-        GLint cameraPos = -1, fogMode = -1, fogColor = -1, fogParams = -1;
+        GLint cameraPos = -1, fogMode = -1, fogColor = -1, fog = -1;
         GLint color = -1, emission = -1, metallic = -1, smoothness = -1, useVertexColor = -1, alphaTexture = -1;
         GLint fogToBlack = -1;
         GLint sunDir = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
@@ -84,8 +84,10 @@ private:
     bool direct_ = false;  // drawing straight into the window (frameFbo_ stays 0)
     std::function<void()> swap_;
     std::string renderer_;
-    Program lit_, litShadowed_, matte_, matteShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, sun_, depth_, ui_,
-        present_;
+    // Lit programs by kind (glossy, matte, mirror), with the shadow map or not, with point lights or not: what a
+    // pass does not use is left out of the program rather than skipped at run time.
+    Program lit_[3][2][2];
+    Program unlit_, sky_, sun_, depth_, ui_, present_;
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array

@@ -12,6 +12,7 @@ layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uTexST;
+uniform int uUseVertexColor;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -28,27 +29,23 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vNormal = cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2])));
     vUV = aUV * uTexST.xy + uTexST.zw;
-    vColor = aColor;
+    // Vertex colours arrive linear; materials that ignore them get white.
+    vColor = uUseVertexColor == 1 ? aColor : vec4(1.0);
     gl_Position = uViewProjection * world;
     vClip = gl_Position;
     vShadow = uShadowMatrix * world;
 }
 )";
 
+// A software rasteriser works out both sides of every branch, uniform or not, for every pixel: the pixel
+// programs avoid branches where they can, and what a pass does not need is left out when they are built.
 const char* const GLShaders::kCommonFragment = R"(
 uniform vec3 uCameraPos;
-uniform int uFogMode;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // density, start, end
-vec3 ToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
+uniform vec4 uFog;  // visibility = clamp(x + y d, 0, 1) * exp2(-(z d + w d^2)) at distance d
 float FogVisibility(vec3 world) {
     float d = distance(world, uCameraPos);
-    if (uFogMode == 1) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
-    if (uFogMode == 2) return exp(-uFogParams.x * d);
-    if (uFogMode == 3) { float k = uFogParams.x * d; return exp(-k * k); }
-    return 1.0;
+    return clamp(uFog.x + uFog.y * d, 0.0, 1.0) * exp2(-d * (uFog.z + uFog.w * d));
 }
 )";
 
@@ -65,7 +62,6 @@ uniform sampler2D uMainTex;
 uniform vec3 uEmission;
 uniform float uMetallic;
 uniform float uSmoothness;
-uniform int uUseVertexColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -104,15 +100,12 @@ float Schlick(float x) {
 }
 
 vec3 Sky(vec3 d) {
-    float y = d.y;
-    // Only the half the ray points into is evaluated.
-    float t = y >= 0.0 ? sqrt(min(y, 1.0)) : pow(min(-y, 1.0), 0.4);
-    return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyGround, t);
+    // Reflections off the road and the cars point up: one root for either half.
+    return mix(uSkyHorizon, d.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(d.y), 1.0)));
 }
 
 void main() {
-    vec4 albedo = uColor * texture(uMainTex, vUV);
-    if (uUseVertexColor == 1) albedo *= vec4(ToLinear(vColor.rgb), vColor.a);
+    vec4 albedo = uColor * texture(uMainTex, vUV) * vColor;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
@@ -124,6 +117,7 @@ void main() {
     // Neither metallic nor smooth: no highlight and no sky reflection to work out.
     vec3 diffuse = albedo.rgb;
     vec3 color = diffuse * (uSunColor * sun + uAmbient * (0.8 + 0.2 * n.y));
+#ifdef POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPos[i].xyz - vWorld;
         float d2 = dot(toLight, toLight);
@@ -131,6 +125,7 @@ void main() {
         float pndl = max(dot(n, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
         color += diffuse * uPointColor[i] * (pndl * fade * fade);
     }
+#endif
 #else
     vec3 v = normalize(uCameraPos - vWorld);
     float smoothness = clamp(uSmoothness, 0.0, 1.0);
@@ -145,7 +140,7 @@ void main() {
     vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
     vec3 specular = fresnel * (peak * exp2(lobe * (max(dot(n, h), 0.0) - 1.0)));
     vec3 color = (diffuse + specular) * uSunColor * sun;
-
+#ifdef POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPos[i].xyz - vWorld;
         float d = length(toLight);
@@ -156,6 +151,7 @@ void main() {
         vec3 pointSpecular = f0 * (peak * exp2(lobe * (max(dot(n, ph), 0.0) - 1.0)));
         color += (diffuse + pointSpecular) * uPointColor[i] * (pndl * fade * fade);
     }
+#endif
 
     color += diffuse * uAmbient * (0.8 + 0.2 * n.y);
     // A glossy surface mirrors the sky, more so at grazing angles.
@@ -183,14 +179,12 @@ in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
-uniform int uUseVertexColor;
 uniform int uAlphaTexture;
 uniform int uFogToBlack;
 void main() {
-    vec4 c = uColor;
+    vec4 c = uColor * vColor;
     vec4 t = texture(uMainTex, vUV);
-    if (uAlphaTexture == 1) c.a *= t.a; else c *= t;
-    if (uUseVertexColor == 1) c *= vec4(ToLinear(vColor.rgb), vColor.a);
+    c *= uAlphaTexture == 1 ? vec4(1.0, 1.0, 1.0, t.a) : t;
     vec3 fog = uFogToBlack == 1 ? vec3(0.0) : uFogColor;
     c.rgb = mix(fog, c.rgb, FogVisibility(vWorld));
     fragColor = c;
@@ -303,7 +297,8 @@ out vec2 vUV;
 out vec4 vColor;
 void main() {
     vUV = aUV;
-    vColor = aColor;
+    vColor = vec4(mix(aColor.rgb / 12.92, pow((aColor.rgb + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), aColor.rgb)),
+                  aColor.a);
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -314,14 +309,9 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform int uAlphaTexture;
-vec3 ToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
 void main() {
-    vec4 c = vec4(ToLinear(vColor.rgb), vColor.a);
     vec4 t = texture(uMainTex, vUV);
-    if (uAlphaTexture == 1) c.a *= t.a; else c *= t;
-    fragColor = c;
+    fragColor = vColor * (uAlphaTexture == 1 ? vec4(1.0, 1.0, 1.0, t.a) : t);
 }
 )";
 
