@@ -296,6 +296,7 @@ bool GLRenderBackend::Build() {
     glEnable(GL_FRAMEBUFFER_SRGB);
     if (presents_) {
         // A window that encodes sRGB and has depth is drawn into directly: no frame target, no copy to show it.
+        CheckErrors();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         GLint encoding = 0, depthBits = 0;
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,

@@ -234,6 +234,7 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+// kColumns x kRows cells of two triangles, as in kSkyVertex.
 const int GLShaders::kSkyVertexCount = 16 * 48 * 6;
 
 // The sun's disc and halo, added over the sky on a square around the sun only.
