@@ -4,6 +4,7 @@
 #include "content/SoundSynth.h"
 #include "content/DebugHud.h"
 #include "content/DemoMover.h"
+#include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
     RegisterType<DemoMover>();
     RegisterType<DebugHud>();
     RegisterType<ChaseCamera>();
+    RegisterType<TerrainPatch>();
     RegisterType<TrackObject>();
     RegisterType<GameManager>();
     RegisterType<GamePlayHandler>();

@@ -18,16 +18,33 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
 
+namespace {
+
+// The engine's options, then the game's own settings worth knowing from the command line.
+std::string Usage() {
+    return CommandLine::Usage() +
+           "\n"
+           "The scene's free race (GamePlay2) takes these settings, each as --set KEY=VALUE:\n"
+           "  raceTrack=N          track 0 to 4\n"
+           "  raceOpponents=K      K AI cars, so K + 1 cars on the grid (1 to 99)\n"
+           "  raceLaps=L           laps of the race\n"
+           "  raceDifficulty=D     easy, medium or hard\n"
+           "  an 8-car benchmark:  pitlane --scene GamePlay2 --set raceOpponents=7 --set raceTrack=2 "
+           "--bench-frames 600\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // A headless race has its own options.
     if (argc > 1 && std::string(argv[1]) == "race") return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
     CommandLine line = CommandLine::Parse(argc, argv);
     if (!line.error.empty()) {
-        std::fprintf(stderr, "pitlane: %s\n\n%s", line.error.c_str(), CommandLine::Usage().c_str());
+        std::fprintf(stderr, "pitlane: %s\n\n%s", line.error.c_str(), Usage().c_str());
         return 2;
     }
     if (line.help) {
-        std::fputs(CommandLine::Usage().c_str(), stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
     if (line.version) {

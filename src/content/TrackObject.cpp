@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/TerrainPatch.h"
 #include "content/TrackBuilder.h"
 #include "content/TrackDefinition.h"
 #include "platform/core/Log.h"
@@ -49,6 +50,9 @@ using Ground = TrackDefinition::Ground;
 struct TrackObject::Palette {
     std::shared_ptr<Material> asphalt, kerb, grass, dirt, sand, barrier, finish, trunk, leaves, rock, post;
     std::shared_ptr<PhysicMaterial> asphaltPhysics, kerbPhysics, grassPhysics, dirtPhysics, sandPhysics, wallPhysics;
+    // Scenery shapes with a tenth of the default primitives' triangles: hundreds stand along a track, and a
+    // software renderer pays for every triangle in the view and again in the shadow map.
+    std::shared_ptr<Mesh> crownShape, trunkShape, rockShape, postShape;
 
     const std::shared_ptr<Material>& Look(Ground ground) const {
         return ground == Ground::Dirt ? dirt : ground == Ground::Sand ? sand : grass;
@@ -79,8 +83,9 @@ const char* TextureName(Ground ground) {
     return "Grass";
 }
 
+// Matte unless given a gloss: a highlight costs every pixel the surface covers.
 std::shared_ptr<Material> Textured(const std::string& name, std::shared_ptr<Texture2D> texture, Vector2 scale,
-                                   Color tint = Color::white, float gloss = 0.1f) {
+                                   Color tint = Color::white, float gloss = 0) {
     auto material = std::make_shared<Material>("Standard");
     material->name = name;
     material->color = tint;
@@ -155,6 +160,91 @@ int LayerOr(const char* name, int fallback) {
     return layer >= 0 ? layer : fallback;
 }
 
+// The open ground lies under the road, kerbs, walls and cars: drawn after them, its hidden pixels cost next to
+// nothing, while drawn first they would all be shaded and then covered.
+constexpr int kGroundQueue = RenderQueue::Geometry + 100;
+
+// Cells along a side of one drawn terrain patch.
+constexpr int kTerrainPatchCells = 32;
+
+// The grid lines of a patch from `first` over `count` cells, every `step` cells, the far edge always included.
+std::vector<int> GridLines(int first, int count, int step) {
+    std::vector<int> lines;
+    for (int k = 0;; k += step) {
+        lines.push_back(first + std::min(k, count));
+        if (k >= count) break;
+    }
+    return lines;
+}
+
+// One level of a terrain patch: every `step`-th sample of the grid (heights above `lowest`), with smooth
+// normals from the full grid so all levels shade alike, and a skirt down from each edge.
+std::shared_ptr<Mesh> TerrainPatchMesh(const TrackLayout::Terrain& data, float lowest, int column, int row, int columns,
+                                       int rows, int step) {
+    const int n = data.resolution;
+    const float spacing = data.Spacing();
+    auto height = [&](int x, int z) {
+        return data.HeightAtSample(std::clamp(x, 0, n - 1), std::clamp(z, 0, n - 1)) - lowest;
+    };
+    auto normal = [&](int x, int z) {
+        return Vector3(height(x - 1, z) - height(x + 1, z), 2 * spacing, height(x, z - 1) - height(x, z + 1))
+            .normalized();
+    };
+    auto dominant = [&](float x, float z) {
+        std::vector<float> weights = data.WeightsAt(data.origin.x + x * spacing, data.origin.z + z * spacing);
+        return weights.empty()
+                   ? size_t{0}
+                   : static_cast<size_t>(std::max_element(weights.begin(), weights.end()) - weights.begin());
+    };
+    std::vector<int> xs = GridLines(column, columns, step), zs = GridLines(row, rows, step);
+    const int width = static_cast<int>(xs.size());
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uvs;
+    auto add = [&](int x, int z, float drop) {
+        vertices.emplace_back(x * spacing, height(x, z) - drop, z * spacing);
+        normals.push_back(normal(x, z));
+        uvs.emplace_back(x * spacing, z * spacing);
+        return static_cast<int>(vertices.size()) - 1;
+    };
+    for (int z : zs)
+        for (int x : xs) add(x, z, 0);
+    std::vector<std::vector<int>> byLayer(std::max<size_t>(1, data.layers.size()));
+    auto layerOf = [&](float x, float z) -> std::vector<int>& {
+        return byLayer[std::min(dominant(x, z), byLayer.size() - 1)];
+    };
+    for (size_t j = 0; j + 1 < zs.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            int a = static_cast<int>(j) * width + static_cast<int>(i), b = a + 1, c = a + width, d = c + 1;
+            std::vector<int>& list = layerOf((xs[i] + xs[i + 1]) * 0.5f, (zs[j] + zs[j + 1]) * 0.5f);
+            list.insert(list.end(), {a, c, b, b, c, d});
+        }
+    // Deep enough to cover the gap to a coarser neighbour on these smooth hills; seen from either side.
+    const float drop = 0.5f + 0.25f * spacing * static_cast<float>(step);
+    auto skirt = [&](const std::vector<std::pair<int, int>>& edge) {
+        for (size_t k = 0; k + 1 < edge.size(); ++k) {
+            auto [x0, z0] = edge[k];
+            auto [x1, z1] = edge[k + 1];
+            int top0 = add(x0, z0, 0), top1 = add(x1, z1, 0);
+            int low0 = add(x0, z0, drop), low1 = add(x1, z1, drop);
+            std::vector<int>& list = layerOf((x0 + x1) * 0.5f, (z0 + z1) * 0.5f);
+            list.insert(list.end(), {top0, low0, top1, top1, low0, low1, top0, top1, low0, top1, low1, low0});
+        }
+    };
+    std::vector<std::pair<int, int>> south, north, west, east;
+    for (int x : xs) south.emplace_back(x, zs.front()), north.emplace_back(x, zs.back());
+    for (int z : zs) west.emplace_back(xs.front(), z), east.emplace_back(xs.back(), z);
+    for (const auto* edge : {&south, &north, &west, &east}) skirt(*edge);
+
+    auto mesh = std::make_shared<Mesh>("Terrain");
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetUVs(std::move(uvs));
+    mesh->SetSubMeshCount(static_cast<int>(byLayer.size()));
+    for (size_t k = 0; k < byLayer.size(); ++k) mesh->SetTriangles(std::move(byLayer[k]), static_cast<int>(k));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 }  // namespace
 
 void TrackObject::Awake() { Build(); }
@@ -188,10 +278,14 @@ bool TrackObject::Build() {
         palette.barrier = Textured("Barrier", ProceduralTextures::BarrierStripes(kTextureSize), Vector2(4, 1));
         palette.finish = Textured("Finish", ProceduralTextures::Checker(kTextureSize, Color::white, Color::black, 8),
                                   Vector2(4, 0.5f));
-        palette.trunk = Plain("Trunk", Color(0.36f, 0.24f, 0.14f));
-        palette.leaves = Plain("Leaves", Color(0.16f, 0.42f, 0.14f));
-        palette.rock = Plain("Rock", Color(0.47f, 0.45f, 0.42f));
+        palette.trunk = Plain("Trunk", Color(0.36f, 0.24f, 0.14f), 0);
+        palette.leaves = Plain("Leaves", Color(0.16f, 0.42f, 0.14f), 0);
+        palette.rock = Plain("Rock", Color(0.47f, 0.45f, 0.42f), 0.05f);
         palette.post = Plain("Post", Color(0.92f, 0.92f, 0.9f), 0.4f);
+        palette.crownShape = Mesh::CreateSphere(10, 7);
+        palette.trunkShape = Mesh::CreateCylinder(7);
+        palette.rockShape = Mesh::CreateSphere(9, 6);
+        palette.postShape = Mesh::CreateCylinder(6);
     }
     // Grip relative to asphalt: the tyres scale their forces by the ground's friction.
     palette.asphaltPhysics = PhysicMaterial::Create("Asphalt", 1.0f, 1.0f);
@@ -382,6 +476,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
         ground->AddComponent<BoxCollider>()->sharedMaterial = palette.grassPhysics;
         if (buildVisuals) {
             auto look = std::make_shared<Material>(*palette.Look(Ground::Grass));
+            look->SetRenderQueue(kGroundQueue);
             look->mainTextureScale = Vector2(side / kGroundRepeat, side / kGroundRepeat);
             AddLook(ground, Mesh::Primitive("Cube"), look);
         }
@@ -408,43 +503,31 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
     object->SetActive(true);
     if (!buildVisuals) return;
 
-    // The engine draws no terrain itself: a mesh of the same grid, one submesh per dominant layer.
-    auto mesh = std::make_shared<Mesh>("Terrain");
-    int n = data.resolution;
-    float spacing = data.Spacing();
-    std::vector<Vector3> vertices;
-    std::vector<Vector2> uvs;
-    vertices.reserve(static_cast<size_t>(n) * n);
-    for (int row = 0; row < n; ++row)
-        for (int column = 0; column < n; ++column) {
-            vertices.emplace_back(column * spacing, data.HeightAtSample(column, row) - lowest, row * spacing);
-            uvs.emplace_back(column * spacing, row * spacing);
-        }
-    std::vector<std::vector<int>> byLayer(std::max<size_t>(1, data.layers.size()));
-    for (int row = 0; row + 1 < n; ++row)
-        for (int column = 0; column + 1 < n; ++column) {
-            Vector3 centre = data.origin + Vector3((column + 0.5f) * spacing, 0, (row + 0.5f) * spacing);
-            std::vector<float> weights = data.WeightsAt(centre.x, centre.z);
-            size_t layer = weights.empty() ? 0 : std::max_element(weights.begin(), weights.end()) - weights.begin();
-            int a = row * n + column, b = a + 1, c = a + n, d = c + 1;
-            byLayer[layer].insert(byLayer[layer].end(), {a, c, b, b, c, d});
-        }
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetUVs(std::move(uvs));
-    mesh->SetSubMeshCount(static_cast<int>(byLayer.size()));
-    for (size_t k = 0; k < byLayer.size(); ++k) mesh->SetTriangles(byLayer[k], static_cast<int>(k));
-    mesh->RecalculateNormals();
-    mesh->RecalculateBounds();
-    GameObject* look = Child(object->transform(), "Terrain Surface");
-    look->AddComponent<MeshFilter>()->mesh = mesh;
+    // The engine draws no terrain itself: patches of the same grid, one submesh per dominant layer, each with
+    // coarser copies for the distance. Under the track's sun (never below 15 degrees) hills this gentle cannot
+    // shade each other, so the patches cast no shadows; they receive the cars' and the trees'.
     std::vector<std::shared_ptr<Material>> materials;
     for (const TrackDefinition::TerrainLayer& layer : data.layers) {
         auto material = std::make_shared<Material>(*palette.Look(layer.kind));
+        material->SetRenderQueue(kGroundQueue);
         material->mainTextureScale = Vector2(1 / layer.tileSize, 1 / layer.tileSize);
         materials.push_back(material);
     }
     if (materials.empty()) materials.push_back(palette.grass);
-    look->AddComponent<MeshRenderer>()->sharedMaterials = materials;
+    GameObject* look = Child(object->transform(), "Terrain Surface");
+    const int cells = data.resolution - 1;
+    int patches = 0;
+    for (int row = 0; row < cells; row += kTerrainPatchCells)
+        for (int column = 0; column < cells; column += kTerrainPatchCells) {
+            GameObject* piece = Child(look->transform(), "Patch " + std::to_string(++patches));
+            auto* patch = piece->AddComponent<TerrainPatch>();
+            patch->sharedMaterials = materials;
+            patch->shadowCastingMode = ShadowCastingMode::Off;
+            int columns = std::min(kTerrainPatchCells, cells - column),
+                rows = std::min(kTerrainPatchCells, cells - row);
+            for (int step = 1; step <= kTerrainPatchCells / 4 && step <= std::max(columns, rows); step *= 2)
+                patch->levels.push_back(TerrainPatchMesh(data, lowest, column, row, columns, rows, step));
+        }
 }
 
 void TrackObject::BuildScenery(Transform* root, const Palette& palette) {
@@ -458,22 +541,22 @@ void TrackObject::BuildScenery(Transform* root, const Palette& palette) {
             case TrackLayout::SceneryKind::Tree: {
                 GameObject* trunk = Child(item->transform(), "Trunk", Vector3(0, 1.5f, 0));
                 trunk->transform()->SetLocalScale(Vector3(0.5f, 1.5f, 0.5f));
-                AddLook(trunk, Mesh::Primitive("Cylinder"), palette.trunk);
+                AddLook(trunk, palette.trunkShape, palette.trunk);
                 GameObject* crown = Child(item->transform(), "Crown", Vector3(0, 4.5f, 0));
                 crown->transform()->SetLocalScale(Vector3(3.5f, 4.5f, 3.5f));
-                AddLook(crown, Mesh::Primitive("Sphere"), palette.leaves);
+                AddLook(crown, palette.crownShape, palette.leaves);
                 break;
             }
             case TrackLayout::SceneryKind::Rock: {
                 GameObject* rock = Child(item->transform(), "Rock", Vector3(0, 0.4f, 0));
                 rock->transform()->SetLocalScale(Vector3(2.2f, 1.3f, 1.7f));
-                AddLook(rock, Mesh::Primitive("Sphere"), palette.rock);
+                AddLook(rock, palette.rockShape, palette.rock);
                 break;
             }
             case TrackLayout::SceneryKind::Post: {
                 GameObject* post = Child(item->transform(), "Post", Vector3(0, 1, 0));
                 post->transform()->SetLocalScale(Vector3(0.15f, 1, 0.15f));
-                AddLook(post, Mesh::Primitive("Cylinder"), palette.post);
+                AddLook(post, palette.postShape, palette.post);
                 break;
             }
         }

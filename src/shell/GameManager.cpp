@@ -1,7 +1,12 @@
 #include "shell/GameManager.h"
 
+#include <string>
+
+#include "platform/app/Settings.h"
+#include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/SceneManager.h"
+#include "race/RaceManager.h"
 
 PITLANE_DEFINE_TYPE(GameManager)
 
@@ -33,6 +38,46 @@ void GameManager::Reflect(TypeBuilder<GameManager>& type) {
         .ExecutionOrder(-100);
 }
 
+namespace {
+
+// Unset and null settings read as empty text.
+bool Given(const char* key) { return !Settings::GetString(key).empty(); }
+
+// A whole number of the settings in [low, high]; a bad value is reported and the scene's own choice stays.
+bool SessionNumber(const char* key, int low, int high, int& out) {
+    if (!Given(key)) return false;
+    float value = Settings::GetFloat(key, -1e9f);
+    int whole = static_cast<int>(value);
+    if (static_cast<float>(whole) != value || whole < low || whole > high) {
+        Log::Warning(std::string("setting ") + key + " needs a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", got '" + Settings::GetString(key) + "': the scene's choice stays");
+        return false;
+    }
+    out = whole;
+    return true;
+}
+
+}  // namespace
+
+void GameManager::ApplySessionSettings() {
+    int value = 0;
+    if (SessionNumber("raceTrack", 0, 99, value)) track = value;
+    if (SessionNumber("raceLaps", 1, 1000, value)) Laps = value - 1;
+    if (SessionNumber("raceOpponents", 1, RaceManager::kMaxRacers - 1, value)) AICount = value - 1;
+    if (Given("raceDifficulty")) {
+        std::string text = Settings::GetString("raceDifficulty");
+        if (text == "easy" || text == "0")
+            Difficulty = 0;
+        else if (text == "medium" || text == "1")
+            Difficulty = 1;
+        else if (text == "hard" || text == "2")
+            Difficulty = 2;
+        else
+            Log::Warning("setting raceDifficulty needs easy, medium or hard, got '" + text +
+                         "': the scene's choice stays");
+    }
+}
+
 void GameManager::Awake() {
     // A later scene's copy must not replace the session of the run.
     if (Instance && Instance.get() != this) {
@@ -41,6 +86,7 @@ void GameManager::Awake() {
     }
     Instance = this;
     Object::DontDestroyOnLoad(gameObject());
+    ApplySessionSettings();
 }
 
 void GameManager::Start() { Controll = 0; }

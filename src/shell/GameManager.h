@@ -38,6 +38,9 @@ public:
     bool WatchVideoCoin = false;
 
     void Awake() override;
+    // The run's first session takes the race settings given at start-up (raceTrack, raceLaps, raceOpponents,
+    // raceDifficulty, as with --set) over the scene's values; settings left null keep them.
+    void ApplySessionSettings();
     void Start() override;
 
     // Loads the scene at once (at the end of this frame); the session survives it.

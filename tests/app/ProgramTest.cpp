@@ -55,6 +55,7 @@ TEST(Program, HelpAndVersion) {
     ProgramRun help = RunProgram("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--quit-after SECONDS"), std::string::npos);
+    EXPECT_NE(help.output.find("raceOpponents=K"), std::string::npos) << "the free race's settings are listed";
     ProgramRun version = RunProgram("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("pitlane ", 0), 0u);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CompoundBoxCollider.h"
@@ -13,7 +14,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Terrain.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
@@ -213,6 +216,67 @@ TEST_F(TrackObjectTest, TerrainTrackStandsOnATerrainWhoseLayersTheSurfaceTableNa
     ASSERT_TRUE(Physics::Raycast(Vector3(corner.x, expected + 50, corner.z), Vector3::down, hit, 100));
     EXPECT_EQ(hit.collider, terrain->gameObject()->GetComponent<TerrainCollider>());
     EXPECT_NEAR(hit.point.y, expected, 0.1f);
+}
+
+TEST_F(TrackObjectTest, TheDrawnTerrainLiesOnTheHeightsAndCoarsensWithDistance) {
+    TrackObject* track = MakeTrack("tracks/track2_pinewood_park.track.json");
+    ASSERT_TRUE(track->built);
+    const TrackLayout::Terrain& data = *track->layout().terrain;
+    std::vector<TerrainPatch*> patches;
+    track->gameObject()->VisitHierarchy(true, [&](const GameObject& object) {
+        for (TerrainPatch* patch : object.GetComponents<TerrainPatch>()) patches.push_back(patch);
+        return true;
+    });
+    ASSERT_GT(patches.size(), 1u);
+
+    // Every level's surface sits on the layout's heights; only the skirts hang below them. The finest levels
+    // together cover the whole square.
+    Vector3 low(1e9f, 0, 1e9f), high(-1e9f, 0, -1e9f);
+    for (TerrainPatch* patch : patches) {
+        EXPECT_EQ(patch->shadowCastingMode, ShadowCastingMode::Off);
+        EXPECT_TRUE(patch->receiveShadows);
+        ASSERT_GE(patch->levels.size(), 2u);
+        Matrix4x4 toWorld = patch->transform()->localToWorldMatrix();
+        for (size_t level = 0; level < patch->levels.size(); ++level) {
+            const Mesh& mesh = *patch->levels[level];
+            int above = 0, on = 0;
+            for (const Vector3& local : mesh.vertices) {
+                Vector3 p = toWorld.MultiplyPoint3x4(local);
+                float ground = data.HeightAt(p.x, p.z);
+                above += p.y > ground + 0.01f;
+                on += std::abs(p.y - ground) <= 0.01f;
+                if (level == 0) low = Vector3::Min(low, p), high = Vector3::Max(high, p);
+            }
+            EXPECT_EQ(above, 0) << patch->gameObject()->name << " level " << level;
+            EXPECT_GT(on, static_cast<int>(mesh.vertices.size()) / 2)
+                << patch->gameObject()->name << " level " << level;
+            if (level > 0) {
+                EXPECT_LT(mesh.indexCount(), patch->levels[level - 1]->indexCount());
+            }
+        }
+    }
+    EXPECT_NEAR(low.x, data.origin.x, 0.01f);
+    EXPECT_NEAR(low.z, data.origin.z, 0.01f);
+    EXPECT_NEAR(high.x, data.origin.x + data.size, 0.01f);
+    EXPECT_NEAR(high.z, data.origin.z + data.size, 0.01f);
+
+    // Near cameras get the finest level, far ones the coarsest.
+    TerrainPatch* patch = patches.front();
+    Bounds box = patch->bounds();
+    Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    Matrix4x4 model;
+    camera->transform()->SetPosition(box.center + Vector3(0, box.extents.y + 2, 0));
+    EXPECT_EQ(patch->PrepareMesh(*camera, model), patch->levels.front().get());
+    camera->transform()->SetPosition(box.center + Vector3(box.extents.x + 5000, 0, 0));
+    EXPECT_EQ(patch->PrepareMesh(*camera, model), patch->levels.back().get());
+
+    struct Case {
+        float distance;
+        int level;
+    };
+    for (Case c : {Case{0, 0}, Case{69, 0}, Case{71, 1}, Case{139, 1}, Case{141, 2}, Case{281, 3}, Case{1e6f, 3}})
+        EXPECT_EQ(TerrainPatch::LevelFor(c.distance, 70, 4), c.level) << c.distance;
+    EXPECT_EQ(TerrainPatch::LevelFor(1e6f, 70, 1), 0) << "a patch with one level always draws it";
 }
 
 TEST_F(TrackObjectTest, BadTrackFilesBuildNothingAndSayWhy) {

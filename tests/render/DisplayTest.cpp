@@ -5,11 +5,14 @@
 #include <regex>
 
 #include "platform/app/Screenshot.h"
+#include "platform/app/Settings.h"
+#include "platform/json/JsonValue.h"
 #include "platform/render/ColorSpace.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/UIRenderer.h"
 #include "render/RenderFixtures.h"
 
@@ -98,6 +101,29 @@ TEST_F(DisplayTest, ARenderTextureShowsWhatItsCameraSees) {
     EXPECT_EQ(feedPixels[2 * 64 + 2].b, 80);
     EXPECT_LE(Difference(frame.At(kWidth / 2, kHeight / 2), Color32(30, 200, 60, 255)), 1);
     EXPECT_EQ(frame.At(3, 3), Color32(90, 90, 90, 255));
+}
+
+TEST_F(DisplayTest, OpenGLErrorsAreLoggedOncePerFrame) {
+    FlatCamera(Bytes(90, 90, 90));
+    MakeMeshObject("box", Mesh::Primitive("Cube"), Unlit(Bytes(200, 40, 90)), Vector3::zero);
+    Render();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "a plain frame makes no OpenGL error";
+
+    // Wider than any driver's textures: creating its storage fails inside the driver.
+    auto huge = std::make_shared<RenderTexture>(1 << 20, 4, 0);
+    Camera* feed = MakeCamera({0, 0, -5}, Vector3::zero, "feed");
+    feed->targetTexture = huge;
+    feed->depth = -1;
+    Render();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "render: OpenGL error GL_INVALID_VALUE (0x0501) in frame"))
+        << ::testing::PrintToString(log.Texts(LogLevel::Error));
+
+    // Once reported, the error is cleared: the next clean frame logs nothing.
+    feed->SetEnabled(false);
+    log.Clear();
+    Frame frame = Render();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << ::testing::PrintToString(log.Texts(LogLevel::Error));
+    EXPECT_EQ(frame.At(2, 2), Color32(90, 90, 90, 255));
 }
 
 TEST_F(DisplayTest, CamerasDrawByDepthIntoTheirViewports) {
@@ -281,6 +307,25 @@ TEST_F(DisplayTest, EglAndSdlOffscreenDrawTheSameBytes) {
     ASSERT_NE(RenderSystem::description().find("SDL offscreen"), std::string::npos);
     Frame sdl = Render();
     EXPECT_EQ(egl.pixels, sdl.pixels);
+
+    // A window (here on SDL's offscreen driver) shows the same picture, whether the renderer draws into it
+    // directly or through its own frame target. Drawn directly, a window's channel order may round a few
+    // pixels' encoding the other way.
+    Settings::Set("windowWidth", JsonValue(kWidth));
+    Settings::Set("windowHeight", JsonValue(kHeight));
+    ASSERT_TRUE(RenderSystem::StartWindowed()) << "SDL's offscreen driver opened a GL context above";
+    Frame window = Render();
+    ASSERT_EQ(window.width, kWidth);
+    ASSERT_EQ(window.height, kHeight);
+    int differing = 0, worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            int difference = Difference(egl.At(x, y), window.At(x, y));
+            differing += difference > 0;
+            worst = std::max(worst, difference);
+        }
+    EXPECT_LE(worst, 1) << RenderSystem::description();
+    EXPECT_LE(differing, kWidth * kHeight / 1000) << RenderSystem::description();
 }
 
 TEST_F(DisplayTest, AMirrorShowsItsReflectionTextureWhereItIsOnScreen) {

@@ -111,8 +111,8 @@ TEST_F(DrawQueueTest, OpaquePartsSharingMeshAndMaterialRunTogetherAndDrawAsOne) 
     MakeMeshObject("red ball", sphere, red, {2, 0, 2});
     MakeMeshObject("blue 2", cube, blue, {-1, 0, 5});
     MakeMeshObject("red 3", cube, red, {-2, 0, 6});
-    // Groups in the order first met, each near to far.
-    EXPECT_EQ(Order(camera), (std::vector<std::string>{"red 2", "red 3", "red 1", "blue 1", "blue 2", "red ball"}));
+    // The group with the nearest part first, each near to far.
+    EXPECT_EQ(Order(camera), (std::vector<std::string>{"blue 1", "blue 2", "red ball", "red 2", "red 3", "red 1"}));
     Step(1);
     EXPECT_EQ(RenderSystem::lastFrame().draws, 6);
     EXPECT_EQ(RenderSystem::lastFrame().batches, 3);

@@ -70,11 +70,8 @@ TEST(MeshTest, PrimitivesAreClosedOutwardFacingAndUnitSized) {
         const char* name;
         Vector3 size;
     };
-    const Case cases[] = {{"Cube", {1, 1, 1}},
-                          {"Sphere", {1, 1, 1}},
-                          {"Cylinder", {1, 2, 1}},
-                          {"Plane", {10, 0, 10}},
-                          {"Quad", {1, 1, 0}}};
+    const Case cases[] = {{"Cube", {1, 1, 1}},        {"Sphere", {1, 1, 1}},  {"Cylinder", {1, 2, 1}},
+                          {"LowCylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto mesh = Mesh::Primitive(c.name);
@@ -89,6 +86,9 @@ TEST(MeshTest, PrimitivesAreClosedOutwardFacingAndUnitSized) {
         EXPECT_TRUE(FacesOutward(*mesh));
     }
     EXPECT_EQ(Mesh::Primitive("Teapot"), nullptr);
+    EXPECT_EQ(Mesh::Primitive("LowCylinder")->indexCount() * 2, Mesh::Primitive("Cylinder")->indexCount())
+        << "half the sides";
+    EXPECT_EQ(Mesh::Primitive("LowCylinder")->name, "LowCylinder") << "named as scene files name it";
     // The plane faces up, the quad toward a camera behind it (at -z).
     EXPECT_TRUE(Near(Mesh::Primitive("Plane")->normals[0], Vector3::up));
     EXPECT_TRUE(Near(Mesh::Primitive("Quad")->normals[0], Vector3::back));

@@ -1,15 +1,39 @@
 #include "platform/app/FrameBench.h"
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/app/Engine.h"
 #include "platform/app/Window.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
+
+namespace {
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+}  // namespace
 
 void FrameBench::Run(int frames, float frameDelta) {
     using Clock = std::chrono::steady_clock;
@@ -21,6 +45,9 @@ void FrameBench::Run(int frames, float frameDelta) {
         RenderSystem::backend().Finish();
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    // Processor time beside the clock: a software rasteriser's threads show how much drawing work a frame is,
+    // even when other programs share the machine and stretch the clock times.
+    double mainStart = ThreadCpuMs(), processStart = ProcessCpuMs();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -28,6 +55,8 @@ void FrameBench::Run(int frames, float frameDelta) {
         frame();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    double mainMs = (ThreadCpuMs() - mainStart) / frames;
+    double otherMs = (ProcessCpuMs() - processStart) / frames - mainMs;
     std::sort(times.begin(), times.end());
     auto rank = [&](double fraction) {
         size_t index = static_cast<size_t>(std::ceil(fraction * static_cast<double>(times.size()))) - 1;
@@ -36,5 +65,13 @@ void FrameBench::Run(int frames, float frameDelta) {
     double median =
         times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
     std::printf("frames: n=%d median_ms=%.2f p95_ms=%.2f\n", frames, median, rank(0.95));
+    const RenderSystem::Stats& last = RenderSystem::lastFrame();
+    char work[160];
+    std::snprintf(work, sizeof work, "bench: processor time per frame %.2f ms on the game's thread, %.2f ms on others",
+                  mainMs, otherMs);
+    Log::Info(work);
+    Log::Info("bench: the last frame drew " + std::to_string(last.draws) + " mesh parts in " +
+              std::to_string(last.batches) + " draws, " + std::to_string(last.triangles) + " triangles; shadow map " +
+              std::to_string(last.shadowCasters) + " casters, " + std::to_string(last.shadowTriangles) + " triangles");
     std::fflush(stdout);
 }

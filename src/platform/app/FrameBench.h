@@ -1,7 +1,8 @@
 #pragma once
 
 // --bench-frames N: plays N frames of the running scene with the renderer, timing each whole frame until the
-// GPU has finished it, and prints one line "frames: n=<N> median_ms=<x> p95_ms=<y>" on stdout.
+// GPU has finished it, and prints one line "frames: n=<N> median_ms=<x> p95_ms=<y>" on stdout. The log gets the
+// processor time per frame (the game's thread, the driver's other threads) and what the last frame drew.
 class FrameBench {
 public:
     // A few unmeasured frames go first, so shader compiles and first uploads stay out of the figures.

@@ -75,7 +75,15 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
 }
 
 void DrawQueue::Sort(std::vector<DrawItem>& items) {
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Opaque groups go nearest first (by their nearest part), so that what is in front hides what is behind
+    // before the hidden pixels are worked out.
+    std::map<int, float> nearest;
+    for (const DrawItem& item : items) {
+        if (item.queue > RenderQueue::GeometryLast) continue;
+        auto [at, added] = nearest.emplace(item.group, item.depth);
+        if (!added) at->second = std::min(at->second, item.depth);
+    }
+    std::stable_sort(items.begin(), items.end(), [&nearest](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         bool transparent = a.queue > RenderQueue::GeometryLast;
         if (transparent) {
@@ -88,7 +96,11 @@ void DrawQueue::Sort(std::vector<DrawItem>& items) {
         // Keys that are the same on every run, so that equal-depth surfaces always resolve the same way.
         auto family = [](const DrawItem& item) { return static_cast<int>(item.material->shader->family()); };
         if (family(a) != family(b)) return family(a) < family(b);
-        if (a.group != b.group) return a.group < b.group;
+        if (a.group != b.group) {
+            float nearA = nearest[a.group], nearB = nearest[b.group];
+            if (nearA != nearB) return nearA < nearB;
+            return a.group < b.group;
+        }
         if (a.depth != b.depth) return a.depth < b.depth;
         if (a.order != b.order) return a.order < b.order;
         return a.submesh < b.submesh;

@@ -26,8 +26,9 @@ struct DrawItem {
     int group = 0;
 };
 
-// What one camera draws and in which order: opaque things grouped by shader, then by mesh part and material
-// (nearer first within a group), then see-through things back to front, each by render queue first.
+// What one camera draws and in which order: opaque things grouped by shader, then by mesh part and material,
+// the groups with the nearest parts first and each group near to far; then see-through things back to front.
+// The render queue comes before all of that.
 class DrawQueue {
 public:
     // Six planes (xyz inward normal, w distance) of the volume a view-projection matrix sees.

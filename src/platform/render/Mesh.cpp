@@ -279,11 +279,16 @@ std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
         made = CreateSphere();
     else if (name == "Cylinder")
         made = CreateCylinder();
+    else if (name == "LowCylinder")
+        made = CreateCylinder(12);
     else if (name == "Plane")
         made = CreatePlane();
     else if (name == "Quad")
         made = CreateQuad();
-    if (made) shared.emplace(std::string(name), made);
+    if (!made) return nullptr;
+    // Scene files and copies name a primitive by this.
+    made->name = std::string(name);
+    shared.emplace(std::string(name), made);
     return made;
 }
 
@@ -292,9 +297,11 @@ bool FieldCodec<std::shared_ptr<Mesh>>::Read(std::shared_ptr<Mesh>& out, const J
         out.reset();
         return true;
     }
-    if (!in.isString()) return context.Fail("expected a primitive mesh name (Cube, Sphere, Cylinder, Plane, Quad)");
+    if (!in.isString())
+        return context.Fail("expected a primitive mesh name (Cube, Sphere, Cylinder, LowCylinder, Plane, Quad)");
     out = Mesh::Primitive(in.asString());
-    if (!out) return context.Fail("unknown mesh '" + in.asString() + "' (Cube, Sphere, Cylinder, Plane, Quad)");
+    if (!out)
+        return context.Fail("unknown mesh '" + in.asString() + "' (Cube, Sphere, Cylinder, LowCylinder, Plane, Quad)");
     return true;
 }
 

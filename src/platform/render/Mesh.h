@@ -71,7 +71,8 @@ public:
     static std::shared_ptr<Mesh> CreatePlane(float size = 10, int subdivisions = 10);
     // Lies in the xy plane facing -z (toward a camera that looks down +z), 1 x 1.
     static std::shared_ptr<Mesh> CreateQuad();
-    // A shared primitive by name: Cube, Sphere, Cylinder, Plane, Quad. Null for other names.
+    // A shared primitive by name: Cube, Sphere, Cylinder, LowCylinder (12 sides instead of 24, for small round
+    // parts such as wheels), Plane, Quad. Null for other names.
     static std::shared_ptr<Mesh> Primitive(std::string_view name);
 
     // Backend side.

@@ -39,6 +39,7 @@ struct State {
     bool shadowsReady = false;
     Matrix4x4 shadowMatrix;
     bool shadowsOn = false;
+    Vector4 shadowPlanes[6];  // the volume the shadow map covers
     RenderSystem::Stats stats, current;
 };
 
@@ -112,7 +113,7 @@ void PrepareShadows(State& s) {
     Matrix4x4 projection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.1f, 2 * radius + behind);
     Matrix4x4 lightViewProjection = projection * view;
 
-    Vector4 planes[6];
+    Vector4* planes = s.shadowPlanes;
     DrawQueue::FrustumPlanes(lightViewProjection, planes);
     // One instanced draw per mesh part: the depth pass needs no materials.
     std::vector<DrawCommand> casters;
@@ -141,6 +142,7 @@ void PrepareShadows(State& s) {
             }
             casters[at->second].models.push_back(model);
             ++casterCount;
+            s.current.shadowTriangles += static_cast<long long>(mesh->GetTriangles(sub).size() / 3);
         }
     }
     s.current.shadowCasters = casterCount;
@@ -219,8 +221,9 @@ bool RenderSystem::StartWindowed() {
     State& s = S();
     s.backend = std::move(backend);
     s.ownsWindow = true;
-    s.description =
-        "OpenGL window (" + Window::videoDriver() + "): " + static_cast<GLRenderBackend&>(*s.backend).rendererName();
+    auto& gl = static_cast<GLRenderBackend&>(*s.backend);
+    s.description = "OpenGL window (" + Window::videoDriver() + (gl.drawsIntoWindow() ? ", drawn into directly" : "") +
+                    "): " + gl.rendererName();
     Screen::width = size.width;
     Screen::height = size.height;
     Log::Info("render: " + s.description);
@@ -360,6 +363,11 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     bool skyDrawn = false;
     const std::vector<DrawItem>& items = queue.items();
+    // Things outside the shadow map's volume can get no shadow there: they draw with the cheaper programs.
+    std::vector<char> shaded(items.size());
+    for (size_t k = 0; k < items.size(); ++k)
+        shaded[k] = items[k].renderer->receiveShadows && s.shadowsOn &&
+                    DrawQueue::Intersects(s.shadowPlanes, items[k].renderer->bounds());
     for (size_t i = 0; i < items.size();) {
         const DrawItem& item = items[i];
         bool opaque = item.queue <= RenderQueue::GeometryLast;
@@ -372,12 +380,15 @@ void RenderSystem::RenderCamera(Camera& camera) {
         command.mesh = item.mesh;
         command.submesh = item.submesh;
         command.material = item.material;
-        command.receiveShadows = item.renderer->receiveShadows;
+        command.receiveShadows = shaded[i];
         // Opaque neighbours of one group become instances; see-through things keep their own draws and order.
         size_t end = i + 1;
         if (opaque)
-            while (end < items.size() && items[end].group == item.group && items[end].queue == item.queue) ++end;
+            while (end < items.size() && items[end].group == item.group && items[end].queue == item.queue &&
+                   shaded[end] == shaded[i])
+                ++end;
         for (size_t k = i; k < end; ++k) command.models.push_back(items[k].model);
+        s.current.triangles += static_cast<long long>(item.mesh->GetTriangles(item.submesh).size() / 3 * (end - i));
         s.backend->Draw(command);
         ++s.current.batches;
         i = end;

@@ -46,6 +46,8 @@ public:
         int batches = 0;  // GPU draws they took
         int culled = 0;
         int shadowCasters = 0;
+        long long triangles = 0;        // drawn by the cameras, instances counted
+        long long shadowTriangles = 0;  // drawn into the sun's shadow map
     };
     static const Stats& lastFrame();
 };

@@ -1,6 +1,9 @@
 #include "platform/render/gl/GLRenderBackend.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -50,8 +53,20 @@ struct Vertex {
     float position[3];
     float normal[3];
     float uv[2];
-    uint8_t color[4];
+    uint16_t color[4];  // linear, so neither stage converts per vertex or per pixel
 };
+
+// sRGB bytes to linear 16-bit values, which keep the dark shades that 8 linear bits would band.
+const std::array<uint16_t, 256>& LinearShorts() {
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> made{};
+        for (int i = 0; i < 256; ++i)
+            made[static_cast<size_t>(i)] =
+                static_cast<uint16_t>(std::lround(ColorSpace::ToLinear(static_cast<float>(i) / 255.0f) * 65535.0f));
+        return made;
+    }();
+    return table;
+}
 
 void Upload(const Matrix4x4& m, GLint location) {
     if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, m.m);
@@ -76,6 +91,28 @@ void Sampler(GLenum target, FilterMode filter, TextureWrapMode wrap, bool mipmap
     glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
 }
+
+const char* ErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "an unknown error";
+    }
+}
+
+// Draws handed to the driver at a time. A software rasteriser starts on a handed-over batch while the next one
+// is still being set up, and keeps its working memory small; a GPU driver batches anyway.
+constexpr int kDrawsPerFlush = 16;
+constexpr int kMaxErrorLines = 20;
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
     GLuint shader = glCreateShader(stage);
@@ -123,7 +160,11 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(bool presentsToWindow, 
 }
 
 GLRenderBackend::~GLRenderBackend() {
-    for (Program* p : {&lit_, &litShadowed_, &mirror_, &mirrorShadowed_, &unlit_, &sky_, &depth_, &ui_, &present_})
+    for (auto& byShadows : lit_)
+        for (auto& byPoints : byShadows)
+            for (Program& p : byPoints)
+                if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&unlit_, &sky_, &sun_, &depth_, &ui_, &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -140,8 +181,7 @@ GLRenderBackend::~GLRenderBackend() {
 
 bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* fragment, const std::string& defines) {
     std::string header = "#version 330 core\n" + defines;
-    bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment ||
-                 fragment == GLShaders::kSkyFragment;
+    bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment;
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, log);
     GLuint fs =
@@ -171,8 +211,8 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.texST = at("uTexST");
     p.cameraPos = at("uCameraPos");
     p.fogMode = at("uFogMode");
+    p.fog = at("uFog");
     p.fogColor = at("uFogColor");
-    p.fogParams = at("uFogParams");
     p.color = at("uColor");
     p.emission = at("uEmission");
     p.metallic = at("uMetallic");
@@ -183,9 +223,7 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.sunDir = at("uSunDir");
     p.sunColor = at("uSunColor");
     p.ambient = at("uAmbient");
-    p.receiveShadows = at("uReceiveShadows");
     p.shadowStrength = at("uShadowStrength");
-    p.shadowTexel = at("uShadowTexel");
     p.skyTop = at("uSkyTop");
     p.skyHorizon = at("uSkyHorizon");
     p.skyGround = at("uSkyGround");
@@ -220,17 +258,21 @@ bool GLRenderBackend::Build() {
     }
     // Presenting copies the frame's bytes as they are when the driver can skip decoding them.
     skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
-    bool ok = BuildProgram(lit_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "") &&
-              BuildProgram(litShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define SHADOWS\n") &&
-              BuildProgram(mirror_, GLShaders::kSceneVertex, GLShaders::kLitFragment, "#define MIRROR\n") &&
-              BuildProgram(mirrorShadowed_, GLShaders::kSceneVertex, GLShaders::kLitFragment,
-                           "#define MIRROR\n#define SHADOWS\n") &&
-              BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
-              BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
-              BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
-              BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
-              BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
-                           skipDecode_ ? "" : "#define ENCODE\n");
+    bool ok = true;
+    const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n"};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int shadows = 0; shadows < 2; ++shadows)
+            for (int points = 0; points < 2; ++points)
+                ok = ok && BuildProgram(lit_[kind][shadows][points], GLShaders::kSceneVertex, GLShaders::kLitFragment,
+                                        std::string(kinds[kind]) + (shadows ? "#define SHADOWS\n" : "") +
+                                            (points ? "#define POINT_LIGHTS\n" : ""));
+    ok = ok && BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
+         BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
+         BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
+         BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
+         BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
+         BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
+                      skipDecode_ ? "" : "#define ENCODE\n");
     if (!ok) return false;
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
@@ -252,12 +294,30 @@ bool GLRenderBackend::Build() {
     // On for good (off only while presenting): Mesa picks a target's encoding when it is bound, so switching
     // it on after binding would leave that pass's clears unencoded.
     glEnable(GL_FRAMEBUFFER_SRGB);
+    if (presents_) {
+        // A window that encodes sRGB and has depth is drawn into directly: no frame target, no copy to show it.
+        CheckErrors();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint encoding = 0, depthBits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
+                                              &encoding);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &depthBits);
+        direct_ = encoding == GL_SRGB && depthBits >= 16;
+        glGetError();  // a window without a depth buffer may answer the second question with an error
+    }
     return true;
 }
 
 void GLRenderBackend::EnsureFrameTarget(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    if (direct_) {
+        // The window's own buffers, which follow its size.
+        frameWidth_ = width;
+        frameHeight_ = height;
+        return;
+    }
     if (frameFbo_ && width == frameWidth_ && height == frameHeight_) return;
     if (!frameFbo_) glGenFramebuffers(1, &frameFbo_);
     if (!frameColor_) glGenTextures(1, &frameColor_);
@@ -281,6 +341,8 @@ void GLRenderBackend::EnsureFrameTarget(int width, int height) {
 }
 
 void GLRenderBackend::BeginFrame(int width, int height) {
+    ++frameNumber_;
+    drawsSinceFlush_ = 0;
     EnsureFrameTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
@@ -449,7 +511,7 @@ GLRenderBackend::MeshBuffers* GLRenderBackend::EnsureMesh(const Mesh& mesh) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, color)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (int column = 0; column < 4; ++column) {
@@ -477,7 +539,9 @@ GLRenderBackend::MeshBuffers* GLRenderBackend::EnsureMesh(const Mesh& mesh) {
         Vector2 t = uvs ? mesh.uv[i] : Vector2::zero;
         v.uv[0] = t.x, v.uv[1] = t.y;
         Color32 c = colors ? mesh.colors32[i] : Color32(255, 255, 255, 255);
-        v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
+        const std::array<uint16_t, 256>& linear = LinearShorts();
+        v.color[0] = linear[c.r], v.color[1] = linear[c.g], v.color[2] = linear[c.b];
+        v.color[3] = static_cast<uint16_t>(c.a * 257);
     }
     std::vector<uint32_t> indices;
     indices.reserve(mesh.indexCount());
@@ -584,13 +648,16 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
     BindTexture(1, shadowsReady_ ? shadowMap_ : 0);
 }
 
-GLRenderBackend::Program& GLRenderBackend::SceneProgram(ShaderFamily family) {
-    bool shadows = lighting_.sunShadows && shadowsReady_;
-    switch (family) {
-        case ShaderFamily::Lit:
-            return shadows ? litShadowed_ : lit_;
+GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material, bool receivesShadows) {
+    int shadows = receivesShadows && lighting_.sunShadows && shadowsReady_ ? 1 : 0;
+    int points = lighting_.pointLights.empty() ? 0 : 1;
+    switch (material.shader->family()) {
+        case ShaderFamily::Lit: {
+            bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
+            return lit_[matte ? 1 : 0][shadows][points];
+        }
         case ShaderFamily::Mirror:
-            return shadows ? mirrorShadowed_ : mirror_;
+            return lit_[2][shadows][points];
         default:
             return unlit_;
     }
@@ -604,14 +671,30 @@ void GLRenderBackend::ApplyView(Program& p) {
     if (p.cameraPos >= 0) glUniform3f(p.cameraPos, view_.position.x, view_.position.y, view_.position.z);
     if (p.fogMode >= 0) glUniform1i(p.fogMode, lighting_.fogMode);
     Upload3(lighting_.fogColor, p.fogColor);
-    if (p.fogParams >= 0) glUniform3f(p.fogParams, lighting_.fogDensity, lighting_.fogStart, lighting_.fogEnd);
+    if (p.fog >= 0) {
+        // Every fog mode as clamp(x + y d) * exp2(-(z d + w d^2)).
+        const float log2e = 1.442695f, density = lighting_.fogDensity;
+        float range = std::max(lighting_.fogEnd - lighting_.fogStart, 1e-4f);
+        switch (lighting_.fogMode) {
+            case 1:
+                glUniform4f(p.fog, lighting_.fogEnd / range, -1.0f / range, 0, 0);
+                break;
+            case 2:
+                glUniform4f(p.fog, 1, 0, density * log2e, 0);
+                break;
+            case 3:
+                glUniform4f(p.fog, 1, 0, 0, density * density * log2e);
+                break;
+            default:
+                glUniform4f(p.fog, 1, 0, 0, 0);
+                break;
+        }
+    }
     if (p.sunDir >= 0)
         glUniform3f(p.sunDir, lighting_.sunDirection.x, lighting_.sunDirection.y, lighting_.sunDirection.z);
     Upload3(lighting_.sunColor, p.sunColor);
     Upload3(lighting_.ambient, p.ambient);
     if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, lighting_.shadowStrength);
-    if (p.shadowTexel >= 0)
-        glUniform2f(p.shadowTexel, 1.0f / std::max(shadowSize_, 1), 1.0f / std::max(shadowSize_, 1));
     Upload3(skyTop_, p.skyTop);
     Upload3(skyHorizon_, p.skyHorizon);
     Upload3(skyGround_, p.skyGround);
@@ -627,21 +710,34 @@ void GLRenderBackend::ApplyView(Program& p) {
 
 void GLRenderBackend::DrawSkybox(const Material& material) {
     if (material.shader->family() != ShaderFamily::Skybox) return;
-    UseProgram(sky_);
-    ApplyView(sky_);
-    Upload(viewProjection_.inverse(), sky_.inverseViewProjection);
-    Upload3(ColorSpace::ToLinear(material.GetColor("_SkyTint")), sky_.skyTop);
-    Upload3(ColorSpace::ToLinear(material.GetColor("_HorizonColor")), sky_.skyHorizon);
-    Upload3(ColorSpace::ToLinear(material.GetColor("_GroundColor")), sky_.skyGround);
-    if (sky_.sunSize >= 0) glUniform1f(sky_.sunSize, material.GetFloat("_SunSize"));
-    if (sky_.exposure >= 0) glUniform1f(sky_.exposure, material.GetFloat("_Exposure"));
-    // The procedural sky's colours above were uploaded for this draw only.
-    sky_.viewSerial = 0;
+    Color top = ColorSpace::ToLinear(material.GetColor("_SkyTint"));
+    Color horizon = ColorSpace::ToLinear(material.GetColor("_HorizonColor"));
+    Color ground = ColorSpace::ToLinear(material.GetColor("_GroundColor"));
+    float sunSize = material.GetFloat("_SunSize"), exposure = material.GetFloat("_Exposure");
     SetBlend(BlendMode::Opaque);
     SetCull(CullMode::Off);
     SetDepthWrite(false);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Drawn after the opaque world on the far plane: only the pixels nothing covers pay for it.
+    UseProgram(sky_);
+    ApplyView(sky_);
+    Upload(viewProjection_.inverse(), sky_.inverseViewProjection);
+    Upload3(top, sky_.skyTop);
+    Upload3(horizon, sky_.skyHorizon);
+    Upload3(ground, sky_.skyGround);
+    if (sky_.exposure >= 0) glUniform1f(sky_.exposure, exposure);
+    // This material's colours were uploaded for this draw only.
+    sky_.viewSerial = 0;
+    glDrawArrays(GL_TRIANGLES, 0, GLShaders::kSkyVertexCount);
+    if (lighting_.sunColor.r + lighting_.sunColor.g + lighting_.sunColor.b > 0) {
+        UseProgram(sun_);
+        ApplyView(sun_);
+        if (sun_.sunSize >= 0) glUniform1f(sun_.sunSize, sunSize);
+        if (sun_.exposure >= 0) glUniform1f(sun_.exposure, exposure);
+        sun_.viewSerial = 0;
+        SetBlend(BlendMode::Additive);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     lastMaterial_ = nullptr;
 }
 
@@ -653,7 +749,7 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
     MeshBuffers* gpu = EnsureMesh(*command.mesh);
     if (!gpu->valid || static_cast<size_t>(command.submesh) >= gpu->ranges.size()) return;
 
-    Program& p = SceneProgram(family);
+    Program& p = SceneProgram(material, command.receiveShadows);
     UseProgram(p);
     ApplyView(p);
     if (lastMaterial_ != &material || lastMaterialProgram_ != p.id) {
@@ -682,8 +778,29 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
         SetDepthWrite(material.zWrite());
         SetCull(material.shader->cull());
     }
-    if (p.receiveShadows >= 0) glUniform1i(p.receiveShadows, command.receiveShadows ? 1 : 0);
     DrawInstances(*gpu, command.submesh, command.models);
+    FlushSome();
+}
+
+void GLRenderBackend::FlushSome() {
+    if (++drawsSinceFlush_ < kDrawsPerFlush) return;
+    drawsSinceFlush_ = 0;
+    glFlush();
+}
+
+void GLRenderBackend::CheckErrors() {
+    // Once a frame is cheap (no pipeline stall on any driver) and still names the frame that went wrong.
+    for (int guard = 0; guard < 16; ++guard) {
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR) return;
+        if (errorLines_ < kMaxErrorLines) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", error);
+            Log::Error(std::string("render: OpenGL error ") + ErrorName(error) + " (" + code + ") in frame " +
+                       std::to_string(frameNumber_));
+            if (++errorLines_ == kMaxErrorLines) Log::Error("render: further OpenGL errors are not logged");
+        }
+    }
 }
 
 void GLRenderBackend::DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models) {
@@ -735,10 +852,14 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     lastMaterial_ = nullptr;
 }
 
-void GLRenderBackend::EndFrame() { glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_); }
+void GLRenderBackend::EndFrame() {
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    CheckErrors();
+}
 
 bool GLRenderBackend::ReadFrame(std::vector<Color32>& pixels, int& width, int& height) {
-    if (!frameFbo_) return false;
+    if (!frameFbo_ && !direct_) return false;
+    if (frameWidth_ <= 0 || frameHeight_ <= 0) return false;
     width = frameWidth_;
     height = frameHeight_;
     pixels.resize(static_cast<size_t>(width) * height);
@@ -767,6 +888,10 @@ void GLRenderBackend::Finish() { glFinish(); }
 
 void GLRenderBackend::Present() {
     if (!presents_) return;
+    if (direct_) {
+        if (swap_) swap_();
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_FRAMEBUFFER_SRGB);
     glViewport(0, 0, frameWidth_, frameHeight_);

@@ -12,8 +12,9 @@
 
 class Texture2D;
 
-// Draws with OpenGL 3.3 core into its own sRGB frame target (so lighting stays linear and blending correct on
-// every driver), then shows that frame in the window, if any. The GL context must be current.
+// Draws with OpenGL 3.3 core into an sRGB-encoding target, so lighting stays linear and blending correct: the
+// window itself when it encodes sRGB and has depth, else its own frame target, which it then copies into the
+// window (if any). The GL context must be current.
 class GLRenderBackend final : public RenderBackend {
 public:
     // Null (with the reason logged) when the programs cannot be built.
@@ -21,6 +22,8 @@ public:
     ~GLRenderBackend() override;
 
     const std::string& rendererName() const { return renderer_; }
+    // Draws straight into the window rather than into a frame target it then copies there.
+    bool drawsIntoWindow() const { return direct_; }
 
     bool drawsPixels() const override { return true; }
     void BeginFrame(int width, int height) override;
@@ -45,10 +48,10 @@ private:
         GLuint id = 0;
         uint64_t viewSerial = 0;
         GLint viewProjection = -1, shadowMatrix = -1, texST = -1;
-        GLint cameraPos = -1, fogMode = -1, fogColor = -1, fogParams = -1;
+        GLint cameraPos = -1, fogMode = -1, fogColor = -1, fog = -1;
         GLint color = -1, emission = -1, metallic = -1, smoothness = -1, useVertexColor = -1, alphaTexture = -1;
         GLint fogToBlack = -1;
-        GLint sunDir = -1, sunColor = -1, ambient = -1, receiveShadows = -1, shadowStrength = -1, shadowTexel = -1;
+        GLint sunDir = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
         GLint skyTop = -1, skyHorizon = -1, skyGround = -1, pointCount = -1, pointPos = -1, pointColor = -1;
         GLint reflectionStrength = -1, inverseViewProjection = -1, sunSize = -1, exposure = -1, screen = -1;
     };
@@ -56,7 +59,8 @@ private:
     GLRenderBackend(bool presentsToWindow, std::function<void()> swap);
     bool Build();
     bool BuildProgram(Program& program, const char* vertex, const char* fragment, const std::string& defines);
-    Program& SceneProgram(ShaderFamily family);
+    // The program for a material; draws that take no shadow get one without the shadow map.
+    Program& SceneProgram(const Material& material, bool receivesShadows);
     void UseProgram(Program& program);
     void ApplyView(Program& program);
     GLuint TextureId(const Texture* texture);
@@ -70,12 +74,20 @@ private:
     void BindTexture(int unit, GLuint id);
     void EnsureFrameTarget(int width, int height);
     void DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models);
+    // Hands the draws so far to the driver, every few draws (see Draw).
+    void FlushSome();
+    // Logs what glGetError has collected since the last call.
+    void CheckErrors();
 
     bool presents_;
     bool skipDecode_ = false;
+    bool direct_ = false;  // drawing straight into the window (frameFbo_ stays 0)
     std::function<void()> swap_;
     std::string renderer_;
-    Program lit_, litShadowed_, mirror_, mirrorShadowed_, unlit_, sky_, depth_, ui_, present_;
+    // Lit programs by kind (glossy, matte, mirror), with the shadow map or not, with point lights or not: what a
+    // pass does not use is left out of the program rather than skipped at run time.
+    Program lit_[3][2][2];
+    Program unlit_, sky_, sun_, depth_, ui_, present_;
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array
@@ -97,6 +109,9 @@ private:
     GLuint boundTextures_[4] = {0, 0, 0, 0};
     int blend_ = -1, cull_ = -1, depthWrite_ = -1;
     bool cullFlipped_ = false;
+    int drawsSinceFlush_ = 0;
+    int frameNumber_ = 0;
+    int errorLines_ = 0;  // logged so far; a driver that keeps failing must not flood the log
     const Material* lastMaterial_ = nullptr;
     GLuint lastMaterialProgram_ = 0;
 };

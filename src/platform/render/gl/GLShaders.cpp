@@ -12,6 +12,7 @@ layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uTexST;
+uniform int uUseVertexColor;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -28,27 +29,23 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vNormal = cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2])));
     vUV = aUV * uTexST.xy + uTexST.zw;
-    vColor = aColor;
+    // Vertex colours arrive linear; materials that ignore them get white.
+    vColor = uUseVertexColor == 1 ? aColor : vec4(1.0);
     gl_Position = uViewProjection * world;
     vClip = gl_Position;
     vShadow = uShadowMatrix * world;
 }
 )";
 
+// A software rasteriser works out both sides of every branch, uniform or not, for every pixel: the pixel
+// programs avoid branches where they can, and what a pass does not need is left out when they are built.
 const char* const GLShaders::kCommonFragment = R"(
 uniform vec3 uCameraPos;
-uniform int uFogMode;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // density, start, end
-vec3 ToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
+uniform vec4 uFog;  // visibility = clamp(x + y d, 0, 1) * exp2(-(z d + w d^2)) at distance d
 float FogVisibility(vec3 world) {
     float d = distance(world, uCameraPos);
-    if (uFogMode == 1) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
-    if (uFogMode == 2) return exp(-uFogParams.x * d);
-    if (uFogMode == 3) { float k = uFogParams.x * d; return exp(-k * k); }
-    return 1.0;
+    return clamp(uFog.x + uFog.y * d, 0.0, 1.0) * exp2(-d * (uFog.z + uFog.w * d));
 }
 )";
 
@@ -65,14 +62,11 @@ uniform sampler2D uMainTex;
 uniform vec3 uEmission;
 uniform float uMetallic;
 uniform float uSmoothness;
-uniform int uUseVertexColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform int uReceiveShadows;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
@@ -86,18 +80,13 @@ uniform float uReflectionStrength;
 
 float Shadow(vec3 n) {
 #ifdef SHADOWS
-    if (uReceiveShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     // Slope-scaled bias against acne on surfaces that face away from the sun.
     float slope = clamp(1.0 - dot(n, -uSunDir), 0.0, 1.0);
     p.z -= 0.0006 + 0.0025 * slope;
-    vec2 o = uShadowTexel * 0.75;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2( o.x, -o.y), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2(-o.x,  o.y), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2( o.x,  o.y), p.z));
-    return mix(1.0, lit * 0.25, uShadowStrength);
+    // One filtered tap: the sampler compares the four nearest texels and blends the answers.
+    return mix(1.0, texture(uShadowMap, p), uShadowStrength);
 #else
     return 1.0;
 #endif
@@ -111,38 +100,47 @@ float Schlick(float x) {
 }
 
 vec3 Sky(vec3 d) {
-    float y = d.y;
-    // Only the half the ray points into is evaluated.
-    float t = y >= 0.0 ? sqrt(min(y, 1.0)) : pow(min(-y, 1.0), 0.4);
-    return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyGround, t);
+    // Reflections off the road and the cars point up: one root for either half.
+    return mix(uSkyHorizon, d.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(d.y), 1.0)));
 }
 
 void main() {
-    vec4 albedo = uColor * texture(uMainTex, vUV);
-    if (uUseVertexColor == 1) albedo *= vec4(ToLinear(vColor.rgb), vColor.a);
+    vec4 albedo = uColor * texture(uMainTex, vUV) * vColor;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPos - vWorld);
     vec3 l = -uSunDir;
-    float smoothness = clamp(uSmoothness, 0.0, 1.0);
-    float power = exp2(11.0 * smoothness + 1.0);
-    vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
-    vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
-
     float ndl = max(dot(n, l), 0.0);
-    vec3 specular = vec3(0.0);
-    // Fully matte surfaces skip the highlight and sky terms, which add nothing to them.
-    bool glossy = smoothness > 0.0;
-    if (glossy) {
-        vec3 h = normalize(l + v);
-        vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
-        specular = fresnel * ((power + 8.0) / 8.0) * pow(max(dot(n, h), 0.0), power) * smoothness;
-    }
-    // Faces turned from the sun are dark whatever the shadow map says: no taps for them.
+    // Faces turned from the sun are dark whatever the shadow map says: no tap for them.
     float sun = 0.0;
     if (ndl > 0.0) sun = ndl * Shadow(n);
+#ifdef MATTE
+    // Neither metallic nor smooth: no highlight and no sky reflection to work out.
+    vec3 diffuse = albedo.rgb;
+    vec3 color = diffuse * (uSunColor * sun + uAmbient * (0.8 + 0.2 * n.y));
+#ifdef POINT_LIGHTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPos[i].xyz - vWorld;
+        float d2 = dot(toLight, toLight);
+        float fade = clamp(1.0 - d2 / (uPointPos[i].w * uPointPos[i].w), 0.0, 1.0);
+        float pndl = max(dot(n, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
+        color += diffuse * uPointColor[i] * (pndl * fade * fade);
+    }
+#endif
+#else
+    vec3 v = normalize(uCameraPos - vWorld);
+    float smoothness = clamp(uSmoothness, 0.0, 1.0);
+    vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
+    vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
+    // Blinn-Phong with exp2(11 s + 1) as the power, as x^p = exp2(p log2 x) ~ exp2(p (x - 1) / ln 2) near the
+    // peak, where a highlight shows: one exponential per pixel instead of a logarithm and an exponential.
+    float power = exp2(11.0 * smoothness + 1.0);
+    float peak = (power + 8.0) / 8.0 * smoothness;
+    float lobe = power * 1.442695;
+    vec3 h = normalize(l + v);
+    vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
+    vec3 specular = fresnel * (peak * exp2(lobe * (max(dot(n, h), 0.0) - 1.0)));
     vec3 color = (diffuse + specular) * uSunColor * sun;
-
+#ifdef POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPos[i].xyz - vWorld;
         float d = length(toLight);
@@ -150,18 +148,17 @@ void main() {
         vec3 pl = toLight / max(d, 1e-4);
         vec3 ph = normalize(pl + v);
         float pndl = max(dot(n, pl), 0.0);
-        vec3 pointSpecular = glossy ? f0 * ((power + 8.0) / 8.0) * pow(max(dot(n, ph), 0.0), power) * smoothness
-                                    : vec3(0.0);
+        vec3 pointSpecular = f0 * (peak * exp2(lobe * (max(dot(n, ph), 0.0) - 1.0)));
         color += (diffuse + pointSpecular) * uPointColor[i] * (pndl * fade * fade);
     }
+#endif
 
     color += diffuse * uAmbient * (0.8 + 0.2 * n.y);
     // A glossy surface mirrors the sky, more so at grazing angles.
-    if (glossy) {
-        float ndv = max(dot(n, v), 0.0);
-        vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * Schlick(ndv);
-        color += Sky(reflect(-v, n)) * grazing * (smoothness * smoothness);
-    }
+    float ndv = max(dot(n, v), 0.0);
+    vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * Schlick(ndv);
+    color += Sky(reflect(-v, n)) * grazing * (smoothness * smoothness);
+#endif
 #ifdef MIRROR
     vec2 screen = vClip.xy / vClip.w * 0.5 + 0.5;
     color = mix(color, texture(uReflectionTex, screen).rgb, clamp(uReflectionStrength, 0.0, 1.0));
@@ -182,56 +179,98 @@ in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
-uniform int uUseVertexColor;
 uniform int uAlphaTexture;
 uniform int uFogToBlack;
 void main() {
-    vec4 c = uColor;
+    vec4 c = uColor * vColor;
     vec4 t = texture(uMainTex, vUV);
-    if (uAlphaTexture == 1) c.a *= t.a; else c *= t;
-    if (uUseVertexColor == 1) c *= vec4(ToLinear(vColor.rgb), vColor.a);
+    c *= uAlphaTexture == 1 ? vec4(1.0, 1.0, 1.0, t.a) : t;
     vec3 fog = uFogToBlack == 1 ? vec3(0.0) : uFogColor;
     c.rgb = mix(fog, c.rgb, FogVisibility(vWorld));
     fragColor = c;
 }
 )";
 
+// The sky is a grid over the screen whose corners work out the colour for their view rays: a software
+// rasteriser then only blends vertex colours per pixel. The sky changes slowly across the screen except
+// towards the horizon, so the rows are many and the columns few.
 const char* const GLShaders::kSkyVertex = R"(
+const int kColumns = 16;
+const int kRows = 48;
 uniform mat4 uInverseViewProjection;
-out vec3 vRay;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // From the near plane to the far plane along this corner's ray: that vector is linear across the screen,
-    // so the pixels get their view rays by interpolation instead of two matrix products each.
-    vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const GLShaders::kSkyFragment = R"(
-in vec3 vRay;
-out vec4 fragColor;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform float uSunSize;
 uniform float uExposure;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+out vec3 vColor;
 void main() {
-    vec3 d = normalize(vRay);
+    const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    int cell = gl_VertexID / 6;
+    ivec2 g = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+    vec2 p = vec2(g) / vec2(kColumns, kRows) * 2.0 - 1.0;
+    vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vec3 d = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
     float y = d.y;
-    // Only the half the ray points into is evaluated.
     float t = y >= 0.0 ? sqrt(clamp(y, 0.0, 1.0)) : pow(clamp(-y * 6.0, 0.0, 1.0), 0.6);
     vec3 c = mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyGround, t);
+    // The wide glow around the sun; the disc and its tight halo are the sun pass's.
+    float s = max(dot(d, -uSunDir), 0.0);
+    c += uSunColor * (pow(s, 12.0) * 0.12) * step(0.0, y);
+    c *= uExposure;
+    if (uFogMode != 0) c = mix(c, uFogColor, pow(1.0 - abs(y), 10.0));
+    vColor = c;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const GLShaders::kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// kColumns x kRows cells of two triangles, as in kSkyVertex.
+const int GLShaders::kSkyVertexCount = 16 * 48 * 6;
+
+// The sun's disc and halo, added over the sky on a square around the sun only.
+const char* const GLShaders::kSunVertex = R"(
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform float uSunSize;
+out vec3 vRay;
+void main() {
+    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    vec3 f = -uSunDir;
+    vec3 side = normalize(cross(abs(f.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0), f));
+    vec3 up = cross(f, side);
+    // Out to where the halo has faded below one step of the frame's colours.
+    float reach = max(max(uSunSize, 0.001) * 0.6, 0.22);
+    vRay = f + (side * c.x + up * c.y) * reach;
+    gl_Position = (uViewProjection * vec4(uCameraPos + vRay, 1.0)).xyww;
+}
+)";
+
+const char* const GLShaders::kSunFragment = R"(
+in vec3 vRay;
+out vec4 fragColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform float uExposure;
+uniform int uFogMode;
+void main() {
+    vec3 d = normalize(vRay);
     float s = max(dot(d, -uSunDir), 0.0);
     float radius = max(uSunSize, 0.001) * 0.5;
     float disc = smoothstep(cos(radius * 1.15), cos(radius), s);
-    c += uSunColor * (disc * 6.0 + pow(s, 300.0) * 0.8 + pow(s, 12.0) * 0.12) * step(0.0, y + radius);
-    c *= uExposure;
-    if (uFogMode != 0) c = mix(c, uFogColor, pow(1.0 - abs(y), 10.0));
+    vec3 c = uSunColor * (disc * 6.0 + pow(s, 300.0) * 0.8) * step(0.0, d.y + radius) * uExposure;
+    if (uFogMode != 0) c *= 1.0 - pow(1.0 - abs(d.y), 10.0);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -259,7 +298,8 @@ out vec2 vUV;
 out vec4 vColor;
 void main() {
     vUV = aUV;
-    vColor = aColor;
+    vColor = vec4(mix(aColor.rgb / 12.92, pow((aColor.rgb + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), aColor.rgb)),
+                  aColor.a);
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -270,14 +310,9 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform int uAlphaTexture;
-vec3 ToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
 void main() {
-    vec4 c = vec4(ToLinear(vColor.rgb), vColor.a);
     vec4 t = texture(uMainTex, vUV);
-    if (uAlphaTexture == 1) c.a *= t.a; else c *= t;
-    fragColor = c;
+    fragColor = vColor * (uAlphaTexture == 1 ? vec4(1.0, 1.0, 1.0, t.a) : t);
 }
 )";
 

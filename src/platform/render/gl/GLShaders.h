@@ -8,6 +8,9 @@ struct GLShaders {
     static const char* const kUnlitFragment;
     static const char* const kSkyVertex;
     static const char* const kSkyFragment;
+    static const int kSkyVertexCount;
+    static const char* const kSunVertex;
+    static const char* const kSunFragment;
     static const char* const kDepthVertex;
     static const char* const kDepthFragment;
     static const char* const kUIVertex;
