@@ -152,6 +152,7 @@ private:
 // A triangle mesh meets a short ray sooner by the triangles in the ray's box than by Bullet's walk
 // down its tree along the ray; the triangles are tested and reported as that walk would.
 constexpr float kShortRay = 3;
+constexpr btScalar kLeafMinimum = 0.002f;  // the tree's smallest leaf box, as its builder makes it
 
 class MeshRay final : public btTriangleRaycastCallback {
 public:
@@ -1166,13 +1167,78 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         broadphase_->aabbTest(low, high, gather);
     }
 
+    // Several short rays (a vehicle's wheels) walk each mesh's tree once, for the box around all of them;
+    // each ray then tests the triangles in its own box, in the order the walk met them.
+    nearTriangles_.clear();
+    nearMeshes_.assign(nearRay_.size(), NearMesh{});
+    auto isShort = [](const RaySegment& ray) { return (ToBt(ray.to) - ToBt(ray.from)).length2() < kShortRay * kShortRay; };
+    size_t shortRays = 0;
+    for (const RaySegment& ray : rays)
+        if (isShort(ray)) ++shortRays;
+    if (shortRays > 1) {
+        struct Collect final : btTriangleCallback {
+            std::vector<NearTriangle>& out;
+            const btQuantizedBvh* tree = nullptr;
+            explicit Collect(std::vector<NearTriangle>& o) : out(o) {}
+            void processTriangle(btVector3* triangle, int part, int index) override {
+                NearTriangle& near = out.emplace_back();
+                near.low = near.high = triangle[0];
+                for (int c = 0; c < 3; ++c) {
+                    near.corners[c] = triangle[c];
+                    near.low.setMin(triangle[c]);
+                    near.high.setMax(triangle[c]);
+                }
+                if (tree) {
+                    // The leaf box exactly as the tree was built with it, so a ray meets the triangles
+                    // the tree would have handed it, and no others.
+                    btVector3 low = near.low, high = near.high;
+                    for (int axis = 0; axis < 3; ++axis)
+                        if (high[axis] - low[axis] < kLeafMinimum) {
+                            high[axis] += kLeafMinimum / 2;
+                            low[axis] -= kLeafMinimum / 2;
+                        }
+                    tree->quantize(near.quantizedLow, low, 0);
+                    tree->quantize(near.quantizedHigh, high, 1);
+                }
+                near.part = part;
+                near.index = index;
+            }
+        } collect(nearTriangles_);
+        for (size_t n = 0; n < nearRay_.size(); ++n) {
+            auto* object = static_cast<const btCollisionObject*>(nearRay_[n]->m_clientObject);
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
+            const btTransform inverse = object->getWorldTransform().inverse();
+            bool any = false;
+            btVector3 localLow, localHigh;
+            for (const RaySegment& ray : rays) {
+                if (!isShort(ray)) continue;
+                const btVector3 a = inverse * ToBt(ray.from), b = inverse * ToBt(ray.to);
+                if (!any) localLow = localHigh = a;
+                any = true;
+                localLow.setMin(a);
+                localLow.setMin(b);
+                localHigh.setMax(a);
+                localHigh.setMax(b);
+            }
+            const size_t begin = nearTriangles_.size();
+            auto* mesh = const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
+            btOptimizedBvh* tree = mesh->getOptimizedBvh();
+            if (!tree || !tree->isQuantized()) continue;
+            collect.tree = tree;
+            mesh->processAllTriangles(&collect, localLow, localHigh);
+            nearMeshes_[n] = NearMesh{begin, nearTriangles_.size(), true};
+        }
+    }
+
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
         const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
         ClosestRay callback(filter);
-        const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
-        for (const btBroadphaseProxy* proxy : nearRay_) {
+        const bool shortRay = isShort(rays[k]);
+        for (size_t n = 0; n < nearRay_.size(); ++n) {
+            const btBroadphaseProxy* proxy = nearRay_[n];
             btScalar along = 1;
             btVector3 faceNormal;
             // The broadphase's own test before the shape's: the ray must cross the object's box.
@@ -1187,7 +1253,23 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 btVector3 low = localFrom, high = localFrom;
                 low.setMin(localTo);
                 high.setMax(localTo);
-                static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+                const NearMesh& near = nearMeshes_[n];
+                if (!near.gathered) {
+                    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+                    continue;
+                }
+                const btQuantizedBvh* tree =
+                    const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape))
+                        ->getOptimizedBvh();
+                unsigned short quantizedLow[3], quantizedHigh[3];
+                tree->quantizeWithClamp(quantizedLow, low, 0);
+                tree->quantizeWithClamp(quantizedHigh, high, 1);
+                for (size_t t = near.begin; t < near.end; ++t) {
+                    NearTriangle& triangle = nearTriangles_[t];
+                    if (testQuantizedAabbAgainstQuantizedAabb(quantizedLow, quantizedHigh, triangle.quantizedLow,
+                                                              triangle.quantizedHigh))
+                        triangles.processTriangle(triangle.corners, triangle.part, triangle.index);
+                }
                 continue;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {

@@ -223,6 +223,19 @@ private:
     std::vector<Event> events_;
     std::vector<const btBroadphaseProxy*> nearRay_;  // RayClosestEach's scratch list
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
+    // RayClosestEach's triangles of the meshes near a batch of short rays, gathered once for all of them.
+    struct NearTriangle {
+        btVector3 corners[3];
+        btVector3 low, high;
+        unsigned short quantizedLow[3], quantizedHigh[3];  // the box the mesh's tree keeps for it
+        int part, index;
+    };
+    std::vector<NearTriangle> nearTriangles_;
+    struct NearMesh {
+        size_t begin = 0, end = 0;
+        bool gathered = false;
+    };
+    std::vector<NearMesh> nearMeshes_;  // per entry of nearRay_
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
     bool delivering_ = false;
