@@ -153,6 +153,7 @@ private:
 // down its tree along the ray; the triangles are tested and reported as that walk would.
 constexpr float kShortRay = 3;
 constexpr btScalar kLeafMinimum = 0.002f;  // the tree's smallest leaf box, as its builder makes it
+constexpr btScalar kRayBoxPad = 0.001f;   // a box around rays, grown against rounding
 
 class MeshRay final : public btTriangleRaycastCallback {
 public:
@@ -1083,7 +1084,8 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
 
 void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound,
                                const btVector3& start, const btVector3& end, const btTransform& from,
-                               const btTransform& to, btCollisionWorld::RayResultCallback& callback) {
+                               const btTransform& to, btCollisionWorld::RayResultCallback& callback,
+                               const std::vector<const btDbvtNode*>* leaves) {
     auto rayChild = [&](int child) {
         const btCollisionShape* part = compound.getChildShape(child);
         const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
@@ -1117,7 +1119,7 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
         decltype(rayChild)& ray;
         explicit Leaves(decltype(rayChild)& r) : ray(r) {}
         void Process(const btDbvtNode* leaf) override { ray(leaf->dataAsInt); }
-    } leaves(rayChild);
+    } visit(rayChild);
     const btVector3 localFrom = object.getWorldTransform().invXform(start);
     const btVector3 localTo = object.getWorldTransform().invXform(end);
     btVector3 direction = localTo - localFrom;
@@ -1129,7 +1131,16 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
         inverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
     unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     const btVector3 none(0, 0, 0);
-    tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, leaves);
+    if (!leaves) {
+        tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, visit);
+        return;
+    }
+    // The walk's own test of each leaf it reaches, so the same children meet the ray in the same order.
+    for (const btDbvtNode* leaf : *leaves) {
+        btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1, lambdaMin = 0;
+        if (btRayAabb2(localFrom, inverse, signs, bounds, tmin, lambdaMin, length)) rayChild(leaf->dataAsInt);
+    }
 }
 
 void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter,
@@ -1231,6 +1242,38 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         }
     }
 
+    // Likewise a long compound's tree (a run of barriers) is walked once for the box around short rays.
+    if (nearLeaves_.size() < nearRay_.size()) nearLeaves_.resize(nearRay_.size());
+    for (size_t n = 0; n < nearRay_.size(); ++n) nearLeaves_[n].clear();
+    if (rays.size() > 1 && shortRays == rays.size()) {
+        struct Collect final : btDbvt::ICollide {
+            std::vector<const btDbvtNode*>& out;
+            explicit Collect(std::vector<const btDbvtNode*>& o) : out(o) {}
+            void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+        };
+        for (size_t n = 0; n < nearRay_.size(); ++n) {
+            auto* object = static_cast<const btCollisionObject*>(nearRay_[n]->m_clientObject);
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) continue;
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            const btDbvt* tree = compound->getDynamicAabbTree();
+            if (!tree || !tree->m_root || compound->getNumChildShapes() <= kFewChildren) continue;
+            const btTransform& pose = object->getWorldTransform();
+            btVector3 localLow = pose.invXform(ToBt(rays[0].from)), localHigh = localLow;
+            for (const RaySegment& ray : rays) {
+                const btVector3 a = pose.invXform(ToBt(ray.from)), b = pose.invXform(ToBt(ray.to));
+                localLow.setMin(a);
+                localLow.setMin(b);
+                localHigh.setMax(a);
+                localHigh.setMax(b);
+            }
+            const btVector3 pad(kRayBoxPad, kRayBoxPad, kRayBoxPad);
+            Collect collect(nearLeaves_[n]);
+            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localLow - pad, localHigh + pad), collect);
+            nearMeshes_[n].gathered = true;
+        }
+    }
+
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
@@ -1273,7 +1316,8 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 continue;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback);
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback,
+                            nearMeshes_[n].gathered ? &nearLeaves_[n] : nullptr);
                 continue;
             }
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {

@@ -171,10 +171,12 @@ private:
     void AfterStep();
     void CollectContacts();
     Collider* ColliderAt(const PhysicsObject& object, int index) const;
-    // A ray against a compound's children, reported with each child's index.
+    // A ray against a compound's children, reported with each child's index. A long compound's tree
+    // may come with its leaves near the ray already found (in the tree's order) to spare the walk.
     void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                      const btVector3& end, const btTransform& from, const btTransform& to,
-                     btCollisionWorld::RayResultCallback& callback);
+                     btCollisionWorld::RayResultCallback& callback,
+                     const std::vector<const btDbvtNode*>* leaves = nullptr);
     bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
                  const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
@@ -235,7 +237,8 @@ private:
         size_t begin = 0, end = 0;
         bool gathered = false;
     };
-    std::vector<NearMesh> nearMeshes_;  // per entry of nearRay_
+    std::vector<NearMesh> nearMeshes_;  // per entry of nearRay_: a mesh's triangles or a compound's leaves found
+    std::vector<std::vector<const btDbvtNode*>> nearLeaves_;  // per entry of nearRay_: a long compound's leaves
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
     bool delivering_ = false;
