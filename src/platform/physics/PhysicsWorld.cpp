@@ -152,8 +152,6 @@ private:
 // A triangle mesh meets a short ray sooner by the triangles in the ray's box than by Bullet's walk
 // down its tree along the ray; the triangles are tested and reported as that walk would.
 constexpr float kShortRay = 3;
-constexpr btScalar kLeafMinimum = 0.002f;  // the tree's smallest leaf box, as its builder makes it
-constexpr btScalar kRayBoxPad = 0.001f;   // a box around rays, grown against rounding
 
 class MeshRay final : public btTriangleRaycastCallback {
 public:
@@ -1084,8 +1082,7 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
 
 void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound,
                                const btVector3& start, const btVector3& end, const btTransform& from,
-                               const btTransform& to, btCollisionWorld::RayResultCallback& callback,
-                               const std::vector<const btDbvtNode*>* leaves) {
+                               const btTransform& to, btCollisionWorld::RayResultCallback& callback) {
     auto rayChild = [&](int child) {
         const btCollisionShape* part = compound.getChildShape(child);
         const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
@@ -1119,7 +1116,7 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
         decltype(rayChild)& ray;
         explicit Leaves(decltype(rayChild)& r) : ray(r) {}
         void Process(const btDbvtNode* leaf) override { ray(leaf->dataAsInt); }
-    } visit(rayChild);
+    } leaves(rayChild);
     const btVector3 localFrom = object.getWorldTransform().invXform(start);
     const btVector3 localTo = object.getWorldTransform().invXform(end);
     btVector3 direction = localTo - localFrom;
@@ -1131,16 +1128,7 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
         inverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
     unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     const btVector3 none(0, 0, 0);
-    if (!leaves) {
-        tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, visit);
-        return;
-    }
-    // The walk's own test of each leaf it reaches, so the same children meet the ray in the same order.
-    for (const btDbvtNode* leaf : *leaves) {
-        btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
-        btScalar tmin = 1, lambdaMin = 0;
-        if (btRayAabb2(localFrom, inverse, signs, bounds, tmin, lambdaMin, length)) rayChild(leaf->dataAsInt);
-    }
+    tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, leaves);
 }
 
 void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter,
@@ -1178,110 +1166,13 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         broadphase_->aabbTest(low, high, gather);
     }
 
-    // Several short rays (a vehicle's wheels) walk each mesh's tree once, for the box around all of them;
-    // each ray then tests the triangles in its own box, in the order the walk met them.
-    nearTriangles_.clear();
-    nearMeshes_.assign(nearRay_.size(), NearMesh{});
-    auto isShort = [](const RaySegment& ray) { return (ToBt(ray.to) - ToBt(ray.from)).length2() < kShortRay * kShortRay; };
-    size_t shortRays = 0;
-    for (const RaySegment& ray : rays)
-        if (isShort(ray)) ++shortRays;
-    if (shortRays > 1) {
-        struct Collect final : btTriangleCallback {
-            std::vector<NearTriangle>& out;
-            const btQuantizedBvh* tree = nullptr;
-            explicit Collect(std::vector<NearTriangle>& o) : out(o) {}
-            void processTriangle(btVector3* triangle, int part, int index) override {
-                NearTriangle& near = out.emplace_back();
-                near.low = near.high = triangle[0];
-                for (int c = 0; c < 3; ++c) {
-                    near.corners[c] = triangle[c];
-                    near.low.setMin(triangle[c]);
-                    near.high.setMax(triangle[c]);
-                }
-                if (tree) {
-                    // The leaf box exactly as the tree was built with it, so a ray meets the triangles
-                    // the tree would have handed it, and no others.
-                    btVector3 low = near.low, high = near.high;
-                    for (int axis = 0; axis < 3; ++axis)
-                        if (high[axis] - low[axis] < kLeafMinimum) {
-                            high[axis] += kLeafMinimum / 2;
-                            low[axis] -= kLeafMinimum / 2;
-                        }
-                    tree->quantize(near.quantizedLow, low, 0);
-                    tree->quantize(near.quantizedHigh, high, 1);
-                }
-                near.part = part;
-                near.index = index;
-            }
-        } collect(nearTriangles_);
-        for (size_t n = 0; n < nearRay_.size(); ++n) {
-            auto* object = static_cast<const btCollisionObject*>(nearRay_[n]->m_clientObject);
-            const btCollisionShape* shape = object->getCollisionShape();
-            if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
-            const btTransform inverse = object->getWorldTransform().inverse();
-            bool any = false;
-            btVector3 localLow, localHigh;
-            for (const RaySegment& ray : rays) {
-                if (!isShort(ray)) continue;
-                const btVector3 a = inverse * ToBt(ray.from), b = inverse * ToBt(ray.to);
-                if (!any) localLow = localHigh = a;
-                any = true;
-                localLow.setMin(a);
-                localLow.setMin(b);
-                localHigh.setMax(a);
-                localHigh.setMax(b);
-            }
-            const size_t begin = nearTriangles_.size();
-            auto* mesh = const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
-            btOptimizedBvh* tree = mesh->getOptimizedBvh();
-            if (!tree || !tree->isQuantized()) continue;
-            collect.tree = tree;
-            mesh->processAllTriangles(&collect, localLow, localHigh);
-            nearMeshes_[n] = NearMesh{begin, nearTriangles_.size(), true};
-        }
-    }
-
-    // Likewise a long compound's tree (a run of barriers) is walked once for the box around short rays.
-    if (nearLeaves_.size() < nearRay_.size()) nearLeaves_.resize(nearRay_.size());
-    for (size_t n = 0; n < nearRay_.size(); ++n) nearLeaves_[n].clear();
-    if (rays.size() > 1 && shortRays == rays.size()) {
-        struct Collect final : btDbvt::ICollide {
-            std::vector<const btDbvtNode*>& out;
-            explicit Collect(std::vector<const btDbvtNode*>& o) : out(o) {}
-            void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
-        };
-        for (size_t n = 0; n < nearRay_.size(); ++n) {
-            auto* object = static_cast<const btCollisionObject*>(nearRay_[n]->m_clientObject);
-            const btCollisionShape* shape = object->getCollisionShape();
-            if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) continue;
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            const btDbvt* tree = compound->getDynamicAabbTree();
-            if (!tree || !tree->m_root || compound->getNumChildShapes() <= kFewChildren) continue;
-            const btTransform& pose = object->getWorldTransform();
-            btVector3 localLow = pose.invXform(ToBt(rays[0].from)), localHigh = localLow;
-            for (const RaySegment& ray : rays) {
-                const btVector3 a = pose.invXform(ToBt(ray.from)), b = pose.invXform(ToBt(ray.to));
-                localLow.setMin(a);
-                localLow.setMin(b);
-                localHigh.setMax(a);
-                localHigh.setMax(b);
-            }
-            const btVector3 pad(kRayBoxPad, kRayBoxPad, kRayBoxPad);
-            Collect collect(nearLeaves_[n]);
-            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localLow - pad, localHigh + pad), collect);
-            nearMeshes_[n].gathered = true;
-        }
-    }
-
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
         const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
         ClosestRay callback(filter);
-        const bool shortRay = isShort(rays[k]);
-        for (size_t n = 0; n < nearRay_.size(); ++n) {
-            const btBroadphaseProxy* proxy = nearRay_[n];
+        const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
+        for (const btBroadphaseProxy* proxy : nearRay_) {
             btScalar along = 1;
             btVector3 faceNormal;
             // The broadphase's own test before the shape's: the ray must cross the object's box.
@@ -1296,28 +1187,11 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 btVector3 low = localFrom, high = localFrom;
                 low.setMin(localTo);
                 high.setMax(localTo);
-                const NearMesh& near = nearMeshes_[n];
-                if (!near.gathered) {
-                    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
-                    continue;
-                }
-                const btQuantizedBvh* tree =
-                    const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape))
-                        ->getOptimizedBvh();
-                unsigned short quantizedLow[3], quantizedHigh[3];
-                tree->quantizeWithClamp(quantizedLow, low, 0);
-                tree->quantizeWithClamp(quantizedHigh, high, 1);
-                for (size_t t = near.begin; t < near.end; ++t) {
-                    NearTriangle& triangle = nearTriangles_[t];
-                    if (testQuantizedAabbAgainstQuantizedAabb(quantizedLow, quantizedHigh, triangle.quantizedLow,
-                                                              triangle.quantizedHigh))
-                        triangles.processTriangle(triangle.corners, triangle.part, triangle.index);
-                }
+                static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
                 continue;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback,
-                            nearMeshes_[n].gathered ? &nearLeaves_[n] : nullptr);
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback);
                 continue;
             }
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {

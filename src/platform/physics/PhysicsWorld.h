@@ -171,12 +171,10 @@ private:
     void AfterStep();
     void CollectContacts();
     Collider* ColliderAt(const PhysicsObject& object, int index) const;
-    // A ray against a compound's children, reported with each child's index. A long compound's tree
-    // may come with its leaves near the ray already found (in the tree's order) to spare the walk.
+    // A ray against a compound's children, reported with each child's index.
     void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                      const btVector3& end, const btTransform& from, const btTransform& to,
-                     btCollisionWorld::RayResultCallback& callback,
-                     const std::vector<const btDbvtNode*>* leaves = nullptr);
+                     btCollisionWorld::RayResultCallback& callback);
     bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
                  const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
@@ -225,20 +223,6 @@ private:
     std::vector<Event> events_;
     std::vector<const btBroadphaseProxy*> nearRay_;  // RayClosestEach's scratch list
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
-    // RayClosestEach's triangles of the meshes near a batch of short rays, gathered once for all of them.
-    struct NearTriangle {
-        btVector3 corners[3];
-        btVector3 low, high;
-        unsigned short quantizedLow[3], quantizedHigh[3];  // the box the mesh's tree keeps for it
-        int part, index;
-    };
-    std::vector<NearTriangle> nearTriangles_;
-    struct NearMesh {
-        size_t begin = 0, end = 0;
-        bool gathered = false;
-    };
-    std::vector<NearMesh> nearMeshes_;  // per entry of nearRay_: a mesh's triangles or a compound's leaves found
-    std::vector<std::vector<const btDbvtNode*>> nearLeaves_;  // per entry of nearRay_: a long compound's leaves
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
     bool delivering_ = false;
