@@ -1,4 +1,5 @@
 #include "PhysicsTestScene.h"
+#include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
@@ -213,6 +214,61 @@ TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRay
     RayQuery tooShort[] = {{Vector3(0, 1, 0), Vector3::down, 0.5f}};
     Physics::RaycastEach(tooShort);
     EXPECT_FALSE(tooShort[0].hit);
+}
+
+TEST_F(RaycastTest, ABatchOfShortRaysMeetsMeshesAndLongCompoundsAsLoneRaysDo) {
+    // A tilted grid beside a run of twelve barrier blocks, each a little higher than the last: a
+    // wheel-like batch of short rays finds, ray by ray, exactly what each ray finds on its own, on
+    // shared edges and faces too.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= 6; ++z)
+        for (int x = 0; x <= 6; ++x) vertices.emplace_back(2.0f * x, 0.1f * x + 0.05f * z, 2.0f * z);
+    for (int z = 0; z < 6; ++z)
+        for (int x = 0; x < 6; ++x) {
+            int a = z * 7 + x;
+            triangles.insert(triangles.end(), {a, a + 7, a + 1, a + 1, a + 7, a + 8});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    GameObject* barrier = GameObject::Create("Barrier");
+    auto* blocks = barrier->AddComponent<CompoundBoxCollider>();
+    for (int i = 0; i < 12; ++i)
+        blocks->AddBox(Vector3(13.0f, 0.5f + 0.01f * i, 1.0f * i + 0.5f), Quaternion::identity, Vector3(1, 1, 1));
+
+    struct Case {
+        const char* label;
+        std::vector<Vector3> from;  // each ray goes 2.5 m straight down
+    } cases[] = {
+        {"four wheels on the grid", {{3.1f, 2, 4.2f}, {4.9f, 2, 4.2f}, {3.1f, 2, 7.3f}, {4.9f, 2, 7.3f}}},
+        {"wheels on grid corners and edges", {{2, 2, 2}, {4, 2, 2}, {2, 2, 4.5f}, {6, 2, 6}}},
+        {"two wheels on the barrier, two on the grid", {{12.8f, 2, 3.2f}, {13.3f, 2, 5.7f}, {11.9f, 2, 3.2f}, {11.9f, 2, 5.7f}}},
+        {"wheels over the gaps between and beyond the blocks", {{13, 2, 4.0f}, {13, 2, 11.9f}, {13, 2, 12.5f}, {14.1f, 2, 2}}},
+        {"one wheel off the world", {{3, 2, 3}, {-5, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<RayQuery> rays;
+        for (const Vector3& at : c.from) rays.push_back({at, Vector3::down, 2.5f});
+        Physics::RaycastEach(rays);
+        for (size_t k = 0; k < rays.size(); ++k) {
+            RayQuery lone[] = {{c.from[k], Vector3::down, 2.5f}};
+            Physics::RaycastEach(lone);
+            ASSERT_EQ(rays[k].hit, lone[0].hit) << c.label << ", ray " << k;
+            if (!lone[0].hit) continue;
+            EXPECT_EQ(rays[k].result.collider, lone[0].result.collider) << c.label << ", ray " << k;
+            EXPECT_EQ(rays[k].result.triangleIndex, lone[0].result.triangleIndex) << c.label << ", ray " << k;
+            EXPECT_EQ(rays[k].result.distance, lone[0].result.distance) << c.label << ", ray " << k;
+            EXPECT_EQ(rays[k].result.normal.y, lone[0].result.normal.y) << c.label << ", ray " << k;
+        }
+    }
+    // The answers themselves: a block top and the grid under a wheel.
+    RayQuery onBlock[] = {{Vector3(13, 2, 5.5f), Vector3::down, 2.5f}, {Vector3(3, 2, 3), Vector3::down, 2.5f}};
+    Physics::RaycastEach(onBlock);
+    ASSERT_TRUE(onBlock[0].hit && onBlock[1].hit);
+    EXPECT_EQ(onBlock[0].result.collider, blocks);
+    EXPECT_NEAR(onBlock[0].result.point.y, 1.05f, 1e-4f);
+    EXPECT_EQ(onBlock[1].result.collider->gameObject(), ground);
+    EXPECT_NEAR(onBlock[1].result.point.y, 0.15f + 0.075f, 1e-4f);
 }
 
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {
