@@ -145,6 +145,9 @@ int RaceCommand::Main(const std::vector<std::string>& args) {
 
 int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     Application::SetHeadless(true);
+    // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds.
+    // The device opens with the first sound, so this holds as long as the scene has not played one yet.
+    setenv("PITLANE_AUDIO", "none", 1);
     // Nothing is looked at: skip culling and draw lists altogether.
     RenderSystem::enabled = false;
     UISystem::drawing = false;
@@ -212,8 +215,6 @@ int RaceCommand::Run(const Options& options) {
             std::filesystem::remove_all(scratch, ignored);
         }
     };
-    // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds.
-    setenv("PITLANE_AUDIO", "none", 1);
     if (!Engine::Boot(engine)) {
         cleanUp();
         return 1;

@@ -6,6 +6,7 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
 
 namespace {
 constexpr size_t kVertexCount = Skidmark::MAX_MARKS * 4;
@@ -113,7 +114,9 @@ void Skidmark::UpdateSkidmarksMesh(int index) {
 
 // One upload per frame, however many wheels laid marks.
 void Skidmark::LateUpdate() {
-    if (!updated || !marksMesh) return;
+    // While nothing draws (a simulated race) the marks only pile up in the arrays; they reach the mesh
+    // the first frame something renders again.
+    if (!updated || !marksMesh || !RenderSystem::enabled) return;
     updated = false;
     marksMesh->SetVertices(vertices);
     marksMesh->SetNormals(normals);

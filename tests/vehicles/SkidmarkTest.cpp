@@ -1,5 +1,6 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
 #include "support/EngineTest.h"
 #include "vehicles/Skidmark.h"
 
@@ -110,6 +111,24 @@ TEST_F(SkidmarkTest, UploadsOncePerFrameAndClearingKeepsTheRing) {
     EXPECT_EQ(marks->markIndex, 3);
     EXPECT_EQ(marks->skidmarks[2].LastIndex, 1);
     EXPECT_EQ(marks->AddSkidMark(Vector3(0, 0, 10), up, 0.5f, 2), 3);
+}
+
+TEST_F(SkidmarkTest, WhileNothingRendersTheMarksWaitForTheNextDrawnFrame) {
+    struct DrawAgain {
+        ~DrawAgain() { RenderSystem::enabled = true; }
+    } drawAgain;  // even when a check below fails
+    RenderSystem::enabled = false;
+    int last = -1;
+    for (int i = 0; i < 3; ++i) last = marks->AddSkidMark(Vector3(0, 0, 2.0f * i), up, 0.5f, last);
+    const uint64_t before = marks->marksMesh->version();
+    Step(3);
+    EXPECT_EQ(marks->marksMesh->version(), before) << "no mesh work in a race nobody watches";
+    EXPECT_TRUE(marks->updated);
+    RenderSystem::enabled = true;
+    Step();
+    EXPECT_GT(marks->marksMesh->version(), before);
+    EXPECT_FALSE(marks->updated);
+    EXPECT_EQ(marks->marksMesh->vertices[2], marks->vertices[2]) << "the marks made meanwhile are all there";
 }
 
 }  // namespace
