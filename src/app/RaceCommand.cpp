@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +12,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/json/JsonValue.h"
@@ -146,8 +146,7 @@ int RaceCommand::Main(const std::vector<std::string>& args) {
 int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     Application::SetHeadless(true);
     // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds.
-    // The device opens with the first sound, so this holds as long as the scene has not played one yet.
-    setenv("PITLANE_AUDIO", "none", 1);
+    AudioEngine::UseNoDevice();
     // Nothing is looked at: skip culling and draw lists altogether.
     RenderSystem::enabled = false;
     UISystem::drawing = false;

@@ -216,4 +216,18 @@ TEST_F(SilentAudioTest, PlaybackIsKeptWithoutADevice) {
     EXPECT_EQ(AudioEngine::activeVoiceCount(), 0) << "without a device nothing needs fading";
 }
 
+TEST_F(AudioSourceTest, TheProgramCanTurnTheDeviceOffWhateverTheEnvironmentSays) {
+    setenv("PITLANE_AUDIO", "loopback", 1);
+    AudioEngine::UseNoDevice();
+    AudioSource* source = Source(halfSecond);
+    source->Play();
+    EXPECT_EQ(AudioEngine::backend(), AudioEngine::Backend::None);
+    Step(15);
+    EXPECT_NEAR(source->time(), 0.25f, kFrame / 10) << "playback is still kept";
+    AudioEngine::Shutdown();
+    source->Play();
+    EXPECT_EQ(AudioEngine::backend(), AudioEngine::Backend::Loopback) << "the choice lasts until shutdown";
+    unsetenv("PITLANE_AUDIO");
+}
+
 }  // namespace

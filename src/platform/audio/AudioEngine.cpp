@@ -73,6 +73,7 @@ struct State {
     float listenerGain = 1;
     bool warnedBusy = false;
     int errorsLogged = 0;
+    bool noDevice = false;
     std::set<std::string, std::less<>> warnedGroups;
 
     ~State() { stateDestroyed = true; }
@@ -108,7 +109,7 @@ void EnsureDevice() {
     if (s.deviceTried) return;
     s.deviceTried = true;
     const char* forced = std::getenv("PITLANE_AUDIO");
-    std::string choice = forced ? forced : "";
+    std::string choice = s.noDevice ? "none" : forced ? forced : "";
     if (choice == "none") return;
     if (!choice.empty() && choice != "device" && choice != "loopback")
         Log::Warning("PITLANE_AUDIO=" + choice + " is not one of device, loopback, none; choosing by itself");
@@ -312,6 +313,8 @@ void AudioEngine::Register() {
     Engine::AddSubsystem({"audio", Boot, {}, {}, [] { Advance(Time::unscaledDeltaTime); }, Shutdown});
 }
 
+void AudioEngine::UseNoDevice() { S().noDevice = true; }
+
 AudioEngine::Backend AudioEngine::backend() {
     EnsureDevice();
     switch (S().device.kind()) {
@@ -495,6 +498,7 @@ void AudioEngine::Shutdown() {
     s.listeners.clear();
     s.device.Close();
     s.deviceTried = false;
+    s.noDevice = false;
     ++s.generation;
     s.mix.clear();
 }

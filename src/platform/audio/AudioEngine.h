@@ -25,6 +25,11 @@ class AudioEngine {
 public:
     enum class Backend { None, Speakers, Loopback };
 
+    // Runs without any sound device, whatever PITLANE_AUDIO says; sources keep
+    // their state, nothing is mixed. The device is chosen with the first sound,
+    // so call this before any plays; it lasts until Shutdown.
+    static void UseNoDevice();
+
     // Joins the frame as the "audio" subsystem.
     static void Register();
 
