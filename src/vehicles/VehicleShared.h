@@ -7,6 +7,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/reflect/TypeBuilder.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
@@ -16,8 +17,63 @@
 #include "vehicles/VehicleMath.h"
 
 // The steps the car and the motorbike controller share letter for letter. They work on any controller
-// with the shared vehicle fields, so the two classes keep their own field tables.
+// with the shared vehicle fields; the field table of those is shared too, and each class adds its own fields.
 namespace VehicleShared {
+
+// The fields both controllers have under the same names; each class adds its own after these.
+template <class Vehicle>
+void ReflectSharedFields(TypeBuilder<Vehicle>& type) {
+    using V = Vehicle;
+    type.Field("_speedUnit", &V::_speedUnit)
+        .Field("wheeltransformList", &V::wheeltransformList)
+        .Field("wheelcolliderList", &V::wheelcolliderList)
+        .Field("wheelsComponent", &V::wheelsComponent)
+        .Field("forwardSlipLimit", &V::forwardSlipLimit)
+        .Field("sidewaySlipLimit", &V::sidewaySlipLimit)
+        .Field("engineTorque", &V::engineTorque)
+        .Field("brakeTorque", &V::brakeTorque)
+        .Field("maxSteerAngle", &V::maxSteerAngle)
+        .Field("topSpeed", &V::topSpeed)
+        .Field("boost", &V::boost)
+        .Field("currentSpeed", &V::currentSpeed)
+        .Field("brakeForce", &V::brakeForce)
+        .Field("numberOfGears", &V::numberOfGears)
+        .Field("currentGear", &V::currentGear)
+        .Field("gearSpeeds", &V::gearSpeeds)
+        .Field("rigid", &V::rigid)
+        .Field("centerOfMass", &V::centerOfMass)
+        .Field("downforce", &V::downforce)
+        .Field("steerHelper", &V::steerHelper)
+        .Field("traction", &V::traction)
+        .Field("engineAudioSource", &V::engineAudioSource)
+        .Field("nitroAudioSource", &V::nitroAudioSource)
+        .Field("engineSound", &V::engineSound)
+        .Field("nitroSound", &V::nitroSound)
+        .Field("crashSounds", &V::crashSounds)
+        .Field("controllable", &V::controllable)
+        .Field("reversing", &V::reversing)
+        .Field("enableSlipstream", &V::enableSlipstream)
+        .Field("enableNitro", &V::enableNitro)
+        .Field("usingNitro", &V::usingNitro)
+        .Field("brakelightGroup", &V::brakelightGroup)
+        .Field("speedLimit", &V::speedLimit)
+        .Field("velocityDir", &V::velocityDir)
+        .Field("currentRotation", &V::currentRotation)
+        .Field("topspeedCache", &V::topspeedCache)
+        .Field("slipstreamRayHeight", &V::slipstreamRayHeight)
+        .Field("slipstreamRayLength", &V::slipstreamRayLength)
+        .Field("slipstreamStrength", &V::slipstreamStrength)
+        .Field("nitroStrength", &V::nitroStrength)
+        .Field("nitroRegenerationRate", &V::nitroRegenerationRate)
+        .Field("nitroDepletionRate", &V::nitroDepletionRate)
+        .Field("nitroCapacity", &V::nitroCapacity)
+        .Field("nitroAddedSpeed", &V::nitroAddedSpeed)
+        .Field("nitroTopSpeed", &V::nitroTopSpeed)
+        .Field("nitroGroup", &V::nitroGroup)
+        .Field("motorInput", &V::motorInput)
+        .Field("brakeInput", &V::brakeInput)
+        .Field("steerInput", &V::steerInput);
+}
 
 // The engine note follows the speed within the gear and the throttle, eased 0.05 per frame.
 template <class Vehicle>
