@@ -126,28 +126,28 @@ std::shared_ptr<Texture2D> ProceduralTextures::Kerb(int size) {
     return texture;
 }
 
-std::shared_ptr<Texture2D> ProceduralTextures::Grass(int size, uint32_t seed) {
-    auto texture = Make(size, "Grass");
+namespace {
+// Ground seen from above: cloudy noise of `period` tiles across the texture, mixed with per-pixel grain,
+// between a dark and a light colour.
+std::shared_ptr<Texture2D> NoisyGround(int size, const char* name, uint32_t seed, int period, int octaves,
+                                       uint32_t grainSalt, float noiseShare, Color dark, Color light) {
+    auto texture = Make(size, name);
     int w = texture->width();
     Paint(*texture, [&](float u, float v) {
-        float patches = TiledNoise(u, v, 3, 3, seed);
-        float blades = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed + 7));
-        Color dark(0.10f, 0.26f, 0.06f), light(0.28f, 0.48f, 0.12f);
-        return Color::Lerp(dark, light, 0.55f * patches + 0.45f * blades);
+        float cloud = ProceduralTextures::TiledNoise(u, v, period, octaves, seed);
+        float grain = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed + grainSalt));
+        return Color::Lerp(dark, light, noiseShare * cloud + (1 - noiseShare) * grain);
     });
     return texture;
 }
+}  // namespace
+
+std::shared_ptr<Texture2D> ProceduralTextures::Grass(int size, uint32_t seed) {
+    return NoisyGround(size, "Grass", seed, 3, 3, 7, 0.55f, Color(0.10f, 0.26f, 0.06f), Color(0.28f, 0.48f, 0.12f));
+}
 
 std::shared_ptr<Texture2D> ProceduralTextures::Dirt(int size, uint32_t seed) {
-    auto texture = Make(size, "Dirt");
-    int w = texture->width();
-    Paint(*texture, [&](float u, float v) {
-        float clods = TiledNoise(u, v, 6, 4, seed);
-        float grit = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed + 13));
-        Color dark(0.22f, 0.14f, 0.08f), light(0.45f, 0.32f, 0.2f);
-        return Color::Lerp(dark, light, 0.7f * clods + 0.3f * grit);
-    });
-    return texture;
+    return NoisyGround(size, "Dirt", seed, 6, 4, 13, 0.7f, Color(0.22f, 0.14f, 0.08f), Color(0.45f, 0.32f, 0.2f));
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Sand(int size, uint32_t seed) {
