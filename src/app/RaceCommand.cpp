@@ -104,7 +104,7 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
                             value + "'");
             options.opponents = static_cast<int>(number);
         } else if (flag == "--difficulty") {
-            if (value != "easy" && value != "medium" && value != "hard")
+            if (GameManager::DifficultyFromName(value) < 0)
                 return fail("--difficulty expects easy, medium or hard, got '" + value + "'");
             options.difficulty = value;
         } else if (flag == "--car") {
@@ -165,7 +165,7 @@ int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     session->RType = menuType;
     session->Laps = options.laps - 1;
     session->AICount = options.opponents - 1;
-    session->Difficulty = options.difficulty == "easy" ? 0 : options.difficulty == "medium" ? 1 : 2;
+    session->Difficulty = GameManager::DifficultyFromName(options.difficulty);
     if (GameData* profile = handler->Profile()) profile->CharacterSelected = options.car;
     if (options.car >= static_cast<int>(handler->Player.size())) {
         Log::Error("pitlane race: --car " + std::to_string(options.car) + " is not in the garage (0 to " +

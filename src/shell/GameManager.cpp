@@ -66,16 +66,21 @@ void GameManager::ApplySessionSettings() {
     if (SessionNumber("raceOpponents", 1, RaceManager::kMaxRacers - 1, value)) AICount = value - 1;
     if (Given("raceDifficulty")) {
         std::string text = Settings::GetString("raceDifficulty");
-        if (text == "easy" || text == "0")
-            Difficulty = 0;
-        else if (text == "medium" || text == "1")
-            Difficulty = 1;
-        else if (text == "hard" || text == "2")
-            Difficulty = 2;
+        // The number itself is taken too.
+        int level = text.size() == 1 && text[0] >= '0' && text[0] <= '2' ? text[0] - '0' : DifficultyFromName(text);
+        if (level >= 0)
+            Difficulty = level;
         else
             Log::Warning("setting raceDifficulty needs easy, medium or hard, got '" + text +
                          "': the scene's choice stays");
     }
+}
+
+int GameManager::DifficultyFromName(const std::string& name) {
+    if (name == "easy") return 0;
+    if (name == "medium") return 1;
+    if (name == "hard") return 2;
+    return -1;
 }
 
 void GameManager::Awake() {

@@ -41,6 +41,8 @@ public:
     // The run's first session takes the race settings given at start-up (raceTrack, raceLaps, raceOpponents,
     // raceDifficulty, as with --set) over the scene's values; settings left null keep them.
     void ApplySessionSettings();
+    // "easy", "medium", "hard" as the Difficulty value 0, 1, 2; -1 for any other text.
+    static int DifficultyFromName(const std::string& name);
     void Start() override;
 
     // Loads the scene at once (at the end of this frame); the session survives it.
