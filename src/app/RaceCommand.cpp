@@ -140,6 +140,11 @@ int RaceCommand::Main(const std::vector<std::string>& args) {
         std::fprintf(stderr, "pitlane race: %s\n%s\n", parsed.error.c_str(), kUsage);
         return 2;
     }
+    // A results file that cannot be written is found out before the race, not after it.
+    if (!parsed.options->json.empty() && !std::ofstream(parsed.options->json, std::ios::app)) {
+        std::fprintf(stderr, "pitlane race: cannot write %s\n%s\n", parsed.options->json.c_str(), kUsage);
+        return 2;
+    }
     return Run(*parsed.options);
 }
 
@@ -219,19 +224,30 @@ int RaceCommand::Run(const Options& options) {
         return 1;
     }
     RaceRecorder* recorder = nullptr;
+    const auto loadStart = std::chrono::steady_clock::now();
     if (int status = SetUp(options, recorder)) {
         Engine::Shutdown();
         cleanUp();
         return status;
     }
 
+    // The clock for the throughput starts once the track is built and its race set up (the first frame
+    // activates the track); loading is timed on its own.
     auto wallStart = std::chrono::steady_clock::now();
+    double loadSeconds = 0, simulatedBeforeClock = 0;
+    bool clockRunning = false;
     bool handedOver = false;
     bool decided = false;
     const double frameLimit = (options.timeLimit + 120) / kFrame;  // the grid and countdown come first
     for (double frame = 0; frame < frameLimit; ++frame) {
         PlayFrame(handedOver);
         RaceManager* race = RaceManager::instance;
+        if (!clockRunning && (race || frame + 1 >= frameLimit)) {
+            wallStart = std::chrono::steady_clock::now();
+            loadSeconds = std::chrono::duration<double>(wallStart - loadStart).count();
+            simulatedBeforeClock = Time::time;
+            clockRunning = true;
+        }
         if (!race) continue;
         if (!recorder->started()) continue;
         int left = 0;
@@ -244,7 +260,10 @@ int RaceCommand::Run(const Options& options) {
         if (recorder->RaceTime() >= options.timeLimit) break;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    double simulated = Time::time;
+    const double simulated = Time::time;
+    const double simulatedTimed = simulated - simulatedBeforeClock;
+
+    int status = 0;
 
     // Standing order: finishers by time, then the rest by the standings, knocked-out racers last.
     std::vector<const RaceRecorder::Racer*> order;
@@ -302,17 +321,24 @@ int RaceCommand::Run(const Options& options) {
         result.Set("decided", decided);
         result.Set("simulatedSeconds", Seconds(simulated));
         result.Set("wallSeconds", Seconds(wall));
+        result.Set("loadSeconds", Seconds(loadSeconds));
         result.Set("physicsSteps", static_cast<int64_t>(recorder->physicsSteps));
         result.Set("racers", std::move(racers));
         result.Set("messages", std::move(messages));
         std::ofstream out(options.json);
         out << result.Dump(2) << "\n";
-        if (!out) Log::Error("pitlane race: cannot write " + options.json);
+        if (!out) {
+            Log::Error("pitlane race: cannot write " + options.json);
+            status = 1;
+        }
     }
-    if (options.bench)
-        std::printf("bench: simulated=%s wall=%s ratio=%s steps=%lld\n", Fixed(simulated, 2).c_str(),
-                    Fixed(wall, 3).c_str(), Fixed(wall > 0 ? simulated / wall : 0, 1).c_str(), recorder->physicsSteps);
+    if (options.bench) {
+        std::printf("load: %s s (scene, track and racers)\n", Fixed(loadSeconds, 3).c_str());
+        std::printf("bench: simulated=%s wall=%s ratio=%s steps=%lld\n", Fixed(simulatedTimed, 2).c_str(),
+                    Fixed(wall, 3).c_str(), Fixed(wall > 0 ? simulatedTimed / wall : 0, 1).c_str(),
+                    recorder->physicsSteps);
+    }
     Engine::Shutdown();
     cleanUp();
-    return 0;
+    return status;
 }

@@ -64,6 +64,10 @@ TEST(RaceCommandProgram, BadOptionExitsWithStatusTwoAndOneErrorLine) {
     EXPECT_EQ(RunProgram("--track 9", out), 2);
     std::string text = Read(out);
     EXPECT_EQ(text.rfind("pitlane race: --track expects 0 to 4", 0), 0u) << text;
+    // A results file in a folder that is not there: refused before any racing.
+    EXPECT_EQ(RunProgram("--track 0 --json " + dir.path() + "/missing/r.json", out), 2);
+    text = Read(out);
+    EXPECT_EQ(text.rfind("pitlane race: cannot write " + dir.path() + "/missing/r.json", 0), 0u) << text;
 }
 
 // One lap, four racers on track 0, run twice with the same seed.
@@ -79,13 +83,15 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
         runs[k] = Read(json);
         if (k == 0) {
             std::string out = Read(dir.path() + "/out.txt");
+            EXPECT_NE(out.find("\nload: "), std::string::npos) << out;
             EXPECT_NE(out.find("\nbench: simulated="), std::string::npos) << out;
         }
     }
     JsonValue::ParseResult parsed = JsonValue::Parse(runs[0]);
     ASSERT_TRUE(parsed.ok) << runs[0];
     const JsonValue& result = parsed.value;
-    for (const char* member : {"track", "type", "laps", "seed", "simulatedSeconds", "wallSeconds", "racers", "messages"})
+    for (const char* member : {"track", "type", "laps", "seed", "simulatedSeconds", "wallSeconds", "loadSeconds", "racers",
+                               "messages"})
         EXPECT_NE(result.Find(member), nullptr) << member;
     const JsonValue& racers = *result.Find("racers");
     ASSERT_EQ(racers.size(), 4u);
@@ -106,9 +112,11 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
     EXPECT_EQ(players, 1);
     // Everything but the wall clock repeats.
     auto withoutWall = [](std::string text) {
-        size_t at = text.find("\"wallSeconds\"");
-        size_t end = text.find('\n', at);
-        return at == std::string::npos ? text : text.erase(at, end - at);
+        for (const char* member : {"\"wallSeconds\"", "\"loadSeconds\""}) {
+            size_t at = text.find(member);
+            if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+        }
+        return text;
     };
     EXPECT_EQ(withoutWall(runs[0]), withoutWall(runs[1]));
 }
