@@ -303,6 +303,7 @@ void World::DestroyObjectTree(GameObject* root) {
         }
     if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
     root->transform_->parent_ = nullptr;
+    root->transform_->ForgetWorldPose();
     for (GameObject* node : tree) {
         for (const auto& component : node->components_) Unregister(component.get());
         node->handle()->alive = false;
@@ -390,6 +391,7 @@ GameObject* World::CloneNode(const GameObject& original, Transform* parent, Clon
         to->parent_ = parent;
         parent->children_.push_back(to);
     }
+    to->ForgetWorldPose();
     context.Map(&original, copy);
     context.Map(from, to);
     for (const auto& component : original.components_) {
