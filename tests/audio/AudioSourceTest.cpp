@@ -1,7 +1,10 @@
 #include <cstdlib>
+#include <vector>
 
 #include "audio/Signal.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneFile.h"
@@ -214,6 +217,79 @@ TEST_F(SilentAudioTest, PlaybackIsKeptWithoutADevice) {
     source->Play();
     source->Stop();
     EXPECT_EQ(AudioEngine::activeVoiceCount(), 0) << "without a device nothing needs fading";
+}
+
+// Without a device the engine skips loudness and direction, which nobody hears; what the game reads must
+// still be what it reads on a device, to the bit, frame by frame.
+TEST_F(AudioSourceTest, WithoutADeviceTheGameReadsTheSamePlaybackAsOnADevice) {
+    struct Frame {
+        std::vector<bool> playing;
+        std::vector<float> times;
+        bool operator==(const Frame&) const = default;
+    };
+    auto play = [&]() {
+        auto quarter = measure::Sine("test/quarter", 330, 0.25f);
+        std::vector<AudioSource*> sources;
+        for (int k = 0; k < 6; ++k) sources.push_back(Source(halfSecond, k == 1));
+        AudioSource* const plain = sources[0];
+        AudioSource* const looped = sources[1];
+        AudioSource* const paused = sources[2];
+        AudioSource* const unpausable = sources[3];
+        AudioSource* const swapped = sources[4];
+        AudioSource* const placed = sources[5];
+        looped->outputAudioMixerGroup = "Sfx";
+        unpausable->ignoreListenerPause = true;
+        placed->spatialBlend = 1;
+        placed->transform()->SetPosition({30, 0, 4});
+        placed->SetTime(0.2f);  // starts inside the clip
+        for (AudioSource* source : sources) source->Play();
+        plain->PlayOneShot(quarter);
+
+        std::vector<Frame> frames;
+        for (int frame = 0; frame < 50; ++frame) {
+            if (frame == 4) paused->Pause();
+            if (frame == 6) AudioListener::pause = true;
+            if (frame == 9) plain->pitch = 1.7f;
+            if (frame == 11) AudioMixer::Main()->SetFloat("SfxPitch", 1.3f);
+            if (frame == 12) swapped->clip = quarter;
+            if (frame == 14) AudioListener::pause = false;
+            if (frame == 16) swapped->Play();
+            if (frame == 20) paused->UnPause();
+            if (frame == 22) placed->transform()->SetPosition({-5, 2, 0});
+            if (frame == 25) looped->SetTime(0.45f);
+            Step(1);
+            Frame seen;
+            for (AudioSource* source : sources) {
+                seen.playing.push_back(source->isPlaying());
+                seen.times.push_back(source->time());
+            }
+            frames.push_back(seen);
+        }
+        return frames;
+    };
+
+    AudioEngine::UseNoDevice();
+    const std::vector<Frame> silent = play();
+    ASSERT_EQ(AudioEngine::backend(), AudioEngine::Backend::None);
+    TearDown();
+    setenv("PITLANE_AUDIO", "loopback", 1);
+    SetUp();
+    const std::vector<Frame> heard = play();
+    unsetenv("PITLANE_AUDIO");
+    ASSERT_EQ(AudioEngine::backend(), AudioEngine::Backend::Loopback);
+
+    ASSERT_EQ(silent.size(), heard.size());
+    for (size_t frame = 0; frame < heard.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(silent[frame].playing, heard[frame].playing);
+        EXPECT_EQ(silent[frame].times, heard[frame].times);
+    }
+    // The script did reach the states it is meant to compare.
+    EXPECT_EQ(heard[10].times[0], heard[8].times[0]) << "the listener's pause holds the time";
+    EXPECT_GT(heard[10].times[3], heard[8].times[3]) << "but not of a source that ignores it";
+    EXPECT_FALSE(heard[13].playing[4]) << "the swapped clip stopped";
+    EXPECT_TRUE(heard[49].playing[1]) << "the loop goes on";
+    EXPECT_FALSE(heard[49].playing[5]) << "the placed clip ended";
 }
 
 TEST_F(AudioSourceTest, TheProgramCanTurnTheDeviceOffWhateverTheEnvironmentSays) {

@@ -169,13 +169,16 @@ int GroupOf(const AudioSource& source) {
 }
 
 // Reads the source's fields into the voice: its volume after distance, its
-// direction from the listener blended between flat and placed.
+// direction from the listener blended between flat and placed. Without a
+// device only what moves the playing time on is read: loudness and direction
+// would reach no one.
 void ReadOwner(Voice& voice, const ListenerPose& listener) {
     const AudioSource& source = *voice.owner;
     voice.loop = !voice.oneShot && source.loop;
     voice.ignoreListenerPause = source.ignoreListenerPause;
     voice.group = GroupOf(source);
     voice.pitch = source.pitch;
+    if (!HasDevice()) return;
 
     float blend = Mathf::Clamp01(source.spatialBlend);
     Vector3 local = listener.inverseRotation * (source.transform()->position() - listener.position);
@@ -249,11 +252,14 @@ void UpdateVoice(Voice& voice, const ListenerPose& listener, float seconds) {
         voice.devicePaused = false;
     }
 
-    float target = voice.sourceGain * mixer.EffectiveGain(voice.group);
-    if (held || voice.state != VoiceState::Playing) target = 0;
-    if (voice.state == VoiceState::Draining) target = voice.gain;
-    voice.gain = voice.fresh ? target : Mathf::MoveTowards(voice.gain, target, seconds / kFadeSeconds);
-    voice.fresh = false;
+    // The gain only matters to a device: without one a stopped voice is freed at once (BeginFade).
+    if (HasDevice()) {
+        float target = voice.sourceGain * mixer.EffectiveGain(voice.group);
+        if (held || voice.state != VoiceState::Playing) target = 0;
+        if (voice.state == VoiceState::Draining) target = voice.gain;
+        voice.gain = voice.fresh ? target : Mathf::MoveTowards(voice.gain, target, seconds / kFadeSeconds);
+        voice.fresh = false;
+    }
     float pitch = Mathf::Clamp(voice.pitch * mixer.EffectivePitch(voice.group), 0.01f, 10.0f);
     PushToDevice(voice, pitch);
 
@@ -282,7 +288,7 @@ void Step(float seconds, int frames) {
     s.listenerGain = Mathf::MoveTowards(s.listenerGain, Mathf::Clamp01(AudioListener::volume), seconds / kFadeSeconds);
     s.device.SetListenerGain(s.listenerGain);
 
-    ListenerPose listener = CurrentListener();
+    ListenerPose listener = HasDevice() ? CurrentListener() : ListenerPose{};
     for (Voice& voice : s.voices)
         if (voice.state != VoiceState::Free) UpdateVoice(voice, listener, seconds);
 
@@ -416,7 +422,7 @@ AudioEngine::VoiceId AudioEngine::StartVoice(AudioSource* owner, std::shared_ptr
     voice.fresh = voice.time <= 0;
     voice.gain = 0;
 
-    ReadOwner(voice, CurrentListener());
+    ReadOwner(voice, HasDevice() ? CurrentListener() : ListenerPose{});
     if (HasDevice()) {
         if (!voice.deviceSource) voice.deviceSource = s.device.CreateSource();
         if (voice.deviceSource) {

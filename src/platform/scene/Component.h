@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Object.h"
@@ -45,15 +47,56 @@ public:
     // Order of creation, the tie-breaker of every per-frame walk.
     uint64_t sequence() const { return sequence_; }
 
+    // This component as a T (its own type, a base or another interface it has), or nullptr:
+    // dynamic_cast's answer. Lookups by type run every frame over every component of an object, so
+    // the answer is kept per pair of types and the C++ type tree is walked once per pair.
+    template <class T>
+    T* As();
+    template <class T>
+    const T* As() const {
+        return const_cast<Component*>(this)->As<T>();
+    }
+
 private:
     friend class GameObject;
     friend class World;
     GameObject* gameObject_ = nullptr;
     uint64_t sequence_ = 0;
+    // Small number of the dynamic C++ type, given when attached; 0 before.
+    uint32_t typeIndex_ = 0;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // between OnEnable and OnDisable
     bool isBehaviour_ = false;
 };
+
+namespace component_detail {
+
+enum : uint8_t { kUnknown = 0, kIs = 1, kIsNot = 2 };
+// Per asked-for type T: whether components of each type index are a T.
+template <class T>
+inline std::vector<uint8_t> castMemo;
+
+}  // namespace component_detail
+
+template <class T>
+T* Component::As() {
+    using namespace component_detail;
+    std::vector<uint8_t>& memo = castMemo<T>;
+    if (typeIndex_ != 0 && typeIndex_ < memo.size() && memo[typeIndex_] != kUnknown) {
+        if (memo[typeIndex_] == kIsNot) return nullptr;
+        // Single inheritance from Component: the static cast lands where dynamic_cast would.
+        if constexpr (requires { static_cast<T*>(std::declval<Component*>()); })
+            return static_cast<T*>(this);
+        else
+            return dynamic_cast<T*>(this);
+    }
+    T* typed = dynamic_cast<T*>(this);
+    if (typeIndex_ != 0) {
+        if (memo.size() <= typeIndex_) memo.resize(typeIndex_ + 1, kUnknown);
+        memo[typeIndex_] = typed ? kIs : kIsNot;
+    }
+    return typed;
+}
 
 // Component templates need GameObject; every user of a component gets both.
 #include "platform/scene/GameObject.h"

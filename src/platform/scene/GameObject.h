@@ -42,15 +42,16 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components_)
-            if (auto* found = dynamic_cast<T*>(component.get()); found && !component->isDestroying()) return found;
+            if (!component->isDestroying())
+                if (T* found = component->template As<T>()) return found;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& component : components_)
-            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isDestroying())
-                found.push_back(typed);
+            if (!component->isDestroying())
+                if (T* typed = component->template As<T>()) found.push_back(typed);
         return found;
     }
     // Depth-first in child order, this object first.
@@ -195,8 +196,8 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
                 cache.candidates.push_back(&object);
             } else {
                 for (const auto& component : object.components())
-                    if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isDestroying())
-                        cache.candidates.push_back(typed);
+                    if (!component->isDestroying())
+                        if (T* typed = component->template As<T>()) cache.candidates.push_back(typed);
             }
         });
         cache.membership = world.membershipVersion();

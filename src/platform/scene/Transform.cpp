@@ -13,7 +13,13 @@ void Transform::Reflect(TypeBuilder<Transform>&) {}
 
 void Transform::MarkChanged() {
     hasChanged = true;
+    worldPoseKnown_ = 0;
     for (Transform* child : children_) child->MarkChanged();
+}
+
+void Transform::ForgetWorldPose() {
+    worldPoseKnown_ = 0;
+    for (Transform* child : children_) child->ForgetWorldPose();
 }
 
 void Transform::SetLocalPosition(const Vector3& position) {
@@ -32,11 +38,19 @@ void Transform::SetLocalScale(const Vector3& scale) {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!(worldPoseKnown_ & kWorldPosition)) {
+        worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+        worldPoseKnown_ |= kWorldPosition;
+    }
+    return worldPosition_;
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!(worldPoseKnown_ & kWorldRotation)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        worldPoseKnown_ |= kWorldRotation;
+    }
+    return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -53,8 +67,11 @@ void Transform::SetRotation(const Quaternion& rotation) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
-    SetPosition(position);
-    SetRotation(rotation);
+    // As SetPosition then SetRotation, with one walk over the children instead of two: the parent's
+    // pose, which both read, does not depend on this transform.
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation).normalized();
+    MarkChanged();
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {

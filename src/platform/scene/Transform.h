@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -78,10 +79,19 @@ public:
 private:
     friend class World;
     void MarkChanged();
+    // Forgets the world pose of this transform and its descendants.
+    void ForgetWorldPose();
 
     Vector3 localPosition_ = Vector3::zero;
     Quaternion localRotation_ = Quaternion::identity;
     Vector3 localScale_ = Vector3::one;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // The world position and rotation, worked out on first use after a change of this transform or an
+    // ancestor, by the same steps that would work them out afresh.
+    enum : uint8_t { kWorldPosition = 1, kWorldRotation = 2 };
+    mutable uint8_t worldPoseKnown_ = 0;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
 };

@@ -1,12 +1,25 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/reflect/CloneContext.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
+
+namespace {
+
+// Numbers the C++ types of attached components from 1, for the per-type answers of Component::As.
+uint32_t ComponentTypeIndex(const std::type_info& type) {
+    static std::unordered_map<std::type_index, uint32_t> indices;
+    auto [it, added] = indices.try_emplace(type, static_cast<uint32_t>(indices.size() + 1));
+    return it->second;
+}
+
+}  // namespace
 
 World& World::Get() {
     static World world;
@@ -53,6 +66,7 @@ Component* World::Attach(GameObject* object, std::unique_ptr<Component> componen
     Component* raw = component.get();
     raw->gameObject_ = object;
     raw->sequence_ = nextSequence_++;
+    raw->typeIndex_ = ComponentTypeIndex(typeid(*raw));
     object->components_.push_back(std::move(component));
     if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
         raw->isBehaviour_ = true;
@@ -289,6 +303,7 @@ void World::DestroyObjectTree(GameObject* root) {
         }
     if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
     root->transform_->parent_ = nullptr;
+    root->transform_->ForgetWorldPose();
     for (GameObject* node : tree) {
         for (const auto& component : node->components_) Unregister(component.get());
         node->handle()->alive = false;
@@ -376,6 +391,7 @@ GameObject* World::CloneNode(const GameObject& original, Transform* parent, Clon
         to->parent_ = parent;
         parent->children_.push_back(to);
     }
+    to->ForgetWorldPose();
     context.Map(&original, copy);
     context.Map(from, to);
     for (const auto& component : original.components_) {

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Quaternion.h"
+#include "platform/scene/GameObject.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+// The world pose worked out from the local values alone, step for step as the transform does it.
+Vector3 FreshPosition(const Transform* t) {
+    Vector3 point = t->localPosition();
+    for (const Transform* up = t->parent(); up; up = up->parent())
+        point = up->localRotation() * Vector3::Scale(up->localScale(), point) + up->localPosition();
+    return point;
+}
+
+Quaternion FreshRotation(const Transform* t) {
+    std::vector<const Transform*> chain;
+    for (const Transform* node = t; node; node = node->parent()) chain.insert(chain.begin(), node);
+    Quaternion rotation = chain.front()->localRotation();
+    for (size_t k = 1; k < chain.size(); ++k) rotation = rotation * chain[k]->localRotation();
+    return rotation;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+class TransformPoseTest : public EngineTest {
+protected:
+    // root > mid > leaf, and a second root "other" to move things under.
+    void SetUp() override {
+        EngineTest::SetUp();
+        root = GameObject::Create("root")->transform();
+        mid = GameObject::Create("mid")->transform();
+        leaf = GameObject::Create("leaf")->transform();
+        other = GameObject::Create("other")->transform();
+        mid->SetParent(root, false);
+        leaf->SetParent(mid, false);
+        root->SetLocalPosition({1.5f, -2, 3.25f});
+        root->SetLocalEulerAngles({10, 20, 30});
+        root->SetLocalScale({1, 2, 0.5f});
+        mid->SetLocalPosition({0.3f, 4, -1});
+        mid->SetLocalEulerAngles({-35, 80, 5});
+        leaf->SetLocalPosition({2, 0.7f, 1.1f});
+        leaf->SetLocalEulerAngles({3, -60, 12});
+        other->SetLocalPosition({-7, 1, 2});
+        other->SetLocalEulerAngles({0, 45, 0});
+    }
+
+    std::vector<Transform*> all() const { return {root, mid, leaf, other}; }
+
+    void ExpectFresh(const std::string& when) {
+        for (Transform* t : all()) {
+            SCOPED_TRACE(when + ": " + t->gameObject()->name);
+            EXPECT_TRUE(SameBits(t->position(), FreshPosition(t))) << t->position().ToString();
+            EXPECT_TRUE(SameBits(t->rotation(), FreshRotation(t))) << t->rotation().ToString();
+        }
+    }
+
+public:  // for the changes of the table below
+    Transform* root = nullptr;
+    Transform* mid = nullptr;
+    Transform* leaf = nullptr;
+    Transform* other = nullptr;
+};
+
+// Every world pose is read (so it is remembered), something changes, and every pose must then be what
+// working it out afresh gives, to the bit.
+TEST_F(TransformPoseTest, RememberedPosesFollowEveryChangeAboveAndBelow) {
+    struct Case {
+        std::string name;
+        std::function<void(TransformPoseTest&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"root moved",
+         [](auto& f) {
+             f.root->SetPosition({4, 5, 6});
+         }},
+        {"root turned", [](auto& f) { f.root->SetRotation(Quaternion::Euler(0, 90, 10)); }},
+        {"root scaled",
+         [](auto& f) {
+             f.root->SetLocalScale({3, 1, 2});
+         }},
+        {"mid moved and turned",
+         [](auto& f) {
+             f.mid->SetPositionAndRotation({1, 1, 1}, Quaternion::Euler(5, 6, 7));
+         }},
+        {"mid local position",
+         [](auto& f) {
+             f.mid->SetLocalPosition({0, -3, 0});
+         }},
+        {"leaf translated",
+         [](auto& f) {
+             f.leaf->Translate({0, 0, 2});
+         }},
+        {"leaf rotated in world",
+         [](auto& f) {
+             f.leaf->Rotate({0, 30, 0}, Space::World);
+         }},
+        {"leaf looks at other", [](auto& f) { f.leaf->LookAt(f.other); }},
+        {"mid moved under other, keeping its place", [](auto& f) { f.mid->SetParent(f.other, true); }},
+        {"mid moved under other, keeping its locals", [](auto& f) { f.mid->SetParent(f.other, false); }},
+        {"mid made a root", [](auto& f) { f.mid->SetParent(nullptr, true); }},
+        {"root's children detached", [](auto& f) { f.root->DetachChildren(); }},
+        {"other put on top of root", [](auto& f) { f.root->SetParent(f.other, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {  // a fresh hierarchy for each
+            TearDown();
+            SetUp();
+        }
+        ExpectFresh("before");
+        c.change(*this);
+        ExpectFresh("after");
+        // A second change after the poses were read again.
+        root->Rotate({0, 0, 15});
+        ExpectFresh("after the root turned too");
+    }
+}
+
+TEST_F(TransformPoseTest, PositionAndRotationTogetherMatchSettingThemInTurnAndMarkTheChildren) {
+    Transform* twinRoot = Object::Instantiate(root->gameObject())->transform();
+    Transform* twinMid = twinRoot->GetChild(0);
+    const Vector3 position{-2, 8, 0.4f};
+    const Quaternion rotation = Quaternion::Euler(12, -70, 3);
+    (void)mid->position(), (void)twinMid->position();
+    for (Transform* t : {root, mid, leaf, twinRoot, twinMid, twinMid->GetChild(0)}) t->hasChanged = false;
+
+    mid->SetPositionAndRotation(position, rotation);
+    twinMid->SetPosition(position);
+    twinMid->SetRotation(rotation);
+
+    EXPECT_TRUE(SameBits(mid->localPosition(), twinMid->localPosition()));
+    EXPECT_TRUE(SameBits(mid->localRotation(), twinMid->localRotation()));
+    EXPECT_TRUE(SameBits(leaf->position(), twinMid->GetChild(0)->position()));
+    EXPECT_FALSE(root->hasChanged);
+    EXPECT_TRUE(mid->hasChanged);
+    EXPECT_TRUE(leaf->hasChanged);
+    ExpectFresh("after");
+}
+
+TEST_F(TransformPoseTest, CopiesWorkOutTheirOwnPose) {
+    (void)leaf->position();
+    Transform* copy = Object::Instantiate(mid->gameObject(), other, false)->transform();
+    EXPECT_TRUE(SameBits(copy->position(), FreshPosition(copy)));
+    EXPECT_TRUE(SameBits(copy->GetChild(0)->position(), FreshPosition(copy->GetChild(0))));
+    EXPECT_TRUE(SameBits(copy->GetChild(0)->rotation(), FreshRotation(copy->GetChild(0))));
+    EXPECT_FALSE(SameBits(copy->position(), mid->position())) << "placed under another parent";
+}
+
+}  // namespace
