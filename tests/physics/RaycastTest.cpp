@@ -271,6 +271,91 @@ TEST_F(RaycastTest, ABatchOfShortRaysMeetsMeshesAndLongCompoundsAsLoneRaysDo) {
     EXPECT_NEAR(onBlock[1].result.point.y, 0.15f + 0.075f, 1e-4f);
 }
 
+TEST_F(RaycastTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndTheTrackChanges) {
+    // A body's short rays remember the still pieces round them; rays from nowhere in particular
+    // search afresh. Both must give the same answers, to the last bit, wherever the body goes and
+    // whatever happens to the track meanwhile.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= 20; ++z)
+        for (int x = 0; x <= 10; ++x) vertices.emplace_back(2.0f * x, 0.04f * x + 0.02f * z, 2.0f * z);
+    for (int z = 0; z < 20; ++z)
+        for (int x = 0; x < 10; ++x) {
+            int a = z * 11 + x;
+            triangles.insert(triangles.end(), {a, a + 11, a + 1, a + 1, a + 11, a + 12});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    GameObject* barrier = GameObject::Create("Barrier");
+    auto* blocks = barrier->AddComponent<CompoundBoxCollider>();
+    for (int i = 0; i < 40; ++i)
+        blocks->AddBox(Vector3(21, 0.5f + 0.01f * i, 1.0f * i + 0.5f), Quaternion::identity, Vector3(1, 1, 1));
+    GameObject* car = MakeBox("Car", Vector3(0, 30, 0), Vector3::one, 1000);
+    Rigidbody* body = car->GetComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    // Let the broadphase settle its still set, which is when the remembered pieces come into play.
+    RunSeconds(1, 0.02f);
+
+    // Four wheels' rays round `centre`, each 2.5 m straight down, and the answers both ways.
+    auto compare = [&](const Vector3& centre, const char* label) -> std::vector<RayQuery> {
+        std::vector<RayQuery> cached, fresh;
+        for (Vector3 offset :
+             {Vector3(-0.8f, 2, 1.3f), Vector3(0.8f, 2, 1.3f), Vector3(-0.8f, 2, -1.3f), Vector3(0.8f, 2, -1.3f)}) {
+            cached.push_back({centre + offset, Vector3::down, 2.5f});
+            fresh.push_back({centre + offset, Vector3::down, 2.5f});
+        }
+        Physics::RaycastEach(cached, body, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Static);
+        Physics::RaycastEach(fresh, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Static);
+        for (size_t k = 0; k < cached.size(); ++k) {
+            EXPECT_EQ(cached[k].hit, fresh[k].hit) << label << ", ray " << k;
+            if (!fresh[k].hit || !cached[k].hit) continue;
+            EXPECT_EQ(cached[k].result.collider, fresh[k].result.collider) << label << ", ray " << k;
+            EXPECT_EQ(cached[k].result.triangleIndex, fresh[k].result.triangleIndex) << label << ", ray " << k;
+            EXPECT_EQ(cached[k].result.distance, fresh[k].result.distance) << label << ", ray " << k;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(cached[k].result.normal[axis], fresh[k].result.normal[axis]) << label << ", ray " << k;
+                EXPECT_EQ(cached[k].result.point[axis], fresh[k].result.point[axis]) << label << ", ray " << k;
+            }
+        }
+        return cached;
+    };
+
+    // Along the grid in small steps (the remembered pieces serve several batches), over grid edges
+    // and corners, onto the barrier blocks and far past where the pieces were first gathered.
+    for (float z = 2; z < 38; z += 0.37f) compare(Vector3(6.2f, 0, z), "driving up the grid");
+    for (float x = 2; x < 22; x += 0.5f) compare(Vector3(x, 0, 20), "crossing onto the barrier");
+    compare(Vector3(4, 0, 4.7f), "on grid corners");
+    auto onBarrier = compare(Vector3(21.8f, 0, 12.2f), "on the barrier");
+    ASSERT_TRUE(onBarrier[0].hit);
+    EXPECT_EQ(onBarrier[0].result.collider, blocks);
+
+    // The track changes under a body that has not moved: its remembered pieces must not answer.
+    // (Rays see a moved collider from the next frame on.)
+    barrier->transform()->SetPosition(Vector3(-6, 0.5f, 0));
+    Step(1, 0.02f);
+    auto moved = compare(Vector3(15.8f, 0, 12.2f), "barrier moved under the rays");
+    ASSERT_TRUE(moved[0].hit);
+    EXPECT_EQ(moved[0].result.collider, blocks);
+    EXPECT_NEAR(moved[0].result.point.y, 1.5f + 0.13f, 1e-4f) << "block 13, raised by the move";
+    onBarrier = compare(Vector3(21.8f, 0, 12.2f), "where the barrier was");
+    EXPECT_FALSE(onBarrier[0].hit);
+
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition(Vector3(5.2f, 0.75f, 8.7f));
+    crate->AddComponent<BoxCollider>();
+    auto added = compare(Vector3(6, 0, 10), "a crate added under a wheel");
+    ASSERT_TRUE(added[2].hit);
+    EXPECT_EQ(added[2].result.collider->gameObject(), crate);
+    RunSeconds(1, 0.02f);
+    compare(Vector3(6, 0, 10), "the crate settled into the still set");
+    crate->GetComponent<BoxCollider>()->SetEnabled(false);
+    auto removed = compare(Vector3(6, 0, 10), "the crate switched off");
+    ASSERT_TRUE(removed[2].hit);
+    EXPECT_EQ(removed[2].result.collider->gameObject(), ground);
+}
+
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {
     Wall("Wall", 10);
     RaycastHit hit;

@@ -515,6 +515,7 @@ void PhysicsWorld::DestroySingle(Collider* collider) {
 
 void PhysicsWorld::AddToWorld(PhysicsObject& object) {
     if (object.inWorld) return;
+    ++stillVersion_;
     int group = 1 << object.layer;
     int mask = static_cast<int>(CollisionMask(object.layer));
     if (object.kind == PhysicsObject::Kind::Body) {
@@ -531,6 +532,7 @@ void PhysicsWorld::AddToWorld(PhysicsObject& object) {
 
 void PhysicsWorld::RemoveFromWorld(PhysicsObject& object) {
     if (!object.inWorld) return;
+    ++stillVersion_;
     if (object.kind == PhysicsObject::Kind::Body)
         world_->removeRigidBody(object.rigid());
     else
@@ -705,6 +707,7 @@ void PhysicsWorld::SyncPoses() {
         if (object.kind == PhysicsObject::Kind::Body || !object.inWorld) continue;
         Transform* transform = object.collider->transform();
         if (object.body || transform->hasChanged) {
+            if (!object.body) ++stillVersion_;
             object.object->setWorldTransform(PoseOf(transform) * object.shapes.front()->offset);
             world_->updateSingleAabb(object.object.get());
             transform->hasChanged = false;
@@ -1080,9 +1083,10 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
     return result.collider != nullptr;
 }
 
-void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound,
-                               const btVector3& start, const btVector3& end, const btTransform& from,
-                               const btTransform& to, btCollisionWorld::RayResultCallback& callback) {
+void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
+                               const btVector3& end, const btTransform& from, const btTransform& to,
+                               btCollisionWorld::RayResultCallback& callback, const NearbyStatics* nearby,
+                               const NearbyStatics::Piece* piece) {
     auto rayChild = [&](int child) {
         const btCollisionShape* part = compound.getChildShape(child);
         const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
@@ -1127,8 +1131,205 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
     for (int axis = 0; axis < 3; ++axis)
         inverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
     unsigned signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    if (nearby && piece && piece->kind == NearbyStatics::Piece::Kind::Compound) {
+        // The children near the vehicle, in the order of the walk below and through the same test it
+        // gives a leaf: every box the walk reaches is on the list, and its parents pass whenever it does.
+        for (uint32_t i = piece->first; i < piece->first + piece->count; ++i) {
+            const NearbyStatics::Leaf& leaf = nearby->leaves[i];
+            const btVector3 bounds[2] = {leaf.low, leaf.high};
+            btScalar enter = 1;
+            if (btRayAabb2(localFrom, inverse, signs, bounds, enter, 0, length)) rayChild(leaf.child);
+        }
+        return;
+    }
     const btVector3 none(0, 0, 0);
     tree->rayTestInternal(tree->m_root, localFrom, localTo, inverse, signs, length, none, none, treeStack_, leaves);
+}
+
+namespace {
+
+// Below this many metres of margin round a batch of rays, the cached region is rebuilt too often;
+// above it, every ray checks too long a list.
+constexpr float kNearbyMargin = 2;
+// A batch spread wider than this (a vehicle's wheels span a few metres) is not cached.
+constexpr float kNearbySpan = 8;
+// Rounding slack when the region is carried into a piece's own frame.
+constexpr float kNearbySlack = 0.05f;
+
+// The box in `pose`'s frame around a world-space box.
+void LocalBox(const btTransform& pose, const btVector3& low, const btVector3& high, btVector3& localLow,
+              btVector3& localHigh) {
+    const btTransform inverse = pose.inverse();
+    for (int corner = 0; corner < 8; ++corner) {
+        const btVector3 point = inverse * btVector3(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
+                                                    corner & 4 ? high.z() : low.z());
+        if (corner == 0) {
+            localLow = localHigh = point;
+        } else {
+            localLow.setMin(point);
+            localHigh.setMax(point);
+        }
+    }
+    const btVector3 slack(kNearbySlack, kNearbySlack, kNearbySlack);
+    localLow -= slack;
+    localHigh += slack;
+}
+
+// A mesh's triangles whose boxes meet `low`..`high` (in the mesh's frame), in the order Bullet's
+// stackless walk of the mesh's tree reports them, with their corners read as that walk reads them.
+// False for a mesh stored in a form the game does not build.
+bool NearTriangles(const btBvhTriangleMeshShape& shape, const btVector3& low, const btVector3& high,
+                   std::vector<NearbyStatics::Triangle>& out) {
+    auto* tree = const_cast<btBvhTriangleMeshShape&>(shape).getOptimizedBvh();
+    const btStridingMeshInterface* mesh = shape.getMeshInterface();
+    unsigned short queryLow[3], queryHigh[3];
+    tree->quantizeWithClamp(queryLow, low, 0);
+    tree->quantizeWithClamp(queryHigh, high, 1);
+    const auto& nodes = tree->getQuantizedNodeArray();
+    if (nodes.size() == 0) return true;
+    const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+    const btVector3& scaling = mesh->getScaling();
+    for (int at = 0; at < end;) {
+        const btQuantizedBvhNode& node = nodes[at];
+        const bool overlap = testQuantizedAabbAgainstQuantizedAabb(queryLow, queryHigh, node.m_quantizedAabbMin,
+                                                                   node.m_quantizedAabbMax);
+        if (node.isLeafNode() && overlap) {
+            NearbyStatics::Triangle triangle;
+            std::copy(node.m_quantizedAabbMin, node.m_quantizedAabbMin + 3, triangle.low);
+            std::copy(node.m_quantizedAabbMax, node.m_quantizedAabbMax + 3, triangle.high);
+            triangle.part = node.getPartId();
+            triangle.index = node.getTriangleIndex();
+            const unsigned char *vertices, *indices;
+            int vertexCount, faceCount, vertexStride, indexStride;
+            PHY_ScalarType vertexType, indexType;
+            mesh->getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride, &indices,
+                                                   indexStride, faceCount, indexType, triangle.part);
+            if (vertexType != PHY_FLOAT || indexType != PHY_INTEGER) {
+                mesh->unLockReadOnlyVertexBase(triangle.part);
+                return false;
+            }
+            const auto* face = reinterpret_cast<const unsigned int*>(indices + triangle.index * indexStride);
+            for (int j = 2; j >= 0; --j) {
+                const auto* vertex = reinterpret_cast<const float*>(vertices + face[j] * vertexStride);
+                triangle.corners[j] =
+                    btVector3(vertex[0] * scaling.getX(), vertex[1] * scaling.getY(), vertex[2] * scaling.getZ());
+            }
+            mesh->unLockReadOnlyVertexBase(triangle.part);
+            out.push_back(triangle);
+        }
+        at += overlap || node.isLeafNode() ? 1 : node.getEscapeIndex();
+    }
+    return true;
+}
+
+// A compound's children whose boxes meet `low`..`high` (in the compound's frame), in the order a
+// depth-first walk of its tree reaches them (the second child of each node first, as Bullet's walks go).
+void NearLeaves(const btCompoundShape& compound, const btVector3& low, const btVector3& high,
+                std::vector<NearbyStatics::Leaf>& out, btAlignedObjectArray<const btDbvtNode*>& stack) {
+    const btDbvtVolume region = btDbvtVolume::FromMM(low, high);
+    stack.resize(0);
+    stack.push_back(compound.getDynamicAabbTree()->m_root);
+    while (stack.size() > 0) {
+        const btDbvtNode* node = stack[stack.size() - 1];
+        stack.pop_back();
+        if (!Intersect(node->volume, region)) continue;
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        } else {
+            out.push_back(NearbyStatics::Leaf{node->volume.Mins(), node->volume.Maxs(), node->dataAsInt});
+        }
+    }
+}
+
+}  // namespace
+
+NearbyStatics* PhysicsWorld::NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
+                                       const btVector3& high) {
+    PhysicsObject* owner = ObjectOf(filter.ignore);
+    if (!owner || owner->kind != PhysicsObject::Kind::Body || filter.targets == RayTargets::Bodies) return nullptr;
+    // Bullet reshapes its still set for a while after anything joins it.
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    if (broadphase.m_fixedleft != 0) return nullptr;
+    const btVector3 span = high - low;
+    if (span.x() > kNearbySpan || span.y() > kNearbySpan || span.z() > kNearbySpan) return nullptr;
+    for (const RaySegment& ray : rays)
+        if ((ToBt(ray.to) - ToBt(ray.from)).length2() >= kShortRay * kShortRay) return nullptr;
+
+    if (!owner->nearby) owner->nearby = std::make_unique<NearbyStatics>();
+    NearbyStatics& nearby = *owner->nearby;
+    const btDbvt& still = broadphase.m_sets[1];
+    const bool current = nearby.built && nearby.layerMask == filter.layerMask &&
+                         nearby.hitTriggers == filter.hitTriggers && nearby.targets == filter.targets &&
+                         nearby.stillRoot == still.m_root && nearby.stillLeaves == still.m_leaves &&
+                         nearby.stillPath == still.m_opath && nearby.version == stillVersion_ &&
+                         low.x() >= nearby.low.x() && low.y() >= nearby.low.y() && low.z() >= nearby.low.z() &&
+                         high.x() <= nearby.high.x() && high.y() <= nearby.high.y() && high.z() <= nearby.high.z();
+    if (!current) {
+        const btVector3 margin(kNearbyMargin, kNearbyMargin, kNearbyMargin);
+        nearby.low = low - margin;
+        nearby.high = high + margin;
+        BuildNearby(nearby, filter);
+    }
+    return &nearby;
+}
+
+void PhysicsWorld::BuildNearby(NearbyStatics& nearby, const RayFilter& filter) {
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    const btDbvt& still = broadphase.m_sets[1];
+    nearby.layerMask = filter.layerMask;
+    nearby.hitTriggers = filter.hitTriggers;
+    nearby.targets = filter.targets;
+    nearby.stillRoot = still.m_root;
+    nearby.stillLeaves = still.m_leaves;
+    nearby.stillPath = still.m_opath;
+    nearby.version = stillVersion_;
+    nearby.built = true;
+    nearby.pieces.clear();
+    nearby.triangles.clear();
+    nearby.leaves.clear();
+
+    // The still set's objects in the region, in the order of the broadphase's own box search.
+    struct Collect final : btDbvt::ICollide {
+        const RayFilter& filter;
+        std::vector<NearbyStatics::Piece>& pieces;
+        Collect(const RayFilter& f, std::vector<NearbyStatics::Piece>& out) : filter(f), pieces(out) {}
+        void Process(const btDbvtNode* leaf) override {
+            auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            if (AcceptedByRay(proxy, filter)) pieces.push_back(NearbyStatics::Piece{proxy});
+        }
+    } collect(filter, nearby.pieces);
+    still.collideTV(still.m_root, btDbvtVolume::FromMM(nearby.low, nearby.high), collect);
+
+    for (NearbyStatics::Piece& piece : nearby.pieces) {
+        auto* object = static_cast<const btCollisionObject*>(piece.proxy->m_clientObject);
+        const PhysicsObject* owner = ObjectOf(object);
+        if (!owner || owner->movable()) continue;
+        const btCollisionShape* shape = object->getCollisionShape();
+        btVector3 localLow, localHigh;
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            const auto& mesh = *static_cast<const btBvhTriangleMeshShape*>(shape);
+            if (!mesh.usesQuantizedAabbCompression()) continue;
+            LocalBox(object->getWorldTransform(), nearby.low, nearby.high, localLow, localHigh);
+            const size_t first = nearby.triangles.size();
+            if (!NearTriangles(mesh, localLow, localHigh, nearby.triangles)) {
+                nearby.triangles.resize(first);
+                continue;
+            }
+            piece.kind = NearbyStatics::Piece::Kind::Mesh;
+            piece.first = static_cast<uint32_t>(first);
+            piece.count = static_cast<uint32_t>(nearby.triangles.size() - first);
+        } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = *static_cast<const btCompoundShape*>(shape);
+            const btDbvt* tree = compound.getDynamicAabbTree();
+            if (!tree || !tree->m_root || compound.getNumChildShapes() <= kFewChildren) continue;
+            LocalBox(object->getWorldTransform(), nearby.low, nearby.high, localLow, localHigh);
+            piece.kind = NearbyStatics::Piece::Kind::Compound;
+            piece.first = static_cast<uint32_t>(nearby.leaves.size());
+            NearLeaves(compound, localLow, localHigh, nearby.leaves, treeStack_);
+            piece.count = static_cast<uint32_t>(nearby.leaves.size()) - piece.first;
+        }
+    }
 }
 
 void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFilter& filter,
@@ -1144,22 +1345,42 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
     }
     struct Gather final : btBroadphaseAabbCallback {
         const RayFilter& filter;
-        std::vector<const btBroadphaseProxy*>& found;
-        Gather(const RayFilter& f, std::vector<const btBroadphaseProxy*>& out) : filter(f), found(out) {}
+        std::vector<RayCandidate>& found;
+        Gather(const RayFilter& f, std::vector<RayCandidate>& out) : filter(f), found(out) {}
         bool process(const btBroadphaseProxy* proxy) override {
-            if (AcceptedByRay(proxy, filter)) found.push_back(proxy);
+            if (AcceptedByRay(proxy, filter)) found.push_back(RayCandidate{proxy, nullptr});
             return true;
         }
     };
+    // The broadphase's own box search, for the moving set only.
+    struct GatherMoving final : btDbvt::ICollide {
+        Gather& gather;
+        explicit GatherMoving(Gather& g) : gather(g) {}
+        void Process(const btDbvtNode* leaf) override {
+            gather.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+        }
+    };
     nearRay_.clear();
-    if (filter.targets == RayTargets::Bodies && !filter.hitTriggers) {
+    NearbyStatics* nearby = NearbyFor(rays, filter, low, high);
+    if (nearby) {
+        // As the broadphase's search would list them: its moving set, then its still set, whose part
+        // near the rays is cached.
+        const auto& broadphase = static_cast<const btDbvtBroadphase&>(*broadphase_);
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+        Gather gather(filter, nearRay_);
+        GatherMoving moving(gather);
+        broadphase.m_sets[0].collideTV(broadphase.m_sets[0].m_root, bounds, moving);
+        for (const NearbyStatics::Piece& piece : nearby->pieces)
+            if (Intersect(static_cast<const btDbvtProxy*>(piece.proxy)->leaf->volume, bounds))
+                nearRay_.push_back(RayCandidate{piece.proxy, &piece});
+    } else if (filter.targets == RayTargets::Bodies && !filter.hitTriggers) {
         // A few bodies among hundreds of track pieces: their boxes are quicker to check one by one.
         for (Rigidbody* body : bodies_) {
             const PhysicsObject* object = body->object_;
             const btBroadphaseProxy* proxy = object && object->inWorld ? object->object->getBroadphaseHandle() : nullptr;
             if (proxy && TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax) &&
                 AcceptedByRay(proxy, filter))
-                nearRay_.push_back(proxy);
+                nearRay_.push_back(RayCandidate{proxy, nullptr});
         }
     } else {
         Gather gather(filter, nearRay_);
@@ -1172,7 +1393,8 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
         ClosestRay callback(filter);
         const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
-        for (const btBroadphaseProxy* proxy : nearRay_) {
+        for (const RayCandidate& candidate : nearRay_) {
+            const btBroadphaseProxy* proxy = candidate.proxy;
             btScalar along = 1;
             btVector3 faceNormal;
             // The broadphase's own test before the shape's: the ray must cross the object's box.
@@ -1187,11 +1409,30 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 btVector3 low = localFrom, high = localFrom;
                 low.setMin(localTo);
                 high.setMax(localTo);
+                if (candidate.piece && candidate.piece->kind == NearbyStatics::Piece::Kind::Mesh) {
+                    // The triangles the tree walk would reach: those whose quantised boxes meet the ray's.
+                    const btQuantizedBvh& tree =
+                        *const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape))
+                             ->getOptimizedBvh();
+                    unsigned short queryLow[3], queryHigh[3];
+                    tree.quantizeWithClamp(queryLow, low, 0);
+                    tree.quantizeWithClamp(queryHigh, high, 1);
+                    const NearbyStatics::Piece& piece = *candidate.piece;
+                    for (uint32_t i = piece.first; i < piece.first + piece.count; ++i) {
+                        const NearbyStatics::Triangle& triangle = nearby->triangles[i];
+                        if (!testQuantizedAabbAgainstQuantizedAabb(queryLow, queryHigh, triangle.low, triangle.high))
+                            continue;
+                        btVector3 corners[3] = {triangle.corners[0], triangle.corners[1], triangle.corners[2]};
+                        triangles.processTriangle(corners, triangle.part, triangle.index);
+                    }
+                    continue;
+                }
                 static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
                 continue;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback);
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback,
+                            nearby, candidate.piece);
                 continue;
             }
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {

@@ -47,6 +47,44 @@ struct ColliderShape {
     float volume = 0;
 };
 
+// The still pieces of the world near one vehicle's short rays (its suspension rays), each with the
+// triangles or boxes of it those rays could meet, listed in the order Bullet's own searches visit
+// them. A ray then runs down a short list instead of the broadphase's and each piece's trees, and
+// meets exactly what those searches would have given it. The lists cover a region around the rays and
+// hold while the rays stay inside it and the broadphase's still set is as it was when they were made.
+struct NearbyStatics {
+    struct Triangle {
+        unsigned short low[3], high[3];  // the triangle's box as its mesh's tree quantises it
+        int part = 0, index = 0;
+        btVector3 corners[3];
+    };
+    struct Leaf {
+        btVector3 low, high;  // the child's box in its compound's frame
+        int child = 0;
+    };
+    struct Piece {
+        enum class Kind { Plain, Mesh, Compound };
+        const btBroadphaseProxy* proxy = nullptr;
+        Kind kind = Kind::Plain;
+        uint32_t first = 0, count = 0;  // its triangles or leaves
+    };
+
+    btVector3 low{0, 0, 0}, high{0, 0, 0};  // the region, in world space
+    // The filter the lists were made for.
+    int layerMask = 0;
+    bool hitTriggers = false;
+    RayTargets targets = RayTargets::All;
+    // The broadphase's still set and the world's own count of changes to what stands still, as they were.
+    const void* stillRoot = nullptr;
+    int stillLeaves = -1;
+    unsigned stillPath = 0;
+    uint64_t version = 0;
+    bool built = false;
+    std::vector<Piece> pieces;
+    std::vector<Triangle> triangles;
+    std::vector<Leaf> leaves;
+};
+
 // One Bullet collision object and what it stands for: a rigid body with
 // its colliders as one compound, a static collider, or a trigger.
 struct PhysicsObject {
@@ -78,6 +116,9 @@ struct PhysicsObject {
 
     // Velocities as the step began, for the speed at which contacts met.
     Vector3 preLinear, preAngular, preCenter;
+
+    // Body: what lies near its own short rays.
+    std::unique_ptr<NearbyStatics> nearby;
 
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
     bool movable() const { return kind == Kind::Body || body != nullptr; }
@@ -171,10 +212,17 @@ private:
     void AfterStep();
     void CollectContacts();
     Collider* ColliderAt(const PhysicsObject& object, int index) const;
-    // A ray against a compound's children, reported with each child's index.
+    // A ray against a compound's children, reported with each child's index; with a cached piece, only
+    // against the children listed for it.
     void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                      const btVector3& end, const btTransform& from, const btTransform& to,
-                     btCollisionWorld::RayResultCallback& callback);
+                     btCollisionWorld::RayResultCallback& callback, const NearbyStatics* nearby = nullptr,
+                     const NearbyStatics::Piece* piece = nullptr);
+    // The still pieces near a batch of short rays cast by a body, brought up to date; null when the
+    // batch does not qualify (long rays, no body, a broadphase still settling).
+    NearbyStatics* NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
+                             const btVector3& high);
+    void BuildNearby(NearbyStatics& nearby, const RayFilter& filter);
     bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
                  const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
@@ -221,7 +269,14 @@ private:
     uint64_t stepCount_ = 0;
 
     std::vector<Event> events_;
-    std::vector<const btBroadphaseProxy*> nearRay_;  // RayClosestEach's scratch list
+    // RayClosestEach's scratch list: what lies near the rays, with its cached piece if it has one.
+    struct RayCandidate {
+        const btBroadphaseProxy* proxy;
+        const NearbyStatics::Piece* piece;
+    };
+    std::vector<RayCandidate> nearRay_;
+    // Counts every change to what the broadphase's still set may hold: objects coming, going or moved.
+    uint64_t stillVersion_ = 0;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
