@@ -148,7 +148,7 @@ void Statistics::CalculateRaceTimes() {
 
 void Statistics::CheckForWrongway() {
     if (!target) return;
-    float angle = std::fabs(target->eulerAngles().y - transform()->eulerAngles().y);
+    float angle = std::fabs(target->rotation().eulerAngleY() - transform()->rotation().eulerAngleY());
     goingWrongway = wrongwayTimer >= 1;
     Rigidbody* body = GetComponent<Rigidbody>();
     float speed = body ? body->velocity().magnitude() : 0.0f;
@@ -161,7 +161,7 @@ void Statistics::CheckForWrongway() {
 void Statistics::CheckForRespawn() {
     if (finishedRace && knockedOut) return;
     RaceManager* race = RaceManager::instance;
-    float roll = transform()->localEulerAngles().z;
+    float roll = transform()->localRotation().eulerAngleZ();
     bool upsideDown = roll > 80 && roll < 280;
     if (upsideDown || (race->forceWrongwayRespawn && goingWrongway)) {
         reviveTimer += Time::deltaTime;

@@ -42,6 +42,9 @@ void WaypointCircuit::CachePositionsAndDistances() {
         distances[k] = accumulated;
         accumulated += (a->position() - b->position()).magnitude();
     }
+    distancesAscend_ = true;
+    for (size_t k = 1; k <= n; ++k)
+        if (!(distances[k] >= distances[k - 1])) distancesAscend_ = false;
 }
 
 Vector3 WaypointCircuit::GetRoutePosition(float dist) {
@@ -51,12 +54,18 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist) {
     const int n = numPoints;
     dist = Mathf::Repeat(dist, Length);
 
+    // The first node whose distance reaches dist (n when none does, as for a NaN dist).
     int point = n;
-    for (int k = 0; k <= n; ++k)
-        if (distances[k] >= dist) {
-            point = k;
-            break;
-        }
+    if (distancesAscend_ && dist == dist) {
+        auto found = std::lower_bound(distances.begin(), distances.begin() + n + 1, dist);
+        point = std::min(static_cast<int>(found - distances.begin()), n);
+    } else {
+        for (int k = 0; k <= n; ++k)
+            if (distances[k] >= dist) {
+                point = k;
+                break;
+            }
+    }
     p1n = (point - 1 + n) % n;
     p2n = point;
     i = Mathf::InverseLerp(distances[p1n], distances[p2n], dist);

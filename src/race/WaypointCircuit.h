@@ -46,4 +46,9 @@ public:
     void CachePositionsAndDistances();
     // Fills the list from the direct children, sorted by name as text.
     void AddWaypointsFromChildren();
+
+private:
+    // Whether the table's distances never go down (no missing node broke the run), so a
+    // query may halve its way to the node instead of walking from the first.
+    bool distancesAscend_ = false;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "MathAsserts.h"
 #include "platform/core/Quaternion.h"
@@ -85,6 +87,24 @@ TEST(QuaternionTest, EulerAnglesPickTheCanonicalTriple) {
         {{-90, 30, 10}, {270, 40, 0}},  // locked the other way: y + z
     };
     for (const Case& c : cases) ExpectSameAngles(Quaternion::Euler(c.input).eulerAngles(), c.expected, 2e-3f);
+}
+
+// The single angles stand in for eulerAngles() in per-frame checks that replays depend on: the same bits,
+// gimbal lock, unnormalized and zero quaternions included.
+TEST(QuaternionTest, SingleEulerAnglesAreThoseOfTheTripleToTheBit) {
+    std::vector<Quaternion> rotations = {Quaternion::identity, {0, 0, 0, 0}, {0.3f, -2, 0.5f, 4}, {0, 0, 0, -1}};
+    for (const Vector3& e : {Vector3{90, 30, 10}, Vector3{-90, 30, 10}, Vector3{89.99f, 40, 20},
+                             Vector3{0, -0.0001f, 0}, Vector3{100, 0, 0}, Vector3{180, 270, 90}, Vector3{0, 180, 0}})
+        rotations.push_back(Quaternion::Euler(e));
+    // And a spread over the whole sphere of orientations.
+    for (int k = 0; k < 500; ++k) rotations.push_back(Quaternion::Euler(k * 37.3f, k * -71.9f + 5, k * 13.7f - 100));
+    for (const Quaternion& q : rotations) {
+        SCOPED_TRACE(q.ToString());
+        const Vector3 all = q.eulerAngles();
+        const float y = q.eulerAngleY(), z = q.eulerAngleZ();
+        EXPECT_EQ(std::memcmp(&y, &all.y, sizeof y), 0) << y << " vs " << all.y;
+        EXPECT_EQ(std::memcmp(&z, &all.z, sizeof z), 0) << z << " vs " << all.z;
+    }
 }
 
 TEST(QuaternionTest, LookRotationAimsForwardAndKeepsUpUp) {

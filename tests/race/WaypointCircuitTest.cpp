@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/scene/GameObject.h"
 #include "race/RaceFixture.h"
 #include "race/WaypointCircuit.h"
@@ -68,6 +70,45 @@ TEST_F(WaypointCircuitTest, RoutePointFacesAlongTheRoute) {
     EXPECT_GT(route->GetRoutePoint(5).direction.z, 0.99f) << "the first side runs along +z";
     RoutePoint third = route->GetRoutePoint(25);
     EXPECT_LT(third.direction.z, -0.9f) << "the third side runs back along -z";
+}
+
+// A query's segment ends at the first node whose cumulative distance reaches the query: on a node that is
+// the node itself, and of nodes at the same spot the first. Uneven spacing, repeated nodes and a node that
+// has gone missing (whose table entry is left at 0) all keep that rule.
+TEST_F(WaypointCircuitTest, QueriesEndTheirSegmentAtTheFirstNodeThatReachesThem) {
+    auto firstReaching = [](const WaypointCircuit& route, float dist) {
+        for (int k = 0; k <= route.numPoints; ++k)
+            if (route.distances[k] >= dist) return k;
+        return route.numPoints;
+    };
+    const std::vector<Vector3> uneven = {{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 30}, {5, 0, 31}, {20, 0, 10}};
+    WaypointCircuit* route = MakeRoute(uneven);
+    WaypointCircuit* broken = MakeRoute(uneven);
+    Object::DestroyImmediate(broken->waypointList.items[3]->gameObject());
+    broken->CachePositionsAndDistances();
+    ASSERT_EQ(broken->distances[3], 0) << "the missing node leaves a hole in the table";
+
+    for (WaypointCircuit* r : {route, broken}) {
+        SCOPED_TRACE(r == route ? "whole" : "with a missing node");
+        const float length = r->distances.back();
+        std::vector<float> queries = {0, 0.5f, length, length - 0.01f, -0.01f, 3 * length + 0.2f};
+        for (size_t k = 0; k + 1 < r->distances.size(); ++k) {
+            const float d = r->distances[k];
+            queries.insert(queries.end(), {d, std::nextafter(d, -1.0f), std::nextafter(d, 1e9f), d + 0.1f});
+        }
+        for (float query : queries) {
+            SCOPED_TRACE(query);
+            r->GetRoutePosition(query);
+            const int n = r->numPoints, node = firstReaching(*r, Mathf::Repeat(query, length));
+            EXPECT_EQ(r->p2n, node % n);
+            EXPECT_EQ(r->p1n, (node - 1 + n) % n) << "the segment starts at the node before";
+        }
+    }
+    // On the repeated node the segment is the one that arrives there, a whole metre long.
+    route->GetRoutePosition(1);
+    EXPECT_EQ(route->p1n, 0);
+    EXPECT_EQ(route->p2n, 1);
+    EXPECT_FLOAT_EQ(route->i, 1);
 }
 
 TEST_F(WaypointCircuitTest, CatmullRomMeetsItsInnerControlPoints) {

@@ -45,31 +45,57 @@ float WrapDegrees(double degrees) {
 
 }  // namespace
 
+namespace {
+
+// The rotation matrix Ry * Rx * Rz of a quaternion, the entries eulerAngles reads: m12 = -sin(x),
+// m02 / m22 give y, m10 / m11 give z.
+struct EulerMatrix {
+    double m00, m02, m10, m11, m12, m20, m22, cosX;
+    bool valid;
+};
+
+EulerMatrix EulerMatrixOf(const Quaternion& q) {
+    EulerMatrix m{};
+    double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    m.valid = n != 0;
+    if (!m.valid) return m;
+    double qx = q.x / n, qy = q.y / n, qz = q.z / n, qw = q.w / n;
+    m.m00 = 1 - 2 * (qy * qy + qz * qz);
+    m.m02 = 2 * (qx * qz + qw * qy);
+    m.m10 = 2 * (qx * qy + qw * qz);
+    m.m11 = 1 - 2 * (qx * qx + qz * qz);
+    m.m12 = 2 * (qy * qz - qw * qx);
+    m.m20 = 2 * (qx * qz - qw * qy);
+    m.m22 = 1 - 2 * (qx * qx + qy * qy);
+    m.cosX = std::sqrt(m.m02 * m.m02 + m.m22 * m.m22);
+    return m;
+}
+
+// Below this cos(x) the float noise in m02, m22, m10 and m11 outweighs the angles they encode: treat it
+// as gimbal lock, where only y - z (x = 90) or y + z (x = -90) matters, and put all of it in y.
+bool GimbalLocked(const EulerMatrix& m) { return m.cosX < 5e-4; }
+
+double EulerY(const EulerMatrix& m) { return GimbalLocked(m) ? std::atan2(-m.m20, m.m00) : std::atan2(m.m02, m.m22); }
+
+double EulerZ(const EulerMatrix& m) { return GimbalLocked(m) ? 0 : std::atan2(m.m10, m.m11); }
+
+}  // namespace
+
 Vector3 Quaternion::eulerAngles() const {
-    double n = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
-    if (n == 0) return Vector3::zero;
-    double qx = x / n, qy = y / n, qz = z / n, qw = w / n;
-    // Entries of the rotation matrix Ry * Rx * Rz; m12 = -sin(x), m02 / m22 give y, m10 / m11 give z.
-    double m00 = 1 - 2 * (qy * qy + qz * qz);
-    double m02 = 2 * (qx * qz + qw * qy);
-    double m10 = 2 * (qx * qy + qw * qz);
-    double m11 = 1 - 2 * (qx * qx + qz * qz);
-    double m12 = 2 * (qy * qz - qw * qx);
-    double m20 = 2 * (qx * qz - qw * qy);
-    double m22 = 1 - 2 * (qx * qx + qy * qy);
-    double cosX = std::sqrt(m02 * m02 + m22 * m22);
-    double ex = std::atan2(-m12, cosX);
-    double ey, ez;
-    // Below this cos(x) the float noise in m02, m22, m10 and m11 outweighs the angles they encode: treat it
-    // as gimbal lock, where only y - z (x = 90) or y + z (x = -90) matters, and put all of it in y.
-    if (cosX < 5e-4) {
-        ey = std::atan2(-m20, m00);
-        ez = 0;
-    } else {
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
-    }
-    return {WrapDegrees(ex * kRad2Deg), WrapDegrees(ey * kRad2Deg), WrapDegrees(ez * kRad2Deg)};
+    EulerMatrix m = EulerMatrixOf(*this);
+    if (!m.valid) return Vector3::zero;
+    double ex = std::atan2(-m.m12, m.cosX);
+    return {WrapDegrees(ex * kRad2Deg), WrapDegrees(EulerY(m) * kRad2Deg), WrapDegrees(EulerZ(m) * kRad2Deg)};
+}
+
+float Quaternion::eulerAngleY() const {
+    EulerMatrix m = EulerMatrixOf(*this);
+    return m.valid ? WrapDegrees(EulerY(m) * kRad2Deg) : 0.0f;
+}
+
+float Quaternion::eulerAngleZ() const {
+    EulerMatrix m = EulerMatrixOf(*this);
+    return m.valid ? WrapDegrees(EulerZ(m) * kRad2Deg) : 0.0f;
 }
 
 Quaternion Quaternion::normalized() const { return Normalize(*this); }

@@ -20,6 +20,9 @@ struct Quaternion {
     // Angles that Euler() turns back into this rotation, each in [0, 360). x is kept within +-90 (as 0..90 and
     // 270..360); at gimbal lock (x = +-90) all yaw goes to y and z is 0.
     Vector3 eulerAngles() const;
+    // eulerAngles().y and .z to the bit, without working out the other two.
+    float eulerAngleY() const;
+    float eulerAngleZ() const;
     Quaternion normalized() const;
     // Angle in degrees (0..360) about a unit axis; identity gives angle 0 about right.
     void ToAngleAxis(float& angle, Vector3& axis) const;

@@ -4,11 +4,6 @@
 
 #include "platform/core/TextFormat.h"
 
-Vector3 Vector3::normalized() const {
-    float length = magnitude();
-    return length > 1e-5f ? *this / length : zero;
-}
-
 float& Vector3::operator[](int index) {
     assert(index >= 0 && index < 3);
     return index == 0 ? x : (index == 1 ? y : z);

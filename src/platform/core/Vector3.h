@@ -99,3 +99,9 @@ inline constexpr Vector3 Vector3::left{-1, 0, 0};
 inline constexpr Vector3 Vector3::right{1, 0, 0};
 inline constexpr Vector3 Vector3::forward{0, 0, 1};
 inline constexpr Vector3 Vector3::back{0, 0, -1};
+
+// Inline: every ray, wheel and steering sum normalizes something.
+inline Vector3 Vector3::normalized() const {
+    float length = magnitude();
+    return length > 1e-5f ? *this / length : zero;
+}
