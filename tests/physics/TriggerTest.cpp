@@ -113,6 +113,22 @@ TEST_F(TriggerTest, StaticCollidersDoNotTouchTriggers) {
     EXPECT_EQ(zone->enters, 0);
 }
 
+// A still trigger is only ever moved through its transform; a body that has gone to sleep still notices.
+TEST_F(TriggerTest, TriggerMovedOntoASleepingBodyAndAwayEntersAndLeaves) {
+    ContactListener* zone = MakeTrigger("Zone", Vector3(0, 0, 30), Vector3(2, 2, 2));
+    GameObject* box = MakeBox("Box", Vector3(0, 0, 0), Vector3(1, 1, 1), 1);
+    box->GetComponent<Rigidbody>()->useGravity = false;
+    RunSeconds(3, kStep);
+    ASSERT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_EQ(zone->enters, 0);
+    zone->transform()->SetPosition(Vector3(0, 0, 0.5f));
+    Step(2, kStep);
+    EXPECT_EQ(zone->journal, (std::vector<std::string>{"enter:Box"}));
+    zone->transform()->SetPosition(Vector3(0, 0, -30));
+    Step(2, kStep);
+    EXPECT_EQ(zone->journal, (std::vector<std::string>{"enter:Box", "exit:Box"}));
+}
+
 TEST_F(TriggerTest, TriggerCarriedByABodyMovesWithIt) {
     ContactListener* zone = MakeTrigger("Zone", Vector3(0, 0, 10), Vector3(2, 2, 2));
     GameObject* racer = GameObject::Create("Racer");
