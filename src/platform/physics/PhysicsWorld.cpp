@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -796,7 +797,8 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
     // evenly spread as they can be: the least-squares answer of
     // sum w = M, sum w x = 0, sum w z = 0.
     btTransform inverse = object.rigid()->getWorldTransform().inverse();
-    std::vector<btVector3> rows(count);
+    std::vector<btVector3>& rows = sprungRows_;
+    rows.resize(count);
     btMatrix3x3 normal(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < count; ++i) {
         WheelCollider* wheel = object.wheels[i];
@@ -808,7 +810,8 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
     btScalar trace = normal[0][0] + normal[1][1] + normal[2][2];
     for (int d = 0; d < 3; ++d) normal[d][d] += 1e-4f * (trace + 1);
     btVector3 y = normal.inverse() * btVector3(mass, 0, 0);
-    std::vector<float> weights(count);
+    std::vector<float>& weights = sprungWeights_;
+    weights.resize(count);
     float total = 0;
     for (size_t i = 0; i < count; ++i) {
         weights[i] = std::max(0.0f, static_cast<float>(rows[i].dot(y)));
@@ -1019,7 +1022,8 @@ void PhysicsWorld::DeliverEvents() {
     delivering_ = true;
     // Callbacks may switch colliders off, which queues more events; they run in this same pass.
     for (size_t i = 0; i < events_.size(); ++i) {
-        Event event = events_[i];
+        // Out of the list first: a callback that queues more events may move the list.
+        Event event = std::move(events_[i]);
         Deliver(event);
     }
     events_.clear();
@@ -1030,7 +1034,8 @@ void PhysicsWorld::Deliver(const Event& event) {
     Collider* self = event.self.get();
     Collider* other = event.other.get();
     if (!self || !other) return;
-    std::vector<Ref<Behaviour>> listeners;
+    std::vector<Ref<Behaviour>>& listeners = listeners_;
+    listeners.clear();
     auto listen = [&](const GameObject* object) {
         if (!object || !object->activeInHierarchy()) return;
         for (const auto& component : object->components())
@@ -1059,6 +1064,7 @@ void PhysicsWorld::Deliver(const Event& event) {
                 break;
         }
     }
+    listeners.clear();
 }
 
 // --- queries -------------------------------------------------------------------------
@@ -1466,7 +1472,14 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
-        const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
+        // The ray as transforms, for Bullet's own single-object test; most pieces never need them.
+        std::optional<btTransform> from, to;
+        auto transforms = [&] {
+            if (!from) {
+                from.emplace(btQuaternion::getIdentity(), start);
+                to.emplace(btQuaternion::getIdentity(), end);
+            }
+        };
         ClosestRay callback(filter);
         const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
         auto rayAt = [&](const RayCandidate& candidate) {
@@ -1507,7 +1520,8 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 return;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback,
+                transforms();
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, *from, *to, callback,
                             nearby, candidate.piece);
                 return;
             }
@@ -1522,7 +1536,8 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 }
                 return;
             }
-            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), shape,
+            transforms();
+            btCollisionWorld::rayTestSingle(*from, *to, const_cast<btCollisionObject*>(object), shape,
                                             object->getWorldTransform(), callback);
         };
         // Terrain pieces wait until the rest have had their turn: the ray often ends on the road

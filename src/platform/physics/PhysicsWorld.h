@@ -284,6 +284,9 @@ private:
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
+    std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
+    std::vector<float> sprungWeights_;
+    std::vector<Ref<Behaviour>> listeners_;  // Deliver's
     bool delivering_ = false;
 
     friend class WheelCollider;
