@@ -1,8 +1,12 @@
+#include <cmath>
+
 #include "PhysicsTestScene.h"
 #include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/Terrain.h"
+#include "platform/physics/TerrainCollider.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
@@ -272,9 +276,9 @@ TEST_F(RaycastTest, ABatchOfShortRaysMeetsMeshesAndLongCompoundsAsLoneRaysDo) {
 }
 
 TEST_F(RaycastTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndTheTrackChanges) {
-    // A body's short rays remember the still pieces round them; rays from nowhere in particular
-    // search afresh. Both must give the same answers, to the last bit, wherever the body goes and
-    // whatever happens to the track meanwhile.
+    // A body's short rays remember the still pieces round them (and leave out the terrain where they
+    // pass above it); rays from nowhere in particular search afresh. Both must give the same answers,
+    // to the last bit, wherever the body goes and whatever happens to the track meanwhile.
     std::vector<Vector3> vertices;
     std::vector<int> triangles;
     for (int z = 0; z <= 20; ++z)
@@ -290,6 +294,18 @@ TEST_F(RaycastTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndTheTrackC
     auto* blocks = barrier->AddComponent<CompoundBoxCollider>();
     for (int i = 0; i < 40; ++i)
         blocks->AddBox(Vector3(21, 0.5f + 0.01f * i, 1.0f * i + 0.5f), Quaternion::identity, Vector3(1, 1, 1));
+    // Rolling ground round and under it all, above the grid in places and below it in others.
+    GameObject* hills = GameObject::Create("Hills");
+    hills->transform()->SetPosition(Vector3(-2, -0.3f, -2));
+    Terrain* terrain = hills->AddComponent<Terrain>();
+    terrain->size = Vector3(26, 1.2f, 44);
+    const int samples = 23;
+    std::vector<float> heights(samples * samples);
+    for (int z = 0; z < samples; ++z)
+        for (int x = 0; x < samples; ++x)
+            heights[z * samples + x] = 0.25f + 0.2f * std::sin(0.9f * x) * std::cos(0.7f * z);
+    terrain->SetHeights(samples, heights);
+    hills->AddComponent<TerrainCollider>();
     GameObject* car = MakeBox("Car", Vector3(0, 30, 0), Vector3::one, 1000);
     Rigidbody* body = car->GetComponent<Rigidbody>();
     body->SetIsKinematic(true);
@@ -340,7 +356,8 @@ TEST_F(RaycastTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndTheTrackC
     EXPECT_EQ(moved[0].result.collider, blocks);
     EXPECT_NEAR(moved[0].result.point.y, 1.5f + 0.13f, 1e-4f) << "block 13, raised by the move";
     onBarrier = compare(Vector3(21.8f, 0, 12.2f), "where the barrier was");
-    EXPECT_FALSE(onBarrier[0].hit);
+    ASSERT_TRUE(onBarrier[0].hit);
+    EXPECT_EQ(onBarrier[0].result.collider->gameObject(), hills);
 
     GameObject* crate = GameObject::Create("Crate");
     crate->transform()->SetPosition(Vector3(5.2f, 0.75f, 8.7f));

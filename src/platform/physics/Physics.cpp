@@ -61,10 +61,12 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 
 void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int layerMask,
                           QueryTriggerInteraction triggers, RayTargets targets) {
-    std::vector<PhysicsWorld::RaySegment> segments;
-    std::vector<size_t> asked;
-    segments.reserve(rays.size());
-    asked.reserve(rays.size());
+    // Kept between calls: every AI driver casts a batch or two each frame.
+    static std::vector<PhysicsWorld::RaySegment> segments;
+    static std::vector<size_t> asked;
+    static std::vector<PhysicsWorld::RayResult> results;
+    segments.clear();
+    asked.clear();
     PhysicsWorld::RayFilter filter;
     for (size_t k = 0; k < rays.size(); ++k) {
         RayQuery& ray = rays[k];
@@ -79,7 +81,7 @@ void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int
     PhysicsWorld* world = PhysicsWorld::Get();
     filter.ignore = world->BodyObject(ignore);
     filter.targets = targets;
-    std::vector<PhysicsWorld::RayResult> results(segments.size());
+    results.assign(segments.size(), PhysicsWorld::RayResult{});
     world->RayClosestEach(segments, filter, results);
     for (size_t i = 0; i < asked.size(); ++i) {
         RayQuery& ray = rays[asked[i]];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -140,9 +141,11 @@ public:
         hit = RecordOf(result, normalInWorldSpace);
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
+        ++taken;
         return result.m_hitFraction;
     }
     RayHitRecord hit;
+    int taken = 0;  // how many hits were the nearest so far when they came
 
 private:
     const PhysicsWorld::RayFilter& filter_;
@@ -807,7 +810,8 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
     // evenly spread as they can be: the least-squares answer of
     // sum w = M, sum w x = 0, sum w z = 0.
     btTransform inverse = object.rigid()->getWorldTransform().inverse();
-    std::vector<btVector3> rows(count);
+    std::vector<btVector3>& rows = sprungRows_;
+    rows.resize(count);
     btMatrix3x3 normal(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < count; ++i) {
         WheelCollider* wheel = object.wheels[i];
@@ -819,7 +823,8 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
     btScalar trace = normal[0][0] + normal[1][1] + normal[2][2];
     for (int d = 0; d < 3; ++d) normal[d][d] += 1e-4f * (trace + 1);
     btVector3 y = normal.inverse() * btVector3(mass, 0, 0);
-    std::vector<float> weights(count);
+    std::vector<float>& weights = sprungWeights_;
+    weights.resize(count);
     float total = 0;
     for (size_t i = 0; i < count; ++i) {
         weights[i] = std::max(0.0f, static_cast<float>(rows[i].dot(y)));
@@ -1030,7 +1035,8 @@ void PhysicsWorld::DeliverEvents() {
     delivering_ = true;
     // Callbacks may switch colliders off, which queues more events; they run in this same pass.
     for (size_t i = 0; i < events_.size(); ++i) {
-        Event event = events_[i];
+        // Out of the list first: a callback that queues more events may move the list.
+        Event event = std::move(events_[i]);
         Deliver(event);
     }
     events_.clear();
@@ -1041,7 +1047,8 @@ void PhysicsWorld::Deliver(const Event& event) {
     Collider* self = event.self.get();
     Collider* other = event.other.get();
     if (!self || !other) return;
-    std::vector<Ref<Behaviour>> listeners;
+    std::vector<Ref<Behaviour>>& listeners = listeners_;
+    listeners.clear();
     auto listen = [&](const GameObject* object) {
         if (!object || !object->activeInHierarchy()) return;
         for (const auto& component : object->components())
@@ -1070,6 +1077,7 @@ void PhysicsWorld::Deliver(const Event& event) {
                 break;
         }
     }
+    listeners.clear();
 }
 
 // --- queries -------------------------------------------------------------------------
@@ -1168,6 +1176,11 @@ constexpr float kNearbyMargin = 2;
 constexpr float kNearbySpan = 8;
 // Rounding slack when the region is carried into a piece's own frame.
 constexpr float kNearbySlack = 0.05f;
+// The side of a ground cell of a terrain piece, and how far above a cell's highest triangle a ray
+// must stay to be sure of missing the terrain there (a triangle accepts hits a fraction of a
+// millimetre past its edges).
+constexpr float kGroundCell = 0.5f;
+constexpr float kGroundClearance = 0.05f;
 
 // The box in `pose`'s frame around a world-space box.
 void LocalBox(const btTransform& pose, const btVector3& low, const btVector3& high, btVector3& localLow,
@@ -1255,6 +1268,71 @@ void NearLeaves(const btCompoundShape& compound, const btVector3& low, const btV
     }
 }
 
+// The ground cell along one axis of a world coordinate, from the grid's corner.
+int CellOf(float coordinate, float corner) { return static_cast<int>(std::floor((coordinate - corner) / kGroundCell)); }
+
+// The grid of ground cells of a terrain piece over the region: each cell holds the highest corner of
+// the terrain's triangles over it (or nothing), all in world space.
+void NearGround(const btCollisionObject& object, const btConcaveShape& shape, NearbyStatics& nearby,
+                NearbyStatics::Piece& piece) {
+    piece.cornerX = nearby.low.x();
+    piece.cornerZ = nearby.low.z();
+    piece.columns = static_cast<int>(std::ceil((nearby.high.x() - nearby.low.x()) / kGroundCell)) + 1;
+    piece.rows = static_cast<int>(std::ceil((nearby.high.z() - nearby.low.z()) / kGroundCell)) + 1;
+    piece.first = static_cast<uint32_t>(nearby.ground.size());
+    piece.count = static_cast<uint32_t>(piece.columns * piece.rows);
+    nearby.ground.resize(nearby.ground.size() + piece.count, -BT_LARGE_FLOAT);
+
+    struct Mark final : btTriangleCallback {
+        const btTransform& pose;
+        NearbyStatics::Piece& piece;
+        float* cells;
+        Mark(const btTransform& p, NearbyStatics::Piece& into, float* ground) : pose(p), piece(into), cells(ground) {}
+        void processTriangle(btVector3* triangle, int, int) override {
+            btVector3 low = pose * triangle[0], high = low;
+            for (int j = 1; j < 3; ++j) {
+                const btVector3 corner = pose * triangle[j];
+                low.setMin(corner);
+                high.setMax(corner);
+            }
+            const int x0 = std::max(0, CellOf(low.x() - kNearbySlack, piece.cornerX));
+            const int z0 = std::max(0, CellOf(low.z() - kNearbySlack, piece.cornerZ));
+            const int x1 = std::min(piece.columns - 1, CellOf(high.x() + kNearbySlack, piece.cornerX));
+            const int z1 = std::min(piece.rows - 1, CellOf(high.z() + kNearbySlack, piece.cornerZ));
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) {
+                    float& cell = cells[z * piece.columns + x];
+                    cell = std::max(cell, static_cast<float>(high.y()));
+                }
+        }
+    } mark(object.getWorldTransform(), piece, nearby.ground.data() + piece.first);
+    // Every triangle under the region, however high or low: the terrain's own search skips
+    // triangles outside the box's height range.
+    btVector3 localLow, localHigh;
+    LocalBox(object.getWorldTransform(), nearby.low, nearby.high, localLow, localHigh);
+    localLow.setY(-1e6f);
+    localHigh.setY(1e6f);
+    shape.processAllTriangles(&mark, localLow, localHigh);
+}
+
+// Whether the part of a ray up to `reach` (a fraction of it) passes above every triangle of a terrain
+// piece, so that the terrain cannot meet it there.
+bool AboveGround(const NearbyStatics& nearby, const NearbyStatics::Piece& piece, const btVector3& start,
+                 const btVector3& end, btScalar reach) {
+    const btVector3 stop = start.lerp(end, reach);
+    const btScalar lowest = std::min(start.y(), stop.y());
+    const int x0 = CellOf(std::min(start.x(), stop.x()) - kNearbySlack, piece.cornerX);
+    const int z0 = CellOf(std::min(start.z(), stop.z()) - kNearbySlack, piece.cornerZ);
+    const int x1 = CellOf(std::max(start.x(), stop.x()) + kNearbySlack, piece.cornerX);
+    const int z1 = CellOf(std::max(start.z(), stop.z()) + kNearbySlack, piece.cornerZ);
+    if (x0 < 0 || z0 < 0 || x1 >= piece.columns || z1 >= piece.rows) return false;
+    const float* cells = nearby.ground.data() + piece.first;
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+            if (!(lowest > cells[z * piece.columns + x] + kGroundClearance)) return false;
+    return true;
+}
+
 }  // namespace
 
 NearbyStatics* PhysicsWorld::NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
@@ -1301,6 +1379,7 @@ void PhysicsWorld::BuildNearby(NearbyStatics& nearby, const RayFilter& filter) {
     nearby.pieces.clear();
     nearby.triangles.clear();
     nearby.leaves.clear();
+    nearby.ground.clear();
 
     // The still set's objects in the region, in the order of the broadphase's own box search.
     struct Collect final : btDbvt::ICollide {
@@ -1341,6 +1420,9 @@ void PhysicsWorld::BuildNearby(NearbyStatics& nearby, const RayFilter& filter) {
             piece.first = static_cast<uint32_t>(nearby.leaves.size());
             NearLeaves(compound, localLow, localHigh, nearby.leaves, treeStack_);
             piece.count = static_cast<uint32_t>(nearby.leaves.size()) - piece.first;
+        } else if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+            piece.kind = NearbyStatics::Piece::Kind::Terrain;
+            NearGround(*object, *static_cast<const btConcaveShape*>(shape), nearby, piece);
         }
     }
 }
@@ -1403,16 +1485,23 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
-        const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
+        // The ray as transforms, for Bullet's own single-object test; most pieces never need them.
+        std::optional<btTransform> from, to;
+        auto transforms = [&] {
+            if (!from) {
+                from.emplace(btQuaternion::getIdentity(), start);
+                to.emplace(btQuaternion::getIdentity(), end);
+            }
+        };
         ClosestRay callback(filter);
         const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
-        for (const RayCandidate& candidate : nearRay_) {
+        auto rayAt = [&](const RayCandidate& candidate) {
             const btBroadphaseProxy* proxy = candidate.proxy;
             btScalar along = 1;
             btVector3 faceNormal;
             // The broadphase's own test before the shape's: the ray must cross the object's box.
-            if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) continue;
-            if (along > callback.m_closestHitFraction) continue;
+            if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) return;
+            if (along > callback.m_closestHitFraction) return;
             auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             const btCollisionShape* shape = object->getCollisionShape();
             if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
@@ -1438,15 +1527,16 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                         btVector3 corners[3] = {triangle.corners[0], triangle.corners[1], triangle.corners[2]};
                         triangles.processTriangle(corners, triangle.part, triangle.index);
                     }
-                    continue;
+                    return;
                 }
                 static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
-                continue;
+                return;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, from, to, callback,
+                transforms();
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, *from, *to, callback,
                             nearby, candidate.piece);
-                continue;
+                return;
             }
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
                 btScalar fraction;
@@ -1457,10 +1547,43 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                     btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
                     callback.addSingleResult(hit, true);
                 }
+                return;
+            }
+            transforms();
+            btCollisionWorld::rayTestSingle(*from, *to, const_cast<btCollisionObject*>(object), shape,
+                                            object->getWorldTransform(), callback);
+        };
+        // Terrain pieces wait until the rest have had their turn: the ray often ends on the road
+        // before it could reach the ground beneath, and then the terrain need not be searched at all.
+        // The nearest hit is the same in any order as long as, at equal distances, the piece first in
+        // the list still wins, as it does when the pieces go in turn.
+        size_t nearest = nearRay_.size();  // the candidate that gave the nearest hit so far
+        size_t waiting = 0;
+        for (size_t i = 0; i < nearRay_.size(); ++i) {
+            const RayCandidate& candidate = nearRay_[i];
+            if (candidate.piece && candidate.piece->kind == NearbyStatics::Piece::Kind::Terrain) {
+                ++waiting;
                 continue;
             }
-            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), shape,
-                                            object->getWorldTransform(), callback);
+            const int taken = callback.taken;
+            rayAt(candidate);
+            if (callback.taken != taken) nearest = i;
+        }
+        for (size_t i = 0; waiting > 0 && i < nearRay_.size(); ++i) {
+            const RayCandidate& candidate = nearRay_[i];
+            if (!candidate.piece || candidate.piece->kind != NearbyStatics::Piece::Kind::Terrain) continue;
+            --waiting;
+            const btScalar closest = callback.m_closestHitFraction;
+            // A piece before the nearest one in the list would have taken a hit at the same distance.
+            const btScalar reach = nearest < i || nearest == nearRay_.size() ? closest : std::nextafter(closest, 2.0f);
+            if (AboveGround(*nearby, *candidate.piece, start, end, reach)) continue;
+            const int taken = callback.taken;
+            callback.m_closestHitFraction = reach;
+            rayAt(candidate);
+            if (callback.taken != taken)
+                nearest = i;
+            else
+                callback.m_closestHitFraction = closest;
         }
         if (!callback.hasHit()) continue;
         const RayHitRecord& hit = callback.hit;

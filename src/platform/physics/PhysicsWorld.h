@@ -63,10 +63,13 @@ struct NearbyStatics {
         int child = 0;
     };
     struct Piece {
-        enum class Kind { Plain, Mesh, Compound };
+        enum class Kind { Plain, Mesh, Compound, Terrain };
         const btBroadphaseProxy* proxy = nullptr;
         Kind kind = Kind::Plain;
-        uint32_t first = 0, count = 0;  // its triangles or leaves
+        uint32_t first = 0, count = 0;  // its triangles, leaves or ground cells
+        // Terrain: a grid of ground cells over the region, each with the height no triangle over it rises above.
+        float cornerX = 0, cornerZ = 0;
+        int columns = 0, rows = 0;
     };
 
     btVector3 low{0, 0, 0}, high{0, 0, 0};  // the region, in world space
@@ -83,6 +86,7 @@ struct NearbyStatics {
     std::vector<Piece> pieces;
     std::vector<Triangle> triangles;
     std::vector<Leaf> leaves;
+    std::vector<float> ground;
 };
 
 // One Bullet collision object and what it stands for: a rigid body with
@@ -280,6 +284,9 @@ private:
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
+    std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
+    std::vector<float> sprungWeights_;
+    std::vector<Ref<Behaviour>> listeners_;  // Deliver's
     bool delivering_ = false;
 
     friend class WheelCollider;
