@@ -46,19 +46,15 @@ void Transform::SetLocalScale(const Vector3& scale) {
     MarkChanged();
 }
 
-Vector3 Transform::position() const {
-    if (!(known_ & kWorldPosition)) {
-        worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-        known_ |= kWorldPosition;
-    }
+Vector3 Transform::WorkOutPosition() const {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    known_ |= kWorldPosition;
     return worldPosition_;
 }
 
-Quaternion Transform::rotation() const {
-    if (!(known_ & kWorldRotation)) {
-        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-        known_ |= kWorldRotation;
-    }
+Quaternion Transform::WorkOutRotation() const {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    known_ |= kWorldRotation;
     return worldRotation_;
 }
 

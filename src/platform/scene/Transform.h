@@ -25,8 +25,8 @@ public:
     void SetLocalScale(const Vector3& scale);
     void SetLocalEulerAngles(const Vector3& euler) { SetLocalRotation(Quaternion::Euler(euler)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const { return (known_ & kWorldPosition) ? worldPosition_ : WorkOutPosition(); }
+    Quaternion rotation() const { return (known_ & kWorldRotation) ? worldRotation_ : WorkOutRotation(); }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& position);
@@ -93,6 +93,8 @@ private:
     // rotation, which only a new local rotation changes.
     enum : uint8_t { kWorldPosition = 1, kWorldRotation = 2, kInverseLocalRotation = 4 };
     const Quaternion& inverseLocalRotation() const;
+    Vector3 WorkOutPosition() const;
+    Quaternion WorkOutRotation() const;
     mutable uint8_t known_ = 0;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
