@@ -86,13 +86,17 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
-    Vector3 local = localRotation_ * Vector3::Scale(localScale_, point) + localPosition_;
-    return parent_ ? parent_->TransformPoint(local) : local;
+    Vector3 p = point;
+    for (const Transform* node = this; node; node = node->parent_)
+        p = node->localRotation_ * Vector3::Scale(node->localScale_, p) + node->localPosition_;
+    return p;
 }
 
 Vector3 Transform::TransformVector(const Vector3& vector) const {
-    Vector3 local = localRotation_ * Vector3::Scale(localScale_, vector);
-    return parent_ ? parent_->TransformVector(local) : local;
+    Vector3 v = vector;
+    for (const Transform* node = this; node; node = node->parent_)
+        v = node->localRotation_ * Vector3::Scale(node->localScale_, v);
+    return v;
 }
 
 namespace {
