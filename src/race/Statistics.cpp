@@ -148,11 +148,16 @@ void Statistics::CalculateRaceTimes() {
 
 void Statistics::CheckForWrongway() {
     if (!target) return;
-    float angle = std::fabs(target->rotation().eulerAngleY() - transform()->rotation().eulerAngleY());
     goingWrongway = wrongwayTimer >= 1;
     Rigidbody* body = GetComponent<Rigidbody>();
     float speed = body ? body->velocity().magnitude() : 0.0f;
-    if (angle >= 120 && angle <= 230 && speed >= 5)
+    // The headings only matter at speed.
+    bool facingBack = false;
+    if (speed >= 5) {
+        float angle = std::fabs(target->rotation().eulerAngleY() - transform()->rotation().eulerAngleY());
+        facingBack = angle >= 120 && angle <= 230;
+    }
+    if (facingBack)
         wrongwayTimer += Time::deltaTime;
     else
         wrongwayTimer = 0;

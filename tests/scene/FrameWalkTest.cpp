@@ -5,6 +5,7 @@
 
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "support/EngineTest.h"
 #include "support/TestBehaviours.h"
 
@@ -120,6 +121,30 @@ TEST_F(FrameWalkTest, BehaviourSwitchedOnMidFrameStartsBeforeItsFirstCallback) {
         Object::DestroyImmediate(object);
         Object::DestroyImmediate(GameObject::Find("switch"));
     }
+}
+
+// The walks keep their copies of the behaviour lists from frame to frame; a walk started from inside
+// another must not disturb the outer one's copy.
+TEST_F(FrameWalkTest, AWalkInsideAWalkLeavesTheOuterWalkWhole) {
+    struct Nester : LateOnly {
+        void Update() override {
+            Journal().push_back(label + ".Update");
+            World::Get().RunLateUpdates();
+        }
+    };
+    GameObject::Create("a")->AddComponent<LateAndUpdate>()->label = "a";
+    GameObject::Create("b")->AddComponent<LateOnly>()->label = "b";  // in one list only
+    GameObject::Create("n")->AddComponent<Nester>()->label = "n";
+    GameObject::Create("z")->AddComponent<LateAndUpdate>()->label = "z";
+    Step(1, 0.01f);
+    Journal().clear();
+    Step(1, 0.01f);
+    const std::vector<std::string> late = {"a.LateUpdate", "b.LateUpdate", "n.LateUpdate", "z.LateUpdate"};
+    std::vector<std::string> expected = {"a.Update", "n.Update"};
+    expected.insert(expected.end(), late.begin(), late.end());
+    expected.push_back("z.Update");
+    expected.insert(expected.end(), late.begin(), late.end());
+    EXPECT_EQ(Journal(), expected);
 }
 
 TEST_F(FrameWalkTest, SearchesByTypeFollowActivityAndNewComponents) {

@@ -27,6 +27,13 @@ Quaternion FreshRotation(const Transform* t) {
     return rotation;
 }
 
+Vector3 FreshInversePoint(const Transform* t, const Vector3& point) {
+    Vector3 inParent = t->parent() ? FreshInversePoint(t->parent(), point) : point;
+    Vector3 v = Quaternion::Inverse(t->localRotation()) * (inParent - t->localPosition());
+    Vector3 s = t->localScale();
+    return {s.x == 0 ? 0 : v.x / s.x, s.y == 0 ? 0 : v.y / s.y, s.z == 0 ? 0 : v.z / s.z};
+}
+
 template <class T>
 bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
@@ -61,6 +68,8 @@ protected:
             SCOPED_TRACE(when + ": " + t->gameObject()->name);
             EXPECT_TRUE(SameBits(t->position(), FreshPosition(t))) << t->position().ToString();
             EXPECT_TRUE(SameBits(t->rotation(), FreshRotation(t))) << t->rotation().ToString();
+            const Vector3 point{3, -1, 8};
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(point), FreshInversePoint(t, point)));
         }
     }
 
@@ -95,6 +104,11 @@ TEST_F(TransformPoseTest, RememberedPosesFollowEveryChangeAboveAndBelow) {
         {"mid local position",
          [](auto& f) {
              f.mid->SetLocalPosition({0, -3, 0});
+         }},
+        {"mid local rotation", [](auto& f) { f.mid->SetLocalRotation(Quaternion::Euler(40, 0, -20)); }},
+        {"leaf rotated in place",
+         [](auto& f) {
+             f.leaf->Rotate({15, 0, 5});
          }},
         {"leaf translated",
          [](auto& f) {

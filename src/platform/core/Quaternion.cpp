@@ -207,12 +207,6 @@ Quaternion Quaternion::LerpUnclamped(const Quaternion& a, const Quaternion& b, f
     return Normalize(Sum(Scaled(a, 1.0f - t), Scaled(target, t)));
 }
 
-Quaternion Quaternion::Inverse(const Quaternion& rotation) {
-    float sqrLength = Dot(rotation, rotation);
-    if (sqrLength == 0) return identity;
-    return Scaled({-rotation.x, -rotation.y, -rotation.z, rotation.w}, 1.0f / sqrLength);
-}
-
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
     float angle = Angle(from, to);
     if (angle == 0) return to;

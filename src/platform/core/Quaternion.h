@@ -80,3 +80,11 @@ struct Quaternion {
 };
 
 inline constexpr Quaternion Quaternion::identity{0, 0, 0, 1};
+
+// Inline: every move between world and local space inverts a rotation.
+inline Quaternion Quaternion::Inverse(const Quaternion& rotation) {
+    float sqrLength = Dot(rotation, rotation);
+    if (sqrLength == 0) return identity;
+    float scale = 1.0f / sqrLength;
+    return {-rotation.x * scale, -rotation.y * scale, -rotation.z * scale, rotation.w * scale};
+}

@@ -13,13 +13,21 @@ void Transform::Reflect(TypeBuilder<Transform>&) {}
 
 void Transform::MarkChanged() {
     hasChanged = true;
-    worldPoseKnown_ = 0;
+    known_ &= kInverseLocalRotation;
     for (Transform* child : children_) child->MarkChanged();
 }
 
 void Transform::ForgetWorldPose() {
-    worldPoseKnown_ = 0;
+    known_ = 0;
     for (Transform* child : children_) child->ForgetWorldPose();
+}
+
+const Quaternion& Transform::inverseLocalRotation() const {
+    if (!(known_ & kInverseLocalRotation)) {
+        inverseLocalRotation_ = Quaternion::Inverse(localRotation_);
+        known_ |= kInverseLocalRotation;
+    }
+    return inverseLocalRotation_;
 }
 
 void Transform::SetLocalPosition(const Vector3& position) {
@@ -29,6 +37,7 @@ void Transform::SetLocalPosition(const Vector3& position) {
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
     localRotation_ = rotation.normalized();
+    known_ &= ~kInverseLocalRotation;
     MarkChanged();
 }
 
@@ -37,19 +46,15 @@ void Transform::SetLocalScale(const Vector3& scale) {
     MarkChanged();
 }
 
-Vector3 Transform::position() const {
-    if (!(worldPoseKnown_ & kWorldPosition)) {
-        worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-        worldPoseKnown_ |= kWorldPosition;
-    }
+Vector3 Transform::WorkOutPosition() const {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    known_ |= kWorldPosition;
     return worldPosition_;
 }
 
-Quaternion Transform::rotation() const {
-    if (!(worldPoseKnown_ & kWorldRotation)) {
-        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-        worldPoseKnown_ |= kWorldRotation;
-    }
+Quaternion Transform::WorkOutRotation() const {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    known_ |= kWorldRotation;
     return worldRotation_;
 }
 
@@ -71,6 +76,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
     // pose, which both read, does not depend on this transform.
     localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation).normalized();
+    known_ &= ~kInverseLocalRotation;
     MarkChanged();
 }
 
@@ -80,13 +86,17 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
-    Vector3 local = localRotation_ * Vector3::Scale(localScale_, point) + localPosition_;
-    return parent_ ? parent_->TransformPoint(local) : local;
+    Vector3 p = point;
+    for (const Transform* node = this; node; node = node->parent_)
+        p = node->localRotation_ * Vector3::Scale(node->localScale_, p) + node->localPosition_;
+    return p;
 }
 
 Vector3 Transform::TransformVector(const Vector3& vector) const {
-    Vector3 local = localRotation_ * Vector3::Scale(localScale_, vector);
-    return parent_ ? parent_->TransformVector(local) : local;
+    Vector3 v = vector;
+    for (const Transform* node = this; node; node = node->parent_)
+        v = node->localRotation_ * Vector3::Scale(node->localScale_, v);
+    return v;
 }
 
 namespace {
@@ -100,7 +110,7 @@ Vector3 InverseScale(const Vector3& v, const Vector3& scale) {
 
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformPoint(point) : point;
-    return InverseScale(Quaternion::Inverse(localRotation_) * (inParent - localPosition_), localScale_);
+    return InverseScale(inverseLocalRotation() * (inParent - localPosition_), localScale_);
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
@@ -109,7 +119,7 @@ Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
 
 Vector3 Transform::InverseTransformVector(const Vector3& vector) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformVector(vector) : vector;
-    return InverseScale(Quaternion::Inverse(localRotation_) * inParent, localScale_);
+    return InverseScale(inverseLocalRotation() * inParent, localScale_);
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {

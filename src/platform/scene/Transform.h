@@ -25,8 +25,8 @@ public:
     void SetLocalScale(const Vector3& scale);
     void SetLocalEulerAngles(const Vector3& euler) { SetLocalRotation(Quaternion::Euler(euler)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const { return (known_ & kWorldPosition) ? worldPosition_ : WorkOutPosition(); }
+    Quaternion rotation() const { return (known_ & kWorldRotation) ? worldRotation_ : WorkOutRotation(); }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& position);
@@ -79,7 +79,7 @@ public:
 private:
     friend class World;
     void MarkChanged();
-    // Forgets the world pose of this transform and its descendants.
+    // Forgets the remembered poses of this transform and its descendants.
     void ForgetWorldPose();
 
     Vector3 localPosition_ = Vector3::zero;
@@ -89,9 +89,14 @@ private:
     std::vector<Transform*> children_;
 
     // The world position and rotation, worked out on first use after a change of this transform or an
-    // ancestor, by the same steps that would work them out afresh.
-    enum : uint8_t { kWorldPosition = 1, kWorldRotation = 2 };
-    mutable uint8_t worldPoseKnown_ = 0;
+    // ancestor, by the same steps that would work them out afresh; and the inverse of the local
+    // rotation, which only a new local rotation changes.
+    enum : uint8_t { kWorldPosition = 1, kWorldRotation = 2, kInverseLocalRotation = 4 };
+    const Quaternion& inverseLocalRotation() const;
+    Vector3 WorkOutPosition() const;
+    Quaternion WorkOutRotation() const;
+    mutable uint8_t known_ = 0;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
+    mutable Quaternion inverseLocalRotation_;
 };

@@ -367,7 +367,8 @@ void World::FlushDestroyed() {
         pendingDestroy_.erase(pendingDestroy_.begin() + static_cast<long>(i));
         if (pending.alive->alive && !pending.object->isDestroying()) DestroyNow(pending.object);
     }
-    std::erase(objects_, nullptr);
+    // A destroyed object leaves its slot empty as it moves to deadObjects_.
+    if (!deadObjects_.empty()) std::erase(objects_, nullptr);
     CompactBehaviours();
     std::erase_if(routines_, [](const RunningRoutine& routine) { return !routine.handle; });
     deadComponents_.clear();
@@ -430,7 +431,16 @@ void World::ForEachActiveBehaviour(unsigned callback, Call&& call) {
     // place; otherwise only those with a body for this callback (which start in place all the same).
     const bool starting = startsPending_;
     startsPending_ = false;
-    std::vector<Behaviour*> snapshot = starting ? behaviours_ : callbackLists_[CallbackSlot(callback)];
+    // The walk goes over a copy, as callbacks may add and destroy behaviours; the copies' storage is
+    // kept from frame to frame, one per level of walks inside walks.
+    if (walkDepth_ == walkCopies_.size()) walkCopies_.push_back(std::make_unique<std::vector<Behaviour*>>());
+    std::vector<Behaviour*>& snapshot = *walkCopies_[walkDepth_];
+    snapshot = starting ? behaviours_ : callbackLists_[CallbackSlot(callback)];
+    ++walkDepth_;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{walkDepth_};
     for (Behaviour* behaviour : snapshot) {
         if (!behaviour || behaviour->isDestroying() || !behaviour->enabled_ ||
             !behaviour->gameObject_->activeInHierarchy_)

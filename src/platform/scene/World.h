@@ -156,6 +156,8 @@ private:
     std::vector<Behaviour*> behaviours_;  // sorted by (execution order, creation)
     // Those of behaviours_ whose type overrides Update, FixedUpdate, LateUpdate; same order.
     std::array<std::vector<Behaviour*>, 3> callbackLists_;
+    std::vector<std::unique_ptr<std::vector<Behaviour*>>> walkCopies_;
+    size_t walkDepth_ = 0;
     bool behavioursDirty_ = false;
     // Some enabled behaviour may not have started yet.
     bool startsPending_ = false;
