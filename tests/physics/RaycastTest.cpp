@@ -373,6 +373,61 @@ TEST_F(RaycastTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndTheTrackC
     EXPECT_EQ(removed[2].result.collider->gameObject(), ground);
 }
 
+TEST_F(RaycastTest, LongRaysOverAStillMeshMeetWhatBulletsOwnRayMeets) {
+    // A flat 40 m square with one 2 m spike in it. Batched rays leave out a mesh they pass above; a
+    // lone ray always searches it. Rays over the top, grazing the spike and coming down onto the
+    // ground must agree exactly, and again once the mesh has been lifted under them.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= 10; ++z)
+        for (int x = 0; x <= 10; ++x) vertices.emplace_back(4.0f * x, x == 5 && z == 5 ? 2.0f : 0.0f, 4.0f * z);
+    for (int z = 0; z < 10; ++z)
+        for (int x = 0; x < 10; ++x) {
+            int a = z * 11 + x;
+            triangles.insert(triangles.end(), {a, a + 11, a + 1, a + 1, a + 11, a + 12});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    auto* mesh = ground->AddComponent<MeshCollider>();
+    mesh->SetMesh(vertices, triangles);
+    struct Case {
+        const char* label;
+        Vector3 from, direction;
+        float length;
+    } cases[] = {
+        {"high over everything", {1, 3.5f, 20}, {1, 0, 0}, 38},
+        {"just over the spike", {1, 2.1f, 20}, {1, 0, 0}, 38},
+        {"through the spike", {1, 1.9f, 20}, {1, 0, 0}, 38},
+        {"through the spike, diagonally", {2, 1.5f, 2}, {1, 0, 1}, 50},
+        {"down onto the ground", {2, 3, 2}, {1, -0.2f, 0.5f}, 30},
+        {"stopping short of the spike", {1, 1.9f, 20}, {1, 0, 0}, 15},
+    };
+    auto compare = [&](const char* when) -> std::vector<RayQuery> {
+        std::vector<RayQuery> batch;
+        for (const Case& c : cases) batch.push_back({c.from, c.direction, c.length});
+        Physics::RaycastEach(batch);
+        for (size_t k = 0; k < batch.size(); ++k) {
+            RaycastHit lone;
+            const bool hit = Physics::Raycast(cases[k].from, cases[k].direction, lone, cases[k].length);
+            EXPECT_EQ(batch[k].hit, hit) << when << ": " << cases[k].label;
+            if (!hit || !batch[k].hit) continue;
+            EXPECT_EQ(batch[k].result.triangleIndex, lone.triangleIndex) << when << ": " << cases[k].label;
+            EXPECT_EQ(batch[k].result.distance, lone.distance) << when << ": " << cases[k].label;
+            EXPECT_EQ(batch[k].result.normal.x, lone.normal.x) << when << ": " << cases[k].label;
+        }
+        return batch;
+    };
+    auto flat = compare("flat");
+    EXPECT_FALSE(flat[0].hit || flat[1].hit || flat[5].hit);
+    EXPECT_TRUE(flat[2].hit && flat[3].hit && flat[4].hit);
+    EXPECT_NEAR(flat[2].result.point.x, 20 - 0.1f * 2, 1e-3f) << "the spike's slope: 2 m up over 4 m";
+
+    ground->transform()->SetPosition(Vector3(0, 1, 0));
+    Step(1, 0.02f);
+    auto lifted = compare("lifted");
+    EXPECT_FALSE(lifted[0].hit);
+    EXPECT_TRUE(lifted[1].hit) << "the lifted spike now reaches 3 m";
+}
+
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {
     Wall("Wall", 10);
     RaycastHit hit;

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <cstring>
+#include <functional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -225,6 +226,16 @@ bool RayEntersBox(const btTransform& pose, const btBoxShape& box, const btVector
     local[enterAxis] = enterSign;
     fraction = enter;
     normal = pose.getBasis() * local;
+    return true;
+}
+
+// Whether a point lies inside a box by more than rounding could blur: Bullet's ray-box test then
+// certainly sees the ray start inside and enter the box at once.
+bool StartsWellInside(const btVector3& point, const btVector3& low, const btVector3& high) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const btScalar slack = 1e-4f * (btFabs(low[axis]) + btFabs(high[axis]) + btFabs(point[axis]) + 1);
+        if (!(point[axis] > low[axis] + slack && point[axis] < high[axis] - slack)) return false;
+    }
     return true;
 }
 
@@ -1105,14 +1116,14 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
 }
 
 void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
-                               const btVector3& end, const btTransform& from, const btTransform& to,
-                               btCollisionWorld::RayResultCallback& callback, const NearbyStatics* nearby,
-                               const NearbyStatics::Piece* piece) {
+                               const btVector3& end, btCollisionWorld::RayResultCallback& callback,
+                               const NearbyStatics* nearby, const NearbyStatics::Piece* piece) {
     auto rayChild = [&](int child) {
         const btCollisionShape* part = compound.getChildShape(child);
         const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
         ChildRay tagged(callback, child);
         if (part->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
             btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), part, pose, tagged);
             return;
         }
@@ -1333,6 +1344,70 @@ bool AboveGround(const NearbyStatics& nearby, const NearbyStatics::Piece& piece,
     return true;
 }
 
+// The grid of a still mesh's heights for its pose now, made again when the mesh has moved.
+const MeshHeights& HeightsOf(PhysicsObject& owner, const btCollisionObject& object,
+                             const btBvhTriangleMeshShape& shape) {
+    if (!owner.heights) owner.heights = std::make_unique<MeshHeights>();
+    MeshHeights& grid = *owner.heights;
+    const btTransform& pose = object.getWorldTransform();
+    if (grid.built && std::memcmp(&grid.pose, &pose, sizeof pose) == 0) return grid;
+    grid.pose = pose;
+    grid.built = true;
+    btVector3 low, high;
+    shape.getAabb(pose, low, high);
+    // Cells of a couple of metres: rays over a road chunk cross a few dozen of them.
+    grid.cell = std::max(2.0f, std::max(high.x() - low.x(), high.z() - low.z()) / 256);
+    grid.cornerX = low.x() - kNearbySlack;
+    grid.cornerZ = low.z() - kNearbySlack;
+    grid.columns = static_cast<int>((high.x() - grid.cornerX + kNearbySlack) / grid.cell) + 1;
+    grid.rows = static_cast<int>((high.z() - grid.cornerZ + kNearbySlack) / grid.cell) + 1;
+    grid.tops.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows), -BT_LARGE_FLOAT);
+    auto cellOf = [&](float coordinate, float corner, int count) {
+        return std::clamp(static_cast<int>(std::floor((coordinate - corner) / grid.cell)), 0, count - 1);
+    };
+    struct Mark final : btTriangleCallback {
+        std::function<void(const btVector3*)> mark;
+        void processTriangle(btVector3* triangle, int, int) override { mark(triangle); }
+    } mark;
+    mark.mark = [&](const btVector3* triangle) {
+        btVector3 lowest = pose * triangle[0], highest = lowest;
+        for (int j = 1; j < 3; ++j) {
+            const btVector3 corner = pose * triangle[j];
+            lowest.setMin(corner);
+            highest.setMax(corner);
+        }
+        const int x0 = cellOf(lowest.x() - kNearbySlack, grid.cornerX, grid.columns);
+        const int x1 = cellOf(highest.x() + kNearbySlack, grid.cornerX, grid.columns);
+        const int z0 = cellOf(lowest.z() - kNearbySlack, grid.cornerZ, grid.rows);
+        const int z1 = cellOf(highest.z() + kNearbySlack, grid.cornerZ, grid.rows);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                float& top = grid.tops[static_cast<size_t>(z * grid.columns + x)];
+                top = std::max(top, static_cast<float>(highest.y()));
+            }
+    };
+    const btVector3 everywhere(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    shape.processAllTriangles(&mark, -everywhere, everywhere);
+    return grid;
+}
+
+// Whether the part of a ray up to `reach` (a fraction of it) passes above every triangle of a mesh.
+bool AboveMesh(const MeshHeights& grid, const btVector3& start, const btVector3& end, btScalar reach) {
+    const btVector3 stop = start.lerp(end, reach);
+    const btScalar lowest = std::min(start.y(), stop.y());
+    auto cellOf = [&](float coordinate, float corner, int count) {
+        return std::clamp(static_cast<int>(std::floor((coordinate - corner) / grid.cell)), 0, count - 1);
+    };
+    const int x0 = cellOf(std::min(start.x(), stop.x()) - kNearbySlack, grid.cornerX, grid.columns);
+    const int x1 = cellOf(std::max(start.x(), stop.x()) + kNearbySlack, grid.cornerX, grid.columns);
+    const int z0 = cellOf(std::min(start.z(), stop.z()) - kNearbySlack, grid.cornerZ, grid.rows);
+    const int z1 = cellOf(std::max(start.z(), stop.z()) + kNearbySlack, grid.cornerZ, grid.rows);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+            if (!(lowest > grid.tops[static_cast<size_t>(z * grid.columns + x)] + kGroundClearance)) return false;
+    return true;
+}
+
 }  // namespace
 
 NearbyStatics* PhysicsWorld::NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
@@ -1388,7 +1463,9 @@ void PhysicsWorld::BuildNearby(NearbyStatics& nearby, const RayFilter& filter) {
         Collect(const RayFilter& f, std::vector<NearbyStatics::Piece>& out) : filter(f), pieces(out) {}
         void Process(const btDbvtNode* leaf) override {
             auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            if (AcceptedByRay(proxy, filter)) pieces.push_back(NearbyStatics::Piece{proxy});
+            if (!AcceptedByRay(proxy, filter)) return;
+            pieces.emplace_back();
+            pieces.back().proxy = proxy;
         }
     } collect(filter, nearby.pieces);
     still.collideTV(still.m_root, btDbvtVolume::FromMM(nearby.low, nearby.high), collect);
@@ -1409,6 +1486,7 @@ void PhysicsWorld::BuildNearby(NearbyStatics& nearby, const RayFilter& filter) {
                 continue;
             }
             piece.kind = NearbyStatics::Piece::Kind::Mesh;
+            piece.inverse = object->getWorldTransform().inverse();
             piece.first = static_cast<uint32_t>(first);
             piece.count = static_cast<uint32_t>(nearby.triangles.size() - first);
         } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
@@ -1485,33 +1563,37 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
     for (size_t k = 0; k < rays.size(); ++k) {
         results[k] = RayResult{};
         const btVector3 start = ToBt(rays[k].from), end = ToBt(rays[k].to);
-        // The ray as transforms, for Bullet's own single-object test; most pieces never need them.
-        std::optional<btTransform> from, to;
-        auto transforms = [&] {
-            if (!from) {
-                from.emplace(btQuaternion::getIdentity(), start);
-                to.emplace(btQuaternion::getIdentity(), end);
-            }
-        };
         ClosestRay callback(filter);
         const bool shortRay = (end - start).length2() < kShortRay * kShortRay;
         auto rayAt = [&](const RayCandidate& candidate) {
             const btBroadphaseProxy* proxy = candidate.proxy;
-            btScalar along = 1;
-            btVector3 faceNormal;
-            // The broadphase's own test before the shape's: the ray must cross the object's box.
-            if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) return;
-            if (along > callback.m_closestHitFraction) return;
+            // The broadphase's own test before the shape's: the ray must cross the object's box. A ray
+            // that starts well inside the box enters it at once, which is what the test would find.
+            if (!StartsWellInside(start, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                btScalar along = 1;
+                btVector3 faceNormal;
+                if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) return;
+                if (along > callback.m_closestHitFraction) return;
+            }
             auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && !candidate.piece) {
+                // A still mesh the ray passes above, all the way to its nearest hit so far, cannot be met.
+                PhysicsObject* owner = ObjectOf(object);
+                if (owner && owner->kind == PhysicsObject::Kind::Static &&
+                    AboveMesh(HeightsOf(*owner, *object, *static_cast<const btBvhTriangleMeshShape*>(shape)), start,
+                              end, callback.m_closestHitFraction))
+                    return;
+            }
             if (shortRay && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-                const btTransform inverse = object->getWorldTransform().inverse();
+                const bool cached = candidate.piece && candidate.piece->kind == NearbyStatics::Piece::Kind::Mesh;
+                const btTransform inverse = cached ? candidate.piece->inverse : object->getWorldTransform().inverse();
                 const btVector3 localFrom = inverse * start, localTo = inverse * end;
                 MeshRay triangles(localFrom, localTo, callback, object);
                 btVector3 low = localFrom, high = localFrom;
                 low.setMin(localTo);
                 high.setMax(localTo);
-                if (candidate.piece && candidate.piece->kind == NearbyStatics::Piece::Kind::Mesh) {
+                if (cached) {
                     // The triangles the tree walk would reach: those whose quantised boxes meet the ray's.
                     const btQuantizedBvh& tree =
                         *const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape))
@@ -1533,9 +1615,8 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 return;
             }
             if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                transforms();
-                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, *from, *to, callback,
-                            nearby, candidate.piece);
+                RayCompound(*object, *static_cast<const btCompoundShape*>(shape), start, end, callback, nearby,
+                            candidate.piece);
                 return;
             }
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -1549,8 +1630,9 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
                 }
                 return;
             }
-            transforms();
-            btCollisionWorld::rayTestSingle(*from, *to, const_cast<btCollisionObject*>(object), shape,
+            // Bullet's own test, with the ray as transforms.
+            const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), shape,
                                             object->getWorldTransform(), callback);
         };
         // Terrain pieces wait until the rest have had their turn: the ray often ends on the road

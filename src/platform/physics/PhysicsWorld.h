@@ -67,6 +67,8 @@ struct NearbyStatics {
         const btBroadphaseProxy* proxy = nullptr;
         Kind kind = Kind::Plain;
         uint32_t first = 0, count = 0;  // its triangles, leaves or ground cells
+        // Mesh: from world space into the mesh's.
+        btTransform inverse = btTransform::getIdentity();
         // Terrain: a grid of ground cells over the region, each with the height no triangle over it rises above.
         float cornerX = 0, cornerZ = 0;
         int columns = 0, rows = 0;
@@ -87,6 +89,17 @@ struct NearbyStatics {
     std::vector<Triangle> triangles;
     std::vector<Leaf> leaves;
     std::vector<float> ground;
+};
+
+// A still mesh's triangles seen from above: a grid of cells over its world-space extent, each with
+// the height no triangle over it rises above. A ray that stays higher over every cell it crosses
+// cannot meet the mesh.
+struct MeshHeights {
+    btTransform pose = btTransform::getIdentity();  // the mesh's pose the grid was made for
+    bool built = false;
+    float cornerX = 0, cornerZ = 0, cell = 1;
+    int columns = 0, rows = 0;
+    std::vector<float> tops;
 };
 
 // One Bullet collision object and what it stands for: a rigid body with
@@ -123,6 +136,8 @@ struct PhysicsObject {
 
     // Body: what lies near its own short rays.
     std::unique_ptr<NearbyStatics> nearby;
+    // Static mesh: its heights, for rays that pass above it.
+    std::unique_ptr<MeshHeights> heights;
 
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
     bool movable() const { return kind == Kind::Body || body != nullptr; }
@@ -219,9 +234,8 @@ private:
     // A ray against a compound's children, reported with each child's index; with a cached piece, only
     // against the children listed for it.
     void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
-                     const btVector3& end, const btTransform& from, const btTransform& to,
-                     btCollisionWorld::RayResultCallback& callback, const NearbyStatics* nearby = nullptr,
-                     const NearbyStatics::Piece* piece = nullptr);
+                     const btVector3& end, btCollisionWorld::RayResultCallback& callback,
+                     const NearbyStatics* nearby = nullptr, const NearbyStatics::Piece* piece = nullptr);
     // The still pieces near a batch of short rays cast by a body, brought up to date; null when the
     // batch does not qualify (long rays, no body, a broadphase still settling).
     NearbyStatics* NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
@@ -282,7 +296,7 @@ private:
     // Counts every change to what the broadphase's still set may hold: objects coming, going or moved.
     uint64_t stillVersion_ = 0;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
-    std::vector<RaySegment> wheelRays_;               // SimulateWheels' scratch lists
+    std::vector<RaySegment> wheelRays_;                  // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
     std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
     std::vector<float> sprungWeights_;
