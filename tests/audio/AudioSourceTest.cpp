@@ -292,6 +292,34 @@ TEST_F(AudioSourceTest, WithoutADeviceTheGameReadsTheSamePlaybackAsOnADevice) {
     EXPECT_FALSE(heard[49].playing[5]) << "the placed clip ended";
 }
 
+// A voice that ended hands its slot to the next sound while its source still holds the ended voice's
+// id; that source must not read the newcomer's playback as its own.
+TEST_F(SilentAudioTest, ASourceNeverReadsTheSoundThatTookOverItsVoice) {
+    AudioSource* first = Source(measure::Sine("test/short", 440, 0.1f));
+    AudioSource* second = Source(halfSecond);
+    first->Play();
+    const AudioEngine::VoiceId ended = first->mainVoice();
+    Step(9);
+    EXPECT_EQ(AudioEngine::activeVoiceCount(), 0) << "the short clip is over";
+    ASSERT_EQ(first->mainVoice(), ended);
+    second->SetTime(0.3f);
+    second->Play();
+    EXPECT_NE(second->mainVoice(), ended);
+    Step(3);
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_FLOAT_EQ(first->time(), 0);
+    EXPECT_TRUE(second->isPlaying());
+    EXPECT_NEAR(second->time(), 0.35f, kFrame / 10);
+    first->SetTime(0.05f);
+    EXPECT_NEAR(second->time(), 0.35f, kFrame / 10) << "seeking the ended voice moves nothing else";
+    first->Play();
+    EXPECT_TRUE(first->isPlaying());
+    second->Pause();
+    EXPECT_FALSE(second->isPlaying());
+    EXPECT_TRUE(first->isPlaying()) << "pausing one leaves the other";
+    EXPECT_EQ(AudioEngine::activeVoiceCount(), 2);
+}
+
 TEST_F(AudioSourceTest, TheProgramCanTurnTheDeviceOffWhateverTheEnvironmentSays) {
     setenv("PITLANE_AUDIO", "loopback", 1);
     AudioEngine::UseNoDevice();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/app/Application.h"
 #include "platform/app/Engine.h"
@@ -65,6 +66,8 @@ struct State {
     bool deviceTried = false;
     uint64_t generation = 1;
     std::vector<Voice> voices = std::vector<Voice>(kMaxVoices);
+    // Where each live voice sits in `voices`: sources ask after their voice every frame.
+    std::unordered_map<AudioEngine::VoiceId, size_t> slots;
     std::vector<AudioSource*> sources;
     std::vector<AudioListener*> listeners;
     AudioEngine::VoiceId nextVoice = 1;
@@ -140,9 +143,11 @@ unsigned BufferFor(const AudioClip& clip) {
 
 Voice* FindVoice(AudioEngine::VoiceId id) {
     if (!id) return nullptr;
-    for (Voice& voice : S().voices)
-        if (voice.id == id && voice.state != VoiceState::Free) return &voice;
-    return nullptr;
+    State& s = S();
+    auto it = s.slots.find(id);
+    if (it == s.slots.end()) return nullptr;
+    Voice& voice = s.voices[it->second];
+    return voice.id == id && voice.state != VoiceState::Free ? &voice : nullptr;
 }
 
 ListenerPose CurrentListener() {
@@ -202,6 +207,7 @@ void FreeVoice(Voice& voice) {
         s.device.SetBuffer(voice.deviceSource, 0);
     }
     unsigned keep = voice.deviceSource;
+    s.slots.erase(voice.id);
     voice = Voice{};
     voice.deviceSource = keep;
 }
@@ -412,6 +418,7 @@ AudioEngine::VoiceId AudioEngine::StartVoice(AudioSource* owner, std::shared_ptr
     }
     Voice& voice = *slot;
     voice.id = s.nextVoice++;
+    s.slots[voice.id] = static_cast<size_t>(slot - s.voices.begin());
     voice.state = VoiceState::Playing;
     voice.owner = owner;
     voice.clip = std::move(clip);
@@ -500,6 +507,7 @@ void AudioEngine::Shutdown() {
         if (voice.deviceSource) s.device.DeleteSource(voice.deviceSource);
         voice = Voice{};
     }
+    s.slots.clear();
     s.sources.clear();
     s.listeners.clear();
     s.device.Close();
