@@ -15,6 +15,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/json/JsonValue.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"
@@ -219,6 +220,8 @@ int RaceCommand::Run(const Options& options) {
             std::filesystem::remove_all(scratch, ignored);
         }
     };
+    // The AI drives every car: no keyboard queue or pads to read each frame.
+    Input::UseNoDevices();
     if (!Engine::Boot(engine)) {
         cleanUp();
         return 1;

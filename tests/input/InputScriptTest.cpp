@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/SdlInput.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -186,6 +187,29 @@ TEST_F(InputScriptTest, UnknownNamesInAScriptAreReportedOnce) {
     std::vector<std::string> errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Input button Fly is not set up");
+}
+
+// A simulated race opens no input device; recorded input still reaches the axes, and the next boot
+// opens the devices again.
+class InputWithoutDevicesTest : public InputScriptTest {
+protected:
+    void SetUp() override {
+        Input::UseNoDevices();
+        InputScriptTest::SetUp();
+    }
+};
+
+TEST_F(InputWithoutDevicesTest, RecordedInputWorksAndTheNextBootOpensTheDevices) {
+    EXPECT_FALSE(SdlInput::started());
+    EXPECT_TRUE(Input::HasAxis("Vertical"));
+    Play(R"({"events": [{"t": 0, "axis": "Vertical", "value": 1}, {"t": 0, "button": "Nitro", "down": true}]})");
+    Step(2);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1);
+    EXPECT_TRUE(Input::GetButton("Nitro"));
+
+    InputScriptTest::TearDown();
+    InputScriptTest::SetUp();
+    EXPECT_TRUE(SdlInput::started()) << "SDL's event queue needs no display";
 }
 
 }  // namespace

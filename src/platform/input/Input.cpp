@@ -193,9 +193,19 @@ InputAxis::Drive DriveOf(const InputAxis::Settings& settings, const Scripted& sc
 
 void Input::Register() { Engine::AddSubsystem({"input", Boot, Update, {}, {}, Shutdown}); }
 
+namespace {
+bool& NoDevices() {
+    static bool none = false;
+    return none;
+}
+}  // namespace
+
+void Input::UseNoDevices() { NoDevices() = true; }
+
 void Input::Boot() {
+    const bool devices = !NoDevices();
     Shutdown();
-    SdlInput::Start();
+    if (devices) SdlInput::Start();
     S().windowListener = Window::AddEventListener([](const void* event) { SdlInput::FeedEvent(event); });
     LoadAxes(Assets::Path("input.json"));
 }
@@ -205,6 +215,7 @@ void Input::Shutdown() {
     SdlInput::Stop();
     InputState::Get().Clear();
     S() = State{};
+    NoDevices() = false;
 }
 
 void Input::Update() {

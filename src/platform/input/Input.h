@@ -80,6 +80,11 @@ public:
     // window's; the window's own events arrive through its listener.
     static void FeedSdlEvent(const void* sdlEvent);
 
+    // Called before the engine boots: the next boot opens no device (no SDL
+    // queue, no pads); the axes and recorded input still work. Lasts until
+    // Shutdown. For simulations nobody plays.
+    static void UseNoDevices();
+
     static void Boot();
     static void Update();
     static void Shutdown();
