@@ -349,10 +349,13 @@ struct Builder {
         }
     }
 
-    // Straight boxes along each side, a new one wherever the wall has turned a few degrees.
+    // Straight boxes along each side, a new one wherever the wall has turned a few degrees. On flat
+    // ground, where banking or a rise lifts the road above the ground, the walls reach down to it, so
+    // nothing slides under them and then drives about beneath the road; only a bridge, high enough to
+    // drive under, stays open below.
     void Walls(TrackLayout::Chunk& chunk, const std::vector<const CentreSample*>& rows) const {
         const float maxTurn = std::cos(4 * Mathf::Deg2Rad);
-        constexpr float kMaxPiece = 12, kFooting = 0.3f;
+        constexpr float kMaxPiece = 12, kFooting = 0.3f, kBridgeClearance = 4.5f;
         for (float side : {-1.0f, 1.0f}) {
             auto wallPoint = [&](const CentreSample* row) {
                 float lateral =
@@ -367,8 +370,13 @@ struct Builder {
                     ++b;
                 Vector3 pa = wallPoint(rows[a]), pb = wallPoint(rows[b]);
                 Vector3 chord = pb - pa;
-                float height = TrackLayout::kWallHeight + kFooting;
-                chunk.walls.push_back({(pa + pb) * 0.5f + Vector3::up * (height * 0.5f - kFooting),
+                float footing = kFooting;
+                if (!def.terrain) {
+                    float drop = std::max(pa.y, pb.y) - layout.groundHeight;
+                    if (drop < kBridgeClearance) footing = std::max(kFooting, drop + 0.05f);
+                }
+                float height = TrackLayout::kWallHeight + footing;
+                chunk.walls.push_back({(pa + pb) * 0.5f + Vector3::up * (height * 0.5f - footing),
                                        Quaternion::LookRotation(chord, Vector3::up),
                                        Vector3(TrackLayout::kWallThickness, height, chord.magnitude() + 0.3f)});
                 a = b;

@@ -224,6 +224,38 @@ TEST(TrackBuilder, WallsStandOutsideTheVergesAllRound) {
     EXPECT_GT(right, layout.length * 0.8f);
 }
 
+// With flat ground under the track, a road lifted by banking or a rise has its walls reach down to the
+// ground, so nothing slides under a wall and drives about beneath the road; under a bridge it stays open.
+TEST(TrackBuilder, WallsReachTheGroundWhereTheRoadStandsAboveItButNotUnderABridge) {
+    TrackDefinition banked = Stadium();
+    for (ControlPoint& point : banked.points)
+        if (point.position.x > 1 && point.position.x < 119) point.bank = 16;  // the half circles, clockwise
+    TrackDefinition eight = FigureEight(8);
+    for (const TrackDefinition* track : {&banked, &eight}) {
+        const TrackLayout layout = TrackBuilder::Build(*track);
+        int open = 0, reaching = 0;
+        for (const auto& chunk : layout.chunks) {
+            for (const auto& wall : chunk.walls) {
+                const float bottom = wall.center.y - wall.size.y * 0.5f;
+                // How high the road's edge runs above the ground along this piece.
+                const float lift = wall.center.y + wall.size.y * 0.5f - TrackLayout::kWallHeight - layout.groundHeight;
+                if (lift > 4.5f) {
+                    ++open;
+                    EXPECT_GT(bottom, layout.groundHeight + 4) << track->name << " leaves room under a bridge";
+                } else if (lift < 4) {
+                    ++reaching;
+                    EXPECT_LE(bottom, layout.groundHeight + 0.01f)
+                        << track->name << " at " << wall.center.x << ", " << wall.center.z;
+                }
+            }
+        }
+        EXPECT_GT(reaching, 0) << track->name;
+        if (track == &eight) EXPECT_GT(open, 0) << "the bridge's walls";
+    }
+    // The banking lowers the inside edge by metres; the ground lies under the lowest of it.
+    EXPECT_LT(TrackBuilder::Build(banked).groundHeight, -2);
+}
+
 TEST(TrackBuilder, RouteNodesCloseUpInBends) {
     const TrackLayout& layout = StadiumLayout();
     TrackSpline spline(Stadium().points);
