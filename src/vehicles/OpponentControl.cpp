@@ -190,9 +190,9 @@ void OpponentControl::Sensors() {
 void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward) {
     // The track stands still: what the rays meet of it only changes as the car moves or turns, so
     // they go out again after a little of either (and now and then regardless).
-    constexpr float kRecastDistance = 3;
-    constexpr float kRecastAngle = 4;
-    constexpr int kRecastFrames = 10;
+    constexpr float kRecastDistance = 6;
+    constexpr float kRecastAngle = 6;
+    constexpr int kRecastFrames = 20;
     const bool fresh = trackFrames_ > 0 && trackFrames_ < kRecastFrames &&
                        (origin - trackOrigin_).sqrMagnitude() < kRecastDistance * kRecastDistance &&
                        Vector3::Angle(forward, trackForward_) < kRecastAngle;
