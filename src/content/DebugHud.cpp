@@ -6,6 +6,7 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
@@ -24,7 +25,8 @@ std::string DebugHud::Describe(float speed, bool kph, int lap, int laps, int pos
 
 void DebugHud::Update() {
     if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
-    if (!readout) return;
+    // Nobody reads the read-out of a race that draws nothing.
+    if (!readout || !UISystem::drawing) return;
     // A search by tag walks every object of the scene: keep the one found while it still answers.
     if (!player_ || !player_->activeInHierarchy() || !player_->CompareTag("Player"))
         player_ = GameObject::FindWithTag("Player");

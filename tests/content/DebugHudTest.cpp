@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "content/DebugHud.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -25,5 +29,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugHudReadout,
                                            Readout{88, true, 4, 3, 2, 4, "88 km/h   Lap 3/3   Position 2/4"},
                                            // No race in the scene: speed only.
                                            Readout{42, true, 0, 0, 0, 0, "42 km/h"}));
+
+// The read-out is only kept up while something draws it; with no player it is blank.
+class DebugHudFrames : public EngineTest {
+protected:
+    void TearDown() override {
+        UISystem::drawing = true;
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(DebugHudFrames, WritesTheReadoutOnlyWhileTheInterfaceDraws) {
+    GameObject* hud = GameObject::Create("Hud");
+    Text* text = GameObject::Create("Readout")->AddComponent<Text>();
+    text->text = "stale";
+    hud->AddComponent<DebugHud>()->readout = text;
+    UISystem::drawing = false;
+    Step(2);
+    EXPECT_EQ(text->text, "stale");
+    UISystem::drawing = true;
+    Step(1);
+    EXPECT_EQ(text->text, "") << "no player in the scene";
+}
 
 }  // namespace
