@@ -320,6 +320,24 @@ TEST_F(VehicleTest, WheelPoseFollowsSuspensionSteerAndSpin) {
         << "a gripping wheel rolls at the ground's speed";
 }
 
+TEST_F(VehicleTest, AWheelMovedBetweenStepsCastsFromItsNewMount) {
+    // A wheel's mount is worked out once per step and shared by its suspension ray, the sprung
+    // masses and the tyre forces; the next step must see where it has been moved to since.
+    MakeGround(Asphalt());
+    TestCar car = MakeCar(Vector3(0, 0.2f, 0));
+    RunSeconds(1, kStep);
+    Transform* mount = car.frontLeft()->transform();
+    for (float shift : {0.0f, 0.3f, -0.6f}) {
+        mount->SetLocalPosition(mount->localPosition() + Vector3(shift, 0, 0));
+        Step(1, kStep);
+        WheelHit hit;
+        ASSERT_TRUE(car.frontLeft()->GetGroundHit(hit));
+        const Vector3 below = mount->TransformPoint(car.frontLeft()->center);
+        EXPECT_NEAR(hit.point.x, below.x, 0.01f) << "shifted by " << shift;
+        EXPECT_NEAR(hit.point.z, below.z, 0.01f) << "shifted by " << shift;
+    }
+}
+
 TEST_F(VehicleTest, WheelRaysIgnoreTheirOwnCarButStandOnOthers) {
     MakeGround(Asphalt());
     GameObject* crate = MakeBox("Crate", Vector3(0, 0.5f, 0), Vector3(4, 1, 6), 5000);

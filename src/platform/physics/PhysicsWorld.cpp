@@ -826,7 +826,8 @@ void PhysicsWorld::ComputeSprungMasses(PhysicsObject& object) {
     btMatrix3x3 normal(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < count; ++i) {
         WheelCollider* wheel = object.wheels[i];
-        btVector3 local = inverse * ToBt(wheel->transform()->TransformPoint(wheel->center));
+        wheel->Mount(stepCount_);
+        btVector3 local = inverse * ToBt(wheel->mountPoint_);
         rows[i] = btVector3(1, local.x(), local.z());
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) normal[r][c] += rows[i][r] * rows[i][c];
@@ -858,6 +859,7 @@ void PhysicsWorld::SimulateWheels(float dt) {
         if (body) {
             for (size_t k = first; k < end; ++k) {
                 RaySegment ray;
+                wheels_[k]->Mount(stepCount_);
                 wheels_[k]->SuspensionRay(ray.from, ray.to);
                 wheelRays_.push_back(ray);
             }

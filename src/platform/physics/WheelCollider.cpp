@@ -75,10 +75,17 @@ PhysicsObject* WheelCollider::GroundedBody() const {
     return object && object->inWorld ? object : nullptr;
 }
 
-void WheelCollider::SuspensionRay(Vector3& from, Vector3& to) const {
+void WheelCollider::Mount(uint64_t step) {
+    if (mountStep_ == step) return;
+    mountStep_ = step;
     const Transform* t = transform();
-    Vector3 up = t->rotation() * Vector3::up;
-    from = t->TransformPoint(center);
+    mountPoint_ = t->TransformPoint(center);
+    mountRotation_ = t->rotation();
+}
+
+void WheelCollider::SuspensionRay(Vector3& from, Vector3& to) const {
+    Vector3 up = mountRotation_ * Vector3::up;
+    from = mountPoint_;
     to = from - up * (Mathf::Max(suspensionDistance, 0.0f) + Mathf::Max(radius, 0.01f));
 }
 
@@ -96,8 +103,8 @@ void WheelCollider::Simulate(PhysicsWorld& world, float dt, const PhysicsRayHit&
         return;
     }
     btRigidBody* rigid = object->rigid();
-    const Transform* t = transform();
-    Quaternion mountRotation = t->rotation();
+    Mount(world.stepCount_);
+    const Quaternion& mountRotation = mountRotation_;
     Vector3 up = mountRotation * Vector3::up;
 
     grounded_ = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Quaternion.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/JointSpring.h"
@@ -50,7 +52,9 @@ private:
     friend class PhysicsWorld;
     // The body this wheel holds up, while it is in the world.
     PhysicsObject* GroundedBody() const;
-    // This step's suspension ray: from the mount down past the wheel's travel and radius.
+    // The mount's world point and rotation for the step numbered `step`, worked out once for it.
+    void Mount(uint64_t step);
+    // This step's suspension ray (after Mount): from the mount down past the wheel's travel and radius.
     void SuspensionRay(Vector3& from, Vector3& to) const;
     // One step of the suspension, the wheel's spin and the tyre forces, on what the suspension ray
     // met (no collider: in the air).
@@ -63,4 +67,7 @@ private:
     float sprungMass_ = 0;
     bool grounded_ = false;
     WheelHit hit_;
+    Vector3 mountPoint_;
+    Quaternion mountRotation_;
+    uint64_t mountStep_ = ~uint64_t{0};
 };
