@@ -162,8 +162,7 @@ ListenerPose CurrentListener() {
     return pose;
 }
 
-int GroupOf(const AudioSource& source) {
-    const AudioMixer& mixer = *AudioMixer::Main();
+int GroupOf(const AudioSource& source, const AudioMixer& mixer) {
     int group = mixer.FindGroup(source.outputAudioMixerGroup);
     if (group >= 0) return group;
     State& s = S();
@@ -177,13 +176,13 @@ int GroupOf(const AudioSource& source) {
 // direction from the listener blended between flat and placed. Without a
 // device only what moves the playing time on is read: loudness and direction
 // would reach no one.
-void ReadOwner(Voice& voice, const ListenerPose& listener) {
+void ReadOwner(Voice& voice, const ListenerPose& listener, const AudioMixer& mixer, bool sounding) {
     const AudioSource& source = *voice.owner;
     voice.loop = !voice.oneShot && source.loop;
     voice.ignoreListenerPause = source.ignoreListenerPause;
-    voice.group = GroupOf(source);
+    voice.group = GroupOf(source, mixer);
     voice.pitch = source.pitch;
-    if (!HasDevice()) return;
+    if (!sounding) return;
 
     float blend = Mathf::Clamp01(source.spatialBlend);
     Vector3 local = listener.inverseRotation * (source.transform()->position() - listener.position);
@@ -235,6 +234,7 @@ void UpdateVoice(Voice& voice, const ListenerPose& listener, float seconds) {
     State& s = S();
     const AudioMixer& mixer = *AudioMixer::Main();
     AudioDevice& device = s.device;
+    const bool sounding = device.kind() != AudioDevice::Kind::None;
 
     if (voice.owner && voice.state == VoiceState::Playing && !voice.oneShot &&
         voice.owner->clip.get() != voice.clip.get())
@@ -245,7 +245,7 @@ void UpdateVoice(Voice& voice, const ListenerPose& listener, float seconds) {
         FreeVoice(voice);
         return;
     }
-    if (voice.owner) ReadOwner(voice, listener);
+    if (voice.owner) ReadOwner(voice, listener, mixer, sounding);
 
     bool held = voice.userPaused || (AudioListener::pause && !voice.ignoreListenerPause);
     if (held && voice.gain <= 0 && !voice.devicePaused && voice.deviceSource) {
@@ -259,7 +259,7 @@ void UpdateVoice(Voice& voice, const ListenerPose& listener, float seconds) {
     }
 
     // The gain only matters to a device: without one a stopped voice is freed at once (BeginFade).
-    if (HasDevice()) {
+    if (sounding) {
         float target = voice.sourceGain * mixer.EffectiveGain(voice.group);
         if (held || voice.state != VoiceState::Playing) target = 0;
         if (voice.state == VoiceState::Draining) target = voice.gain;
@@ -429,7 +429,7 @@ AudioEngine::VoiceId AudioEngine::StartVoice(AudioSource* owner, std::shared_ptr
     voice.fresh = voice.time <= 0;
     voice.gain = 0;
 
-    ReadOwner(voice, HasDevice() ? CurrentListener() : ListenerPose{});
+    ReadOwner(voice, HasDevice() ? CurrentListener() : ListenerPose{}, *AudioMixer::Main(), HasDevice());
     if (HasDevice()) {
         if (!voice.deviceSource) voice.deviceSource = s.device.CreateSource();
         if (voice.deviceSource) {

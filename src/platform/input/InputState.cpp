@@ -70,16 +70,6 @@ void InputState::ReleaseAll() {
     heldCount_ = 0;
 }
 
-bool InputState::Held(KeyCode key) const { return Valid(key) && keys_[static_cast<size_t>(Index(key))].held > 0; }
-
-bool InputState::PressedThisFrame(KeyCode key) const {
-    return Valid(key) && keys_[static_cast<size_t>(Index(key))].downFrame == frame_;
-}
-
-bool InputState::ReleasedThisFrame(KeyCode key) const {
-    return Valid(key) && keys_[static_cast<size_t>(Index(key))].upFrame == frame_;
-}
-
 void InputState::MoveMouse(Vector2 position) {
     mousePosition_ = position;
     TouchMove(kMouseTouch, position);
@@ -205,12 +195,3 @@ float InputState::PadAxisValue(GamepadAxis axis) const {
     return value;
 }
 
-bool InputState::PadButtonHeld(GamepadButton button) const { return padButtons_[static_cast<size_t>(button)].held > 0; }
-
-bool InputState::PadButtonPressedThisFrame(GamepadButton button) const {
-    return padButtons_[static_cast<size_t>(button)].downFrame == frame_;
-}
-
-bool InputState::PadButtonReleasedThisFrame(GamepadButton button) const {
-    return padButtons_[static_cast<size_t>(button)].upFrame == frame_;
-}

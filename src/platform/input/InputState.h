@@ -30,9 +30,14 @@ public:
     void Release(KeyCode key);
     // Lets go of every key at once (the window lost focus).
     void ReleaseAll();
-    bool Held(KeyCode key) const;
-    bool PressedThisFrame(KeyCode key) const;
-    bool ReleasedThisFrame(KeyCode key) const;
+    // Inline, as the pad buttons below: every axis asks after several of them every frame.
+    bool Held(KeyCode key) const { return Known(key) && keys_[static_cast<size_t>(key)].held > 0; }
+    bool PressedThisFrame(KeyCode key) const {
+        return Known(key) && keys_[static_cast<size_t>(key)].downFrame == frame_;
+    }
+    bool ReleasedThisFrame(KeyCode key) const {
+        return Known(key) && keys_[static_cast<size_t>(key)].upFrame == frame_;
+    }
     bool anyHeld() const { return heldCount_ > 0; }
     bool anyPressedThisFrame() const { return anyDownFrame_ == frame_; }
 
@@ -59,9 +64,13 @@ public:
     void PadButton(int pad, GamepadButton button, bool down);
     // Of all pads, the value furthest from 0.
     float PadAxisValue(GamepadAxis axis) const;
-    bool PadButtonHeld(GamepadButton button) const;
-    bool PadButtonPressedThisFrame(GamepadButton button) const;
-    bool PadButtonReleasedThisFrame(GamepadButton button) const;
+    bool PadButtonHeld(GamepadButton button) const { return padButtons_[static_cast<size_t>(button)].held > 0; }
+    bool PadButtonPressedThisFrame(GamepadButton button) const {
+        return padButtons_[static_cast<size_t>(button)].downFrame == frame_;
+    }
+    bool PadButtonReleasedThisFrame(GamepadButton button) const {
+        return padButtons_[static_cast<size_t>(button)].upFrame == frame_;
+    }
     int padCount() const { return static_cast<int>(pads_.size()); }
 
     // In g, device axes: x right, y up, z out of the screen.
@@ -71,6 +80,7 @@ public:
     static constexpr uint64_t kMouseTouch = ~uint64_t{0};
 
 private:
+    static bool Known(KeyCode key) { return static_cast<int>(key) > 0 && static_cast<int>(key) < kKeyCodeLimit; }
     struct KeyState {
         int held = 0;
         int downFrame = -1;
