@@ -20,9 +20,13 @@ constexpr float kChunkLength = 150;
 constexpr float kSink = 0.25f;  // terrain below the road surface, so the road is always drawn on top
 constexpr float kSectionMaxStep = 3;
 constexpr float kSectionMinStep = 0.75f;
-constexpr float kGridFirstGap = 6;  // pole slot's centre behind the line
-constexpr float kGridPitch = 5;     // between successive slots, alternating sides
-constexpr float kSlotLift = 0.5f;   // a car set on a slot settles onto its wheels
+constexpr float kGridFirstGap = 6;     // pole slot's centre behind the line
+constexpr float kGridPitch = 5;        // between successive slots, alternating sides
+constexpr float kLaunchAllowance = 5;  // seconds a standing start costs over a flying one
+// Checkpoint budgets over the ideal time: the profile drives every bend at the grip limit and never
+// meets traffic; AI laps run 1.2 to 1.6 times as long.
+constexpr float kCheckpointSlack = 2;
+constexpr float kSlotLift = 0.5f;  // a car set on a slot settles onto its wheels
 constexpr float kCarHalfWidth = 1.0f;
 constexpr float kCarLength = 4.6f;
 constexpr float kTriggerHeight = 5;
@@ -605,12 +609,18 @@ struct Builder {
             marks.push_back(d);
         }
         std::sort(marks.begin(), marks.end());
+        // Each gate pays for the stretch to the next one; the last one's runs over the line to the first
+        // gate of the next lap, since crossing the line adds nothing.
         for (size_t k = 0; k < marks.size(); ++k) {
-            float next = k + 1 < marks.size() ? marks[k + 1] : length;
-            float seconds = std::ceil(SectorTime(marks[k], next) * 1.3f);
+            float next = marks[(k + 1) % marks.size()];
+            float seconds = std::ceil(SectorTime(marks[k], next) * kCheckpointSlack);
             layout.checkpoints.push_back({TrackLayout::CheckpointKind::TimeCheckpoint, marks[k], seconds,
                                           CrossBox(marks[k], 3, kTriggerHeight)});
         }
+        // The opening budget: from the back of the grid to the first gate, with time to get going.
+        const float gridBack = spline.Wrap(-(kGridFirstGap + kGridPitch * def.gridSlots));
+        layout.firstCheckpointTime =
+            std::ceil(SectorTime(gridBack, marks.front()) * kCheckpointSlack + kLaunchAllowance);
         std::sort(layout.checkpoints.begin(), layout.checkpoints.end(),
                   [](const auto& a, const auto& b) { return a.distance < b.distance; });
     }

@@ -182,6 +182,7 @@ public:
     Box finishLine;
     Pose timeTrialStart;
     std::vector<Checkpoint> checkpoints;  // in driving order, speed traps among them
+    float firstCheckpointTime = 0;        // seconds a checkpoint race starts with, grid to first gate
     std::vector<Corner> corners;
     std::vector<BrakeZone> brakeZones;
     std::vector<NitroTrigger> nitroTriggers;

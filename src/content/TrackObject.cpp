@@ -130,8 +130,8 @@ void AddLook(GameObject* object, std::shared_ptr<Mesh> mesh, std::shared_ptr<Mat
 
 // A surface piece: drawn (when visuals are on) and solid, with the physics material the wheels grip on.
 void AddSurface(Transform* parent, const std::string& name, const TrackLayout::MeshData& data,
-                const std::shared_ptr<Material>& look, const std::shared_ptr<PhysicMaterial>& physics,
-                bool visuals, int layer) {
+                const std::shared_ptr<Material>& look, const std::shared_ptr<PhysicMaterial>& physics, bool visuals,
+                int layer) {
     if (data.triangles.empty()) return;
     GameObject* object = Child(parent, name);
     object->layer = layer;
@@ -397,8 +397,8 @@ void TrackObject::BuildGrid(Transform* root) {
     auto* container = grid->AddComponent<SpawnpointContainer>();
     for (size_t k = 0; k < layout_.grid.size(); ++k) {
         const TrackLayout::GridSlot& slot = layout_.grid[k];
-        GameObject* object = Child(grid->transform(), "Slot " + std::to_string(k + 1), slot.pose.position + Vector3(0, 0.3f, 0),
-                                   slot.pose.rotation);
+        GameObject* object = Child(grid->transform(), "Slot " + std::to_string(k + 1),
+                                   slot.pose.position + Vector3(0, 0.3f, 0), slot.pose.rotation);
         container->spawnpoints.push_back(object->transform());
     }
 }
@@ -411,8 +411,9 @@ void TrackObject::BuildGates(Transform* root, const Palette& palette) {
     AddTrigger(finish, line.size, triggerLayer);
     if (buildVisuals) {
         // A painted strip on the road, apart from the trigger so the trigger keeps no children.
-        GameObject* stripe = Child(root, "Finish Stripe", line.center - line.rotation * Vector3(0, line.size.y * 0.5f - 0.03f, 0),
-                                   line.rotation);
+        GameObject* stripe =
+            Child(root, "Finish Stripe", line.center - line.rotation * Vector3(0, line.size.y * 0.5f - 0.03f, 0),
+                  line.rotation);
         stripe->transform()->SetLocalScale(Vector3(line.size.x, 0.02f, 2));
         AddLook(stripe, Mesh::Primitive("Cube"), palette.finish);
     }
@@ -423,7 +424,8 @@ void TrackObject::BuildGates(Transform* root, const Palette& palette) {
     int times = 0, traps = 0;
     for (const TrackLayout::Checkpoint& gate : layout_.checkpoints) {
         bool trap = gate.kind == TrackLayout::CheckpointKind::Speedtrap;
-        std::string name = trap ? "Speed Trap " + std::to_string(++traps) : "Time Checkpoint " + std::to_string(++times);
+        std::string name =
+            trap ? "Speed Trap " + std::to_string(++traps) : "Time Checkpoint " + std::to_string(++times);
         GameObject* object = Child(checkpoints->transform(), name, gate.box.center, gate.box.rotation);
         AddTrigger(object, gate.box.size, triggerLayer);
         auto* checkpoint = object->AddComponent<Checkpoint>();
@@ -534,8 +536,8 @@ void TrackObject::BuildScenery(Transform* root, const Palette& palette) {
     GameObject* scenery = Child(root, "Scenery");
     int k = 0;
     for (const TrackLayout::ScenerySpot& spot : layout_.scenery) {
-        GameObject* item =
-            Child(scenery->transform(), "Scenery " + std::to_string(++k), spot.position, Quaternion::Euler(0, spot.yaw, 0));
+        GameObject* item = Child(scenery->transform(), "Scenery " + std::to_string(++k), spot.position,
+                                 Quaternion::Euler(0, spot.yaw, 0));
         item->transform()->SetLocalScale(Vector3::one * spot.scale);
         switch (spot.kind) {
             case TrackLayout::SceneryKind::Tree: {
@@ -614,6 +616,8 @@ void TrackObject::LinkRaceManager(Transform* timeTrialStart) {
     for (Transform* at = transform(); at; at = at->parent())
         if (auto* race = at->gameObject()->GetComponent<RaceManager>()) {
             if (!race->timeTrialStartPoint) race->timeTrialStartPoint = timeTrialStart;
+            // A checkpoint race must leave time to reach the first gate; a longer authored budget stays.
+            race->initialCheckpointTime = std::max(race->initialCheckpointTime, layout_.firstCheckpointTime);
             return;
         }
 }

@@ -18,25 +18,20 @@ TEST(RaceCommandOptions, BadOptionsAreRejectedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{"--track", "5"}, "--track expects 0 to 4"},
-        {{"--track", "x"}, "--track expects 0 to 4"},
-        {{"--type", "Rally"}, "--type expects"},
-        {{"--laps", "0"}, "--laps expects"},
-        {{"--opponents", "0"}, "--opponents expects"},
-        {{"--difficulty", "insane"}, "--difficulty expects"},
-        {{"--seed", "-3"}, "--seed expects"},
-        {{"--time-limit", "0"}, "--time-limit expects"},
-        {{"--laps"}, "--laps needs a value"},
-        {{"--fast"}, "unknown option '--fast'"},
+        {{"--track", "5"}, "--track expects 0 to 4"},  {{"--track", "x"}, "--track expects 0 to 4"},
+        {{"--type", "Rally"}, "--type expects"},       {{"--laps", "0"}, "--laps expects"},
+        {{"--opponents", "0"}, "--opponents expects"}, {{"--difficulty", "insane"}, "--difficulty expects"},
+        {{"--seed", "-3"}, "--seed expects"},          {{"--time-limit", "0"}, "--time-limit expects"},
+        {{"--laps"}, "--laps needs a value"},          {{"--fast"}, "unknown option '--fast'"},
     };
     for (const Case& c : cases) {
         RaceCommand::Parsed parsed = RaceCommand::Parse(c.args);
         EXPECT_FALSE(parsed.options) << c.reason;
         EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
     }
-    RaceCommand::Parsed good = RaceCommand::Parse({"--track", "2", "--type", "Elimination", "--laps", "2",
-                                                   "--opponents", "7", "--difficulty", "hard", "--car", "1",
-                                                   "--seed", "9", "--time-limit", "90", "--bench"});
+    RaceCommand::Parsed good =
+        RaceCommand::Parse({"--track", "2", "--type", "Elimination", "--laps", "2", "--opponents", "7", "--difficulty",
+                            "hard", "--car", "1", "--seed", "9", "--time-limit", "90", "--bench"});
     ASSERT_TRUE(good.options);
     EXPECT_EQ(good.options->track, 2);
     EXPECT_EQ(good.options->type, "Elimination");
@@ -76,10 +71,11 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
     std::string runs[2];
     for (int k = 0; k < 2; ++k) {
         std::string json = dir.path() + "/r" + std::to_string(k) + ".json";
-        ASSERT_EQ(RunProgram("--track 0 --type Circuit --laps 1 --opponents 3 --seed 4 --time-limit 600 --bench --json " +
-                                 json,
-                             dir.path() + "/out.txt"),
-                  0);
+        ASSERT_EQ(
+            RunProgram(
+                "--track 0 --type Circuit --laps 1 --opponents 3 --seed 4 --time-limit 600 --bench --json " + json,
+                dir.path() + "/out.txt"),
+            0);
         runs[k] = Read(json);
         if (k == 0) {
             std::string out = Read(dir.path() + "/out.txt");
@@ -90,8 +86,8 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
     JsonValue::ParseResult parsed = JsonValue::Parse(runs[0]);
     ASSERT_TRUE(parsed.ok) << runs[0];
     const JsonValue& result = parsed.value;
-    for (const char* member : {"track", "type", "laps", "seed", "simulatedSeconds", "wallSeconds", "loadSeconds", "racers",
-                               "messages"})
+    for (const char* member :
+         {"track", "type", "laps", "seed", "simulatedSeconds", "wallSeconds", "loadSeconds", "racers", "messages"})
         EXPECT_NE(result.Find(member), nullptr) << member;
     const JsonValue& racers = *result.Find("racers");
     ASSERT_EQ(racers.size(), 4u);
@@ -148,5 +144,30 @@ TEST_P(WholeRaceOnTrack, EveryRacerFinishesOneLap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, WholeRaceOnTrack, ::testing::Values(1, 2, 3, 4));
+
+// A checkpoint race starts with time enough to reach the first gate, and each gate pays for the next
+// stretch, the last one's over the line: a lap at the AI's pace never runs out.
+TEST(RaceCommandProgram, CheckpointRaceLeavesTimeToReachEveryGate) {
+    TempDir dir;
+    std::string json = dir.path() + "/r.json";
+    std::string out = dir.path() + "/out.txt";
+    ASSERT_EQ(RunProgram(
+                  "--track 3 --type Checkpoints --laps 2 --opponents 3 --difficulty hard --seed 2 --json " + json, out),
+              0)
+        << Read(out);
+    JsonValue::ParseResult parsed = JsonValue::Parse(Read(json));
+    ASSERT_TRUE(parsed.ok) << Read(out);
+    const JsonValue& racers = *parsed.value.Find("racers");
+    ASSERT_EQ(racers.size(), 4u);
+    for (size_t k = 0; k < racers.size(); ++k) {
+        EXPECT_TRUE(racers[k].Find("finished")->asBool()) << racers[k].Find("name")->asString() << "\n" << Read(out);
+        EXPECT_EQ(racers[k].Find("lapTimes")->size(), 2u);
+    }
+    // The player's gates announce their bonus.
+    int bonuses = 0;
+    const JsonValue& messages = *parsed.value.Find("messages");
+    for (size_t k = 0; k < messages.size(); ++k) bonuses += messages[k].Find("text")->asString().rfind("+ ", 0) == 0;
+    EXPECT_GE(bonuses, 4);
+}
 
 }  // namespace
