@@ -38,6 +38,7 @@ public:
         engine.dataDir = dir_;
         engine.logFile.assign(1, '-');  // no log file; "= \"-\"" trips a false -Wrestrict in g++ 12
         engine.seed = options.seed;
+        RaceCommand::BeforeBoot();
         booted_ = !dir_.empty() && Engine::Boot(engine);
         ready_ = booted_ && RaceCommand::SetUp(options, recorder_) == 0;
     }

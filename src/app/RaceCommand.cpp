@@ -149,6 +149,8 @@ int RaceCommand::Main(const std::vector<std::string>& args) {
     return Run(*parsed.options);
 }
 
+void RaceCommand::BeforeBoot() { Input::UseNoDevices(); }
+
 int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     Application::SetHeadless(true);
     // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds.
@@ -220,8 +222,7 @@ int RaceCommand::Run(const Options& options) {
             std::filesystem::remove_all(scratch, ignored);
         }
     };
-    // The AI drives every car: no keyboard queue or pads to read each frame.
-    Input::UseNoDevices();
+    BeforeBoot();
     if (!Engine::Boot(engine)) {
         cleanUp();
         return 1;
@@ -245,7 +246,7 @@ int RaceCommand::Run(const Options& options) {
     for (double frame = 0; frame < frameLimit; ++frame) {
         PlayFrame(handedOver);
         RaceManager* race = RaceManager::instance;
-        if (!clockRunning && (race || frame + 1 >= frameLimit)) {
+        if (!clockRunning && race) {
             wallStart = std::chrono::steady_clock::now();
             loadSeconds = std::chrono::duration<double>(wallStart - loadStart).count();
             simulatedBeforeClock = Time::time;

@@ -34,6 +34,8 @@ public:
     static int Main(const std::vector<std::string>& args);
     static int Run(const Options& options);
 
+    // Before the engine boots: a simulated race opens no input device (the AI drives every car).
+    static void BeforeBoot();
     // On a booted engine: loads "GamePlay2", sets the session up for `options` and adds the recorder that
     // watches the race. 0 when the race is ready, else an exit status as Main's.
     static int SetUp(const Options& options, RaceRecorder*& recorder);

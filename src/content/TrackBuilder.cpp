@@ -441,6 +441,9 @@ struct Builder {
         }
     }
 
+    // From the line back past the last grid slot.
+    float GridLength() const { return kGridFirstGap + kGridPitch * def.gridSlots; }
+
     void Grid() {
         // The pole sits on the inside of the first bend.
         float poleSide = 1;
@@ -457,7 +460,7 @@ struct Builder {
             Vector3 position = spline.PointAt(d) + spline.NormalAt(d) * lateral + spline.UpAt(d) * kSlotLift;
             layout.grid.push_back({d, lateral, {position, spline.RotationAt(d)}});
         }
-        float gridEnd = kGridFirstGap + kGridPitch * def.gridSlots;
+        float gridEnd = GridLength();
         float runUp = -std::max(150.0f, gridEnd + 30);
         layout.timeTrialStart = {spline.PointAt(runUp) + spline.UpAt(runUp) * kSlotLift, spline.RotationAt(runUp)};
         layout.finishLine = CrossBox(0, 3, kTriggerHeight + 1);
@@ -618,7 +621,7 @@ struct Builder {
                                           CrossBox(marks[k], 3, kTriggerHeight)});
         }
         // The opening budget: from the back of the grid to the first gate, with time to get going.
-        const float gridBack = spline.Wrap(-(kGridFirstGap + kGridPitch * def.gridSlots));
+        const float gridBack = spline.Wrap(-GridLength());
         layout.firstCheckpointTime =
             std::ceil(SectorTime(gridBack, marks.front()) * kCheckpointSlack + kLaunchAllowance);
         std::sort(layout.checkpoints.begin(), layout.checkpoints.end(),
