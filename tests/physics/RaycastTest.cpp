@@ -24,6 +24,22 @@ protected:
         box->isTrigger = trigger;
         return wall;
     }
+    // A mesh "Ground" of columns x rows cells 2 m square, from the origin along +x and +z, rising by
+    // `riseX` and `riseZ` a cell.
+    GameObject* SlopedGrid(int columns, int rows, float riseX, float riseZ) {
+        std::vector<Vector3> vertices;
+        std::vector<int> triangles;
+        for (int z = 0; z <= rows; ++z)
+            for (int x = 0; x <= columns; ++x) vertices.emplace_back(2.0f * x, riseX * x + riseZ * z, 2.0f * z);
+        for (int z = 0; z < rows; ++z)
+            for (int x = 0; x < columns; ++x) {
+                int a = z * (columns + 1) + x;
+                triangles.insert(triangles.end(), {a, a + columns + 1, a + 1, a + 1, a + columns + 1, a + columns + 2});
+            }
+        GameObject* ground = GameObject::Create("Ground");
+        ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+        return ground;
+    }
 };
 
 TEST_F(RaycastTest, HitsTheNearestColliderAtOnceWithItsDetails) {
@@ -192,18 +208,8 @@ TEST_F(RaycastTest, RaycastEachLooksAtTheStillWorldOrAtBodiesOnly) {
 
 TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
     // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
-    std::vector<Vector3> vertices;
-    std::vector<int> triangles;
-    for (int z = 0; z <= 4; ++z)
-        for (int x = 0; x <= 4; ++x) vertices.emplace_back(2.0f * x, 0.1f * x + 0.05f * z, 2.0f * z);
-    for (int z = 0; z < 4; ++z)
-        for (int x = 0; x < 4; ++x) {
-            int a = z * 5 + x;
-            triangles.insert(triangles.end(), {a, a + 5, a + 1, a + 1, a + 5, a + 6});
-        }
-    GameObject* ground = GameObject::Create("Ground");
+    GameObject* ground = SlopedGrid(4, 4, 0.1f, 0.05f);
     ground->transform()->SetPosition(Vector3(-4, 0, -4));
-    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
     for (float length : {1.5f, 12.0f})
         for (Vector3 at : {Vector3(0.3f, 1, 0.7f), Vector3(-3.1f, 1, 2.9f), Vector3(3.5f, 1, -3.5f)}) {
             RayQuery ray[] = {{at, Vector3::down, length}};
@@ -224,17 +230,7 @@ TEST_F(RaycastTest, ABatchOfShortRaysMeetsMeshesAndLongCompoundsAsLoneRaysDo) {
     // A tilted grid beside a run of twelve barrier blocks, each a little higher than the last: a
     // wheel-like batch of short rays finds, ray by ray, exactly what each ray finds on its own, on
     // shared edges and faces too.
-    std::vector<Vector3> vertices;
-    std::vector<int> triangles;
-    for (int z = 0; z <= 6; ++z)
-        for (int x = 0; x <= 6; ++x) vertices.emplace_back(2.0f * x, 0.1f * x + 0.05f * z, 2.0f * z);
-    for (int z = 0; z < 6; ++z)
-        for (int x = 0; x < 6; ++x) {
-            int a = z * 7 + x;
-            triangles.insert(triangles.end(), {a, a + 7, a + 1, a + 1, a + 7, a + 8});
-        }
-    GameObject* ground = GameObject::Create("Ground");
-    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    GameObject* ground = SlopedGrid(6, 6, 0.1f, 0.05f);
     GameObject* barrier = GameObject::Create("Barrier");
     auto* blocks = barrier->AddComponent<CompoundBoxCollider>();
     for (int i = 0; i < 12; ++i)
@@ -246,8 +242,10 @@ TEST_F(RaycastTest, ABatchOfShortRaysMeetsMeshesAndLongCompoundsAsLoneRaysDo) {
     } cases[] = {
         {"four wheels on the grid", {{3.1f, 2, 4.2f}, {4.9f, 2, 4.2f}, {3.1f, 2, 7.3f}, {4.9f, 2, 7.3f}}},
         {"wheels on grid corners and edges", {{2, 2, 2}, {4, 2, 2}, {2, 2, 4.5f}, {6, 2, 6}}},
-        {"two wheels on the barrier, two on the grid", {{12.8f, 2, 3.2f}, {13.3f, 2, 5.7f}, {11.9f, 2, 3.2f}, {11.9f, 2, 5.7f}}},
-        {"wheels over the gaps between and beyond the blocks", {{13, 2, 4.0f}, {13, 2, 11.9f}, {13, 2, 12.5f}, {14.1f, 2, 2}}},
+        {"two wheels on the barrier, two on the grid",
+         {{12.8f, 2, 3.2f}, {13.3f, 2, 5.7f}, {11.9f, 2, 3.2f}, {11.9f, 2, 5.7f}}},
+        {"wheels over the gaps between and beyond the blocks",
+         {{13, 2, 4.0f}, {13, 2, 11.9f}, {13, 2, 12.5f}, {14.1f, 2, 2}}},
         {"one wheel off the world", {{3, 2, 3}, {-5, 2, 3}}},
     };
     for (const Case& c : cases) {
@@ -279,17 +277,7 @@ TEST_F(RaycastTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndTheTrackC
     // A body's short rays remember the still pieces round them (and leave out the terrain where they
     // pass above it); rays from nowhere in particular search afresh. Both must give the same answers,
     // to the last bit, wherever the body goes and whatever happens to the track meanwhile.
-    std::vector<Vector3> vertices;
-    std::vector<int> triangles;
-    for (int z = 0; z <= 20; ++z)
-        for (int x = 0; x <= 10; ++x) vertices.emplace_back(2.0f * x, 0.04f * x + 0.02f * z, 2.0f * z);
-    for (int z = 0; z < 20; ++z)
-        for (int x = 0; x < 10; ++x) {
-            int a = z * 11 + x;
-            triangles.insert(triangles.end(), {a, a + 11, a + 1, a + 1, a + 11, a + 12});
-        }
-    GameObject* ground = GameObject::Create("Ground");
-    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    GameObject* ground = SlopedGrid(10, 20, 0.04f, 0.02f);
     GameObject* barrier = GameObject::Create("Barrier");
     auto* blocks = barrier->AddComponent<CompoundBoxCollider>();
     for (int i = 0; i < 40; ++i)
