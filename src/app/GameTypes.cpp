@@ -2,10 +2,11 @@
 
 #include "content/ChaseCamera.h"
 #include "content/SoundSynth.h"
-#include "content/DebugHud.h"
 #include "content/DemoMover.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
+#include "ads/MonetizationManager.h"
+#include "platform/carphysics/CarPhysics.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
@@ -47,7 +48,6 @@ void RegisterGameTypes() {
     // Scene files name the synthesised sounds as "synth/<name>".
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
-    RegisterType<DebugHud>();
     RegisterType<ChaseCamera>();
     RegisterType<TerrainPatch>();
     RegisterType<TrackObject>();
@@ -67,6 +67,9 @@ void RegisterGameTypes() {
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
+    RegisterType<MonetizationManager>();
+    // The player's own input is what the car-physics package switches on a car.
+    CarPhysics::RegisterControllerType("PlayerControl");
     RegisterType<RacerName>();
     RegisterType<RacerPointer>();
     RegisterType<CameraManager>();
