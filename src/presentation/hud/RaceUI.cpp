@@ -11,6 +11,8 @@
 #include "platform/scene/Transform.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/timeline/PlayableDirector.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -223,6 +225,26 @@ void RaceUI::UpdateUIPanels() {
         ReplayManager* replay = ReplayManager::instance;
         Show(watchReplayButton, replay && replay->TotalFrames > 0);
     }
+    // Keys and pads start on the screen's first button.
+    switch (state) {
+        case RaceState::Paused:
+            SelectFirstButton(pausePanel);
+            break;
+        case RaceState::Complete:
+            SelectFirstButton(raceCompletePanel);
+            break;
+        case RaceState::KnockedOut:
+            SelectFirstButton(failRacePanel);
+            break;
+        default:
+            break;
+    }
+}
+
+void RaceUI::SelectFirstButton(GameObject* panel) {
+    if (!panel || !panel->activeInHierarchy()) return;
+    if (Button* button = panel->GetComponentInChildren<Button>())
+        EventSystem::current()->SetSelectedGameObject(button->gameObject());
 }
 
 // --- every frame ------------------------------------------------------------------------
@@ -256,6 +278,7 @@ void RaceUI::UpdateHUD() {
             ShowStartingGrid();
             break;
         case RaceState::Racing:
+            CountdownDigits();
             ShowInRaceStandings();
             WrongWay();
             break;
@@ -337,6 +360,15 @@ void RaceUI::RaceTypeHUD() {
             break;
     }
     if (ui.bestLapTime) Write(ui.bestLapTime, BestLapText());
+}
+
+// The race core writes only "GO!" and clears it; the numbers before it come from its countdown step, the
+// first step (one above the start number) left blank as the moment to get ready.
+void RaceUI::CountdownDigits() {
+    RaceManager* race = RaceManager::instance;
+    if (!race || !race->startCountdown || !racingUI.countdown) return;
+    const int step = race->currentCountdownTime;
+    Write(racingUI.countdown, step >= 1 && step <= race->countdownFrom ? std::to_string(step) : "");
 }
 
 void RaceUI::WrongWay() {
@@ -508,6 +540,7 @@ void RaceUI::RpauseGame() {
     if (MonetizationManager* ads = MonetizationManager::instance) ads->ShowInterstitialMediationPauseBtn();
     AudioListener::pause = true;
     Time::timeScale = 0;
+    SelectFirstButton(pausePanel);
 }
 
 void RaceUI::RresumeGame() {

@@ -103,6 +103,7 @@ public:
     void UpdateHUD();
     void RaceTypeHUD();
     void WrongWay();
+    void CountdownDigits();
     void UpdateGauges();
 
     // Grid, standings, results and rewards.
@@ -128,6 +129,7 @@ private:
     GameObject* PlayerCar() const;
     std::string StandingsName(const Statistics& racer, float speedRecord) const;
     static void Show(GameObject* object, bool on);
+    static void SelectFirstButton(GameObject* panel);
     static void Write(Text* text, const std::string& value);
 
     bool gridHeldCar_ = false;  // the starting grid switched the player's car off
