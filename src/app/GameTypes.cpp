@@ -12,6 +12,7 @@
 #include "presentation/cameras/CameraManager.h"
 #include "presentation/cameras/PlayerCamera.h"
 #include "presentation/hud/RaceUI.h"
+#include "presentation/hud/TouchControls.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "race/Brakezone.h"
@@ -68,6 +69,7 @@ void RegisterGameTypes() {
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
+    RegisterType<TouchControls>();
     // The player's own input is what the car-physics package switches on a car.
     CarPhysics::RegisterControllerType("PlayerControl");
     RegisterType<RacerName>();
