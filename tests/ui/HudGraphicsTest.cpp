@@ -96,6 +96,7 @@ TEST_F(HudGraphics, TheUiDumpListsVisibleTextsWithPathsColoursAndTopLeftRectangl
     GameObject* hidden = MakeRect("Hidden", canvas, {0, 0}, {10, 10});
     hidden->AddComponent<Text>()->text = "not seen";
     hidden->SetActive(false);
+    MakeLabel("Clear", panel, {40, 700}, {300, 60}, "faded out")->color = Color(1, 1, 1, 0);
     MakeRect("Faded", canvas, {0, 0}, {10, 10})->AddComponent<CanvasGroup>()->alpha = 0.25f;
     Text* faded = MakeLabel("Line", GameObject::Find("Faded"), {0, 0}, {10, 10}, "half seen");
     (void)quoted;

@@ -99,6 +99,7 @@ std::string UIDump::Describe() {
             const auto* text = dynamic_cast<const Text*>(entry.graphic);
             if (!text || text->text.empty()) continue;
             const Color colour = text->DrawColor(entry.args.alpha);
+            if (colour.a <= 0) continue;  // faded out entirely: nothing to see
             const Rect& rect = entry.args.rect;
             out += first ? "\n  " : ",\n  ";
             first = false;
