@@ -114,6 +114,21 @@ TEST_F(HudTest, ResultsShowFinishedRunningAndKnockedOutRacers) {
     EXPECT_EQ(ui->raceResults[1].totalTime->text, "03:12:00");
 }
 
+TEST_F(HudTest, ResultRowsPastTheLastRacerAreHiddenWhereEachRowHasItsOwnContainer) {
+    MakeHud(3);
+    for (RacerInfoUI& row : ui->raceResults) {
+        GameObject* container = MakePanel("ResultRow");
+        row.position->transform()->SetParent(container->transform(), false);
+    }
+    MakeRacer("You", true);
+    MakeRacer("Ada");
+    SetState(RaceState::Complete);
+    Step(2);
+    EXPECT_TRUE(ui->raceResults[1].position->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(ui->raceResults[2].position->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(canvas->activeSelf()) << "rows sharing a parent leave it alone";
+}
+
 struct Place {
     int rank;
     const char* shown;

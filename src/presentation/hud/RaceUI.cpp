@@ -1,5 +1,7 @@
 #include "presentation/hud/RaceUI.h"
 
+#include <algorithm>
+
 #include "ads/MonetizationManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carphysics/CarPhysics.h"
@@ -594,6 +596,7 @@ void RaceUI::ShowStartingGrid() {
     gridHeldCar_ = true;
     RankManager* standings = RankManager::instance;
     if (startingGrid.empty() || !standings) return;
+    ShowRowsInUse(startingGrid, standings->totalRacers);
     for (int i = 0; i < standings->totalRacers && i < static_cast<int>(startingGrid.size()); ++i) {
         GameObject* racer = standings->racerRanks[static_cast<size_t>(i)].racer;
         Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
@@ -603,6 +606,19 @@ void RaceUI::ShowStartingGrid() {
         Write(row.name, stats->racerDetails.racerName);
         Write(row.vehicleName, stats->racerDetails.vehicleName);
     }
+}
+
+// Rows past the last racer would show as empty bars. A row's container is the parent of its position text,
+// when that parent holds no other row.
+void RaceUI::ShowRowsInUse(std::vector<RacerInfoUI>& rows, int racers) {
+    std::vector<GameObject*> containers;
+    for (const RacerInfoUI& row : rows) {
+        Transform* parent = row.position ? row.position->transform()->parent() : nullptr;
+        containers.push_back(parent ? parent->gameObject() : nullptr);
+    }
+    for (size_t i = 0; i < containers.size(); ++i)
+        if (containers[i] && std::count(containers.begin(), containers.end(), containers[i]) == 1)
+            Show(containers[i], static_cast<int>(i) < racers);
 }
 
 void RaceUI::RefreshInRaceStandings() {
@@ -635,6 +651,7 @@ void RaceUI::ShowRaceResults() {
     CarPhysics::SetControllerEnabled(PlayerCar(), false);
     RankManager* standings = RankManager::instance;
     if (raceResults.empty() || !standings) return;
+    ShowRowsInUse(raceResults, standings->totalRacers);
     for (int i = 0; i < standings->totalRacers && i < static_cast<int>(raceResults.size()); ++i) {
         const Ranker& ranker = standings->racerRanks[static_cast<size_t>(i)];
         GameObject* racer = ranker.racer;

@@ -130,6 +130,7 @@ private:
     std::string StandingsName(const Statistics& racer, float speedRecord) const;
     static void Show(GameObject* object, bool on);
     static void SelectFirstButton(GameObject* panel);
+    static void ShowRowsInUse(std::vector<RacerInfoUI>& rows, int racers);
     static void Write(Text* text, const std::string& value);
 
     bool gridHeldCar_ = false;  // the starting grid switched the player's car off
