@@ -47,11 +47,11 @@ TEST_F(HudGraphics, AnOutlinedTextDrawsItsRimAndShadowBehindItAndFadesThemWithIt
     text->outlineColor = Color(0, 0, 0, 1);
     text->shadowOffset = {3, 3};
     std::vector<UIText> runs = Texts();
-    ASSERT_EQ(runs.size(), 10u) << "shadow, eight rim copies, the text";
+    ASSERT_EQ(runs.size(), 6u) << "shadow, four rim copies, the text";
     EXPECT_EQ(runs.back().color, Color(1, 1, 1, 0.5f)) << "the text itself comes last, on top";
     EXPECT_FLOAT_EQ(runs[0].min.x - runs.back().min.x, 3);
     EXPECT_FLOAT_EQ(runs[0].min.y - runs.back().min.y, -3) << "the shadow falls down the screen";
-    for (size_t k = 1; k < 9; ++k) {
+    for (size_t k = 1; k < 5; ++k) {
         EXPECT_FLOAT_EQ(runs[k].color.a, 0.5f) << "the rim fades with the text";
         float dx = runs[k].min.x - runs.back().min.x, dy = runs[k].min.y - runs.back().min.y;
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 2, 0.01f);

@@ -79,10 +79,9 @@ void Text::Populate(const DrawArgs& args, UIDrawList& list) const {
     if (shadowOffset.x != 0 || shadowOffset.y != 0)
         behind(shadowColor, Vector2(shadowOffset.x, -shadowOffset.y) * args.pixelsPerUnit);
     if (outlineWidth > 0) {
-        const float w = outlineWidth * args.pixelsPerUnit;
-        const float d = w * 0.7071f;
-        for (Vector2 offset : {Vector2(w, 0), Vector2(-w, 0), Vector2(0, w), Vector2(0, -w), Vector2(d, d),
-                               Vector2(-d, d), Vector2(d, -d), Vector2(-d, -d)})
+        // Four diagonal copies read as a rim at HUD sizes for half the glyphs of eight.
+        const float d = outlineWidth * args.pixelsPerUnit * 0.7071f;
+        for (Vector2 offset : {Vector2(d, d), Vector2(-d, d), Vector2(d, -d), Vector2(-d, -d)})
             behind(outlineColor, offset);
     }
     list.Add(run);
