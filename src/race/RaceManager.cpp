@@ -645,6 +645,10 @@ std::string RaceManager::BestTimeKeySuffix() {
     int tracks = 0;
     for (RaceManager* other : Object::FindObjectsOfType<RaceManager>(true))
         if (other->gameObject()->sceneHandle() == race->gameObject()->sceneHandle()) ++tracks;
-    if (tracks > 1) suffix += "_" + race->transform()->root()->gameObject()->name;
-    return suffix;
+    if (tracks <= 1) return suffix;
+    // The track is the race controller's own object, or the track root it sits in
+    // below a grouping object such as "Tracks", never the grouping object itself.
+    Transform* track = race->transform();
+    while (track->parent() && track->parent()->parent()) track = track->parent();
+    return suffix + "_" + track->gameObject()->name;
 }

@@ -232,9 +232,8 @@ void Statistics::CheckForBestTime() {
     // A count-down timer holds time left, not a lap time: it must not become
     // the track's best lap.
     if (!IsPlayer() || race->timerType == TimerType::CountDown) return;
-    const std::string suffix = RaceManager::BestTimeKeySuffix();
-    const std::string textKey = "BestTime" + suffix;
-    const std::string floatKey = "BestTimeFloat" + suffix;
+    const std::string textKey = BestTimeKey();
+    const std::string floatKey = BestTimeFloatKey();
     if (!PlayerPrefs::HasKey(floatKey)) {
         PlayerPrefs::SetString(textKey, RaceManager::FormatTime(lapTimeCounter));
         PlayerPrefs::SetFloat(floatKey, std::fabs(lapTimeCounter));
@@ -246,6 +245,16 @@ void Statistics::CheckForBestTime() {
         if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
     }
 }
+
+Statistics* Statistics::OwnerOf(Transform* part) {
+    for (Transform* t = part; t; t = t->parent())
+        if (Statistics* stats = t->GetComponent<Statistics>()) return stats;
+    return nullptr;
+}
+
+std::string Statistics::BestTimeKey() { return "BestTime" + RaceManager::BestTimeKeySuffix(); }
+
+std::string Statistics::BestTimeFloatKey() { return "BestTimeFloat" + RaceManager::BestTimeKeySuffix(); }
 
 void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
     RaceManager* race = RaceManager::instance;
