@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Vector3.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -14,6 +15,8 @@
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
 #include "support/EngineTest.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/OpponentControl.h"
 
 // Races on the shipped gameplay scene, where tracks sit under "Tracks" and cars under "Cars": what a
@@ -117,6 +120,30 @@ TEST_F(ShippedRaceTest, AnAICarOvertakesASlowPlayerCar) {
     EXPECT_TRUE(sawIt) << "the AI takes the player's car for a racer to overtake";
     EXPECT_TRUE(overtook) << "the AI car is past the stopped player within 12 s";
     EXPECT_EQ(rival->respawns, 0) << "passed on its own, not put back on the route";
+}
+
+TEST_F(ShippedRaceTest, EveryRacerSlipstreamsWithARayAtBodyHeight) {
+    RaceManager* race = StartRace(3, 1, 3);
+    ASSERT_NE(race, nullptr);
+    int racers = 0;
+    for (Statistics* stats : Object::FindObjectsOfType<Statistics>()) {
+        ++racers;
+        float height = -1;
+        if (auto* car = stats->GetComponent<Car_Controller>()) {
+            EXPECT_TRUE(car->enableSlipstream) << stats->gameObject()->name;
+            height = car->slipstreamRayHeight;
+        } else if (auto* bike = stats->GetComponent<Motorbike_Controller>()) {
+            EXPECT_TRUE(bike->enableSlipstream) << stats->gameObject()->name;
+            height = bike->slipstreamRayHeight;
+        }
+        // A following car's ray at that height, from just behind, meets this racer.
+        Transform* t = stats->transform();
+        RaycastHit hit;
+        const Vector3 from = t->position() - t->forward() * 3 + Vector3(0, height, 0);
+        ASSERT_TRUE(Physics::Raycast(from, t->forward(), hit, 4)) << stats->gameObject()->name;
+        EXPECT_EQ(Statistics::OwnerOf(hit.transform), stats) << stats->gameObject()->name;
+    }
+    EXPECT_EQ(racers, 4);
 }
 
 }  // namespace
