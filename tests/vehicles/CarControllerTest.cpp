@@ -12,6 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
+#include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "support/EngineTest.h"
@@ -445,6 +446,33 @@ TEST_F(CarTest, SlipstreamPullsACarAlongBehindAnotherRacer) {
         else
             EXPECT_NEAR(gain, 0, 0.05f) << c.what;
         Object::Destroy(cars);
+        Step(1, kStep);
+    }
+}
+
+// Drift scoring reads the flag the car writes each frame: the rear-left tyre sliding sideways past the
+// car's own slip limit.
+TEST_F(CarTest, TheDriftFlagFollowsTheRearTyresSideSlip) {
+    struct Case {
+        const char* what;
+        Vector3 velocity;  // the car faces +z
+        float slipLimit;
+        bool drifting;
+    };
+    const Case cases[] = {
+        {"sliding sideways", {8, 0, 14}, 0.35f, true},
+        {"driving straight", {0, 0, 16}, 0.35f, false},
+        {"sliding within a looser limit", {8, 0, 14}, 50, false},
+    };
+    for (const Case& c : cases) {
+        Car_Controller* car = SettledCar();
+        auto* drift = car->gameObject()->AddComponent<DriftPointController>();
+        car->sidewaySlipLimit = c.slipLimit;
+        drift->drifting = !c.drifting;
+        car->rigid->SetVelocity(c.velocity);
+        Step(3, kStep);
+        EXPECT_EQ(drift->drifting, c.drifting) << c.what;
+        Object::Destroy(car->gameObject());
         Step(1, kStep);
     }
 }
