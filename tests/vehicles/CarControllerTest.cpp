@@ -477,4 +477,48 @@ TEST_F(CarTest, TheDriftFlagFollowsTheRearTyresSideSlip) {
     }
 }
 
+// The steering assist turns part of each step's heading change into the velocity, but not while the car
+// is in the air, and not for a yaw of ten degrees or more in one step. Two cars alike but for the assist
+// show its share alone.
+TEST_F(CarTest, SteeringAssistTurnsTheVelocityOnlyOnTheGroundAndForSmallYaws) {
+    struct Case {
+        const char* what;
+        float yaw;  // heading change the assist sees this step, degrees
+        bool airborne;
+        float turned;  // degrees the assist adds
+    };
+    const Case cases[] = {
+        {"a 4 degree turn on the ground", 4, false, 0.8f * 0.5f * 4},
+        {"a 12 degree yaw jump", 12, false, 0},
+        {"a 4 degree turn in the air", 4, true, 0},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        Car_Controller* cars[2];
+        for (int k = 0; k < 2; ++k) {
+            x += 50;
+            cars[k] = MakeRigCar(Vector3(x, c.airborne ? 30.0f : 0.2f, 0));
+            cars[k]->GetComponent<Rigidbody>()->useGravity = !c.airborne;
+        }
+        Step(50, kStep);
+        for (int k = 0; k < 2; ++k) {
+            cars[k]->controllable = true;
+            cars[k]->steerHelper = k == 0 ? 0.8f : 0;
+            cars[k]->rigid->SetVelocity(Vector3(0, 0, 20));
+            cars[k]->rigid->SetAngularVelocity(Vector3());
+        }
+        Step(1, kStep);
+        float heading[2];
+        for (Car_Controller* car : cars) car->currentRotation = car->transform()->eulerAngles().y - c.yaw;
+        Step(1, kStep);
+        for (int k = 0; k < 2; ++k) {
+            const Vector3 v = cars[k]->rigid->velocity();
+            heading[k] = Mathf::Atan2(v.x, v.z) * Mathf::Rad2Deg;
+        }
+        EXPECT_NEAR(heading[0] - heading[1], c.turned, 0.15f) << c.what;
+        for (Car_Controller* car : cars) Object::Destroy(car->gameObject());
+        Step(1, kStep);
+    }
+}
+
 }  // namespace
