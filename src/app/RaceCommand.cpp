@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "app/GameTypes.h"
 #include "app/RaceRecorder.h"
@@ -16,7 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/json/JsonValue.h"
+#include "platform/json/JsonUtility.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
@@ -65,8 +65,6 @@ std::string Fixed(double value, int decimals) {
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
-
-JsonValue Seconds(double value) { return JsonValue(std::round(value * 1000.0) / 1000.0); }
 
 }  // namespace
 
@@ -199,31 +197,154 @@ void RaceCommand::PlayFrame(bool& handedOver) {
         }
 }
 
-int RaceCommand::Run(const Options& options) {
+bool RaceCommand::Boot(const Options& options, std::string& scratch) {
     RegisterPlatform();
     RegisterGameTypes();
     RegisterType<RaceRecorder>();
 
-    std::filesystem::path scratch;
     EngineOptions engine;
     engine.seed = options.seed;
     engine.logFile = "-";
     if (options.dataDir.empty()) {
-        std::mt19937 pick(std::random_device{}());
-        scratch = std::filesystem::temp_directory_path() / ("pitlane-race-" + std::to_string(pick()));
-        std::filesystem::create_directories(scratch);
-        engine.dataDir = scratch.string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "pitlane-race-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            Log::Error("pitlane race: cannot make a scratch folder for the save data in " +
+                       std::filesystem::temp_directory_path().string());
+            return false;
+        }
+        scratch = pattern;
+        engine.dataDir = scratch;
     } else {
         engine.dataDir = options.dataDir;
     }
+    BeforeBoot();
+    return Engine::Boot(engine);
+}
+
+RaceCommand::Outcome RaceCommand::RaceLoop(const Options& options, RaceRecorder& recorder,
+                                           std::chrono::steady_clock::time_point loadStart) {
+    // The clock for the throughput starts once the track is built and its race set up (the first frame
+    // activates the track); loading is timed on its own.
+    Outcome outcome;
+    auto wallStart = std::chrono::steady_clock::now();
+    double simulatedBeforeClock = 0;
+    bool clockRunning = false;
+    bool handedOver = false;
+    const double frameLimit = (options.timeLimit + 120) / kFrame;  // the grid and countdown come first
+    for (double frame = 0; frame < frameLimit; ++frame) {
+        PlayFrame(handedOver);
+        RaceManager* race = RaceManager::instance;
+        if (!clockRunning && race) {
+            wallStart = std::chrono::steady_clock::now();
+            outcome.loadSeconds = std::chrono::duration<double>(wallStart - loadStart).count();
+            simulatedBeforeClock = Time::time;
+            clockRunning = true;
+        }
+        if (!race) continue;
+        if (!recorder.started()) continue;
+        int left = 0;
+        for (const RaceRecorder::Racer& racer : recorder.racers)
+            if (!racer.finished && !racer.knockedOut) ++left;
+        if (!recorder.racers.empty() && (left == 0 || (race->_raceType == RaceType::Elimination && left <= 1))) {
+            outcome.decided = true;
+            break;
+        }
+        if (recorder.RaceTime() >= options.timeLimit) break;
+    }
+    outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    outcome.simulatedSeconds = Time::time;
+    outcome.simulatedTimed = outcome.simulatedSeconds - simulatedBeforeClock;
+    return outcome;
+}
+
+RaceCommandResult RaceCommand::Results(const Options& options, const RaceRecorder& recorder, const Outcome& outcome) {
+    auto ms = [](double seconds) { return RaceCommandResult::Seconds(seconds); };
+    // Standing order: finishers by time, then the rest by the standings, knocked-out racers last.
+    std::vector<const RaceRecorder::Racer*> order;
+    for (const RaceRecorder::Racer& racer : recorder.racers) order.push_back(&racer);
+    auto rankOf = [](const RaceRecorder::Racer* r) { return r->stats ? r->stats->rank : 1000; };
+    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+        auto group = [](const RaceRecorder::Racer* r) { return r->finished ? 0 : r->knockedOut ? 2 : 1; };
+        if (group(a) != group(b)) return group(a) < group(b);
+        if (group(a) == 0) return a->finishedAt < b->finishedAt;
+        if (group(a) == 2) return a->knockedOutAt > b->knockedOutAt;
+        return rankOf(a) < rankOf(b);
+    });
+
+    RaceCommandResult result;
+    result.track = options.track;
+    result.type = options.type;
+    result.laps = options.laps;
+    result.seed = options.seed;
+    result.decided = outcome.decided;
+    result.simulatedSeconds = ms(outcome.simulatedSeconds);
+    result.wallSeconds = ms(outcome.wallSeconds);
+    result.loadSeconds = ms(outcome.loadSeconds);
+    result.physicsSteps = recorder.physicsSteps;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const RaceRecorder::Racer& r = *order[k];
+        float best = 0;
+        for (float lap : r.lapTimes) best = best == 0 ? lap : std::min(best, lap);
+        RaceCommandResult::Racer entry;
+        entry.position = static_cast<int>(k + 1);
+        entry.name = r.name;
+        entry.vehicle = r.vehicle;
+        entry.player = r.player;
+        entry.finished = r.finished;
+        entry.knockedOut = r.knockedOut;
+        if (r.knockedOut) entry.knockedOutAt = ms(r.knockedOutAt);
+        if (r.finished) entry.totalTime = ms(r.finishedAt);
+        if (best > 0) entry.bestLap = ms(best);
+        for (float lap : r.lapTimes) entry.lapTimes.push_back(ms(lap));
+        entry.respawns = r.respawns;
+        result.racers.push_back(std::move(entry));
+    }
+    for (const RaceRecorder::Message& m : recorder.messages) result.messages.push_back({ms(m.time), m.text});
+    return result;
+}
+
+int RaceCommand::Output(const Options& options, const RaceCommandResult& result, const Outcome& outcome) {
+    std::printf("Race on track %d, %s, %d lap(s), %zu racers, seed %u: %s\n", options.track, options.type.c_str(),
+                options.laps, result.racers.size(), options.seed, result.decided ? "decided" : "time limit reached");
+    std::printf("%-4s %-20s %-16s %-12s %-10s %s\n", "Pos", "Name", "Vehicle", "Total", "Best lap", "Laps");
+    for (const RaceCommandResult::Racer& r : result.racers) {
+        std::string total = r.knockedOut  ? "Knocked Out"
+                            : r.totalTime ? RaceManager::FormatTime(static_cast<float>(*r.totalTime))
+                                          : "-";
+        std::printf("%-4d %-20s %-16s %-12s %-10s %zu\n", r.position, r.name.c_str(), r.vehicle.c_str(), total.c_str(),
+                    r.bestLap ? RaceManager::FormatTime(static_cast<float>(*r.bestLap)).c_str() : "-",
+                    r.lapTimes.size());
+    }
+    for (const RaceCommandResult::Message& m : result.messages)
+        std::printf("[%s] %s\n", RaceManager::FormatTime(static_cast<float>(m.time)).c_str(), m.text.c_str());
+    int status = 0;
+    if (!options.json.empty()) {
+        std::ofstream out(options.json);
+        out << JsonUtility::ToJsonIndented(result, 2) << "\n";
+        if (!out) {
+            Log::Error("pitlane race: cannot write " + options.json);
+            status = 1;
+        }
+    }
+    if (options.bench) {
+        std::printf("load: %s s (scene, track and racers)\n", Fixed(outcome.loadSeconds, 3).c_str());
+        std::printf("bench: simulated=%s wall=%s ratio=%s steps=%lld\n", Fixed(outcome.simulatedTimed, 2).c_str(),
+                    Fixed(outcome.wallSeconds, 3).c_str(),
+                    Fixed(outcome.wallSeconds > 0 ? outcome.simulatedTimed / outcome.wallSeconds : 0, 1).c_str(),
+                    static_cast<long long>(result.physicsSteps));
+    }
+    return status;
+}
+
+int RaceCommand::Run(const Options& options) {
+    std::string scratch;
     auto cleanUp = [&] {
         if (!scratch.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(scratch, ignored);
         }
     };
-    BeforeBoot();
-    if (!Engine::Boot(engine)) {
+    if (!Boot(options, scratch)) {
         cleanUp();
         return 1;
     }
@@ -234,114 +355,8 @@ int RaceCommand::Run(const Options& options) {
         cleanUp();
         return status;
     }
-
-    // The clock for the throughput starts once the track is built and its race set up (the first frame
-    // activates the track); loading is timed on its own.
-    auto wallStart = std::chrono::steady_clock::now();
-    double loadSeconds = 0, simulatedBeforeClock = 0;
-    bool clockRunning = false;
-    bool handedOver = false;
-    bool decided = false;
-    const double frameLimit = (options.timeLimit + 120) / kFrame;  // the grid and countdown come first
-    for (double frame = 0; frame < frameLimit; ++frame) {
-        PlayFrame(handedOver);
-        RaceManager* race = RaceManager::instance;
-        if (!clockRunning && race) {
-            wallStart = std::chrono::steady_clock::now();
-            loadSeconds = std::chrono::duration<double>(wallStart - loadStart).count();
-            simulatedBeforeClock = Time::time;
-            clockRunning = true;
-        }
-        if (!race) continue;
-        if (!recorder->started()) continue;
-        int left = 0;
-        for (const RaceRecorder::Racer& racer : recorder->racers)
-            if (!racer.finished && !racer.knockedOut) ++left;
-        if (!recorder->racers.empty() && (left == 0 || (race->_raceType == RaceType::Elimination && left <= 1))) {
-            decided = true;
-            break;
-        }
-        if (recorder->RaceTime() >= options.timeLimit) break;
-    }
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double simulated = Time::time;
-    const double simulatedTimed = simulated - simulatedBeforeClock;
-
-    int status = 0;
-
-    // Standing order: finishers by time, then the rest by the standings, knocked-out racers last.
-    std::vector<const RaceRecorder::Racer*> order;
-    for (const RaceRecorder::Racer& racer : recorder->racers) order.push_back(&racer);
-    auto rankOf = [](const RaceRecorder::Racer* r) { return r->stats ? r->stats->rank : 1000; };
-    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
-        auto group = [](const RaceRecorder::Racer* r) { return r->finished ? 0 : r->knockedOut ? 2 : 1; };
-        if (group(a) != group(b)) return group(a) < group(b);
-        if (group(a) == 0) return a->finishedAt < b->finishedAt;
-        if (group(a) == 2) return a->knockedOutAt > b->knockedOutAt;
-        return rankOf(a) < rankOf(b);
-    });
-
-    std::printf("Race on track %d, %s, %d lap(s), %zu racers, seed %u: %s\n", options.track, options.type.c_str(),
-                options.laps, order.size(), options.seed, decided ? "decided" : "time limit reached");
-    std::printf("%-4s %-20s %-16s %-12s %-10s %s\n", "Pos", "Name", "Vehicle", "Total", "Best lap", "Laps");
-    JsonValue racers = JsonValue::MakeArray();
-    for (size_t k = 0; k < order.size(); ++k) {
-        const RaceRecorder::Racer& r = *order[k];
-        float best = 0;
-        for (float lap : r.lapTimes) best = best == 0 ? lap : std::min(best, lap);
-        std::string total = r.knockedOut ? "Knocked Out" : r.finished ? RaceManager::FormatTime(r.finishedAt) : "-";
-        std::printf("%-4zu %-20s %-16s %-12s %-10s %zu\n", k + 1, r.name.c_str(), r.vehicle.c_str(), total.c_str(),
-                    best > 0 ? RaceManager::FormatTime(best).c_str() : "-", r.lapTimes.size());
-        JsonValue entry = JsonValue::MakeObject();
-        entry.Set("position", static_cast<int>(k + 1));
-        entry.Set("name", r.name);
-        entry.Set("vehicle", r.vehicle);
-        entry.Set("player", r.player);
-        entry.Set("finished", r.finished);
-        entry.Set("knockedOut", r.knockedOut);
-        entry.Set("knockedOutAt", r.knockedOut ? Seconds(r.knockedOutAt) : JsonValue(nullptr));
-        entry.Set("totalTime", r.finished ? Seconds(r.finishedAt) : JsonValue(nullptr));
-        entry.Set("bestLap", best > 0 ? Seconds(best) : JsonValue(nullptr));
-        JsonValue laps = JsonValue::MakeArray();
-        for (float lap : r.lapTimes) laps.Push(Seconds(lap));
-        entry.Set("lapTimes", std::move(laps));
-        entry.Set("respawns", r.respawns);
-        racers.Push(std::move(entry));
-    }
-    JsonValue messages = JsonValue::MakeArray();
-    for (const RaceRecorder::Message& m : recorder->messages) {
-        std::printf("[%s] %s\n", RaceManager::FormatTime(m.time).c_str(), m.text.c_str());
-        JsonValue entry = JsonValue::MakeObject();
-        entry.Set("time", Seconds(m.time));
-        entry.Set("text", m.text);
-        messages.Push(std::move(entry));
-    }
-    if (!options.json.empty()) {
-        JsonValue result = JsonValue::MakeObject();
-        result.Set("track", options.track);
-        result.Set("type", options.type);
-        result.Set("laps", options.laps);
-        result.Set("seed", static_cast<int64_t>(options.seed));
-        result.Set("decided", decided);
-        result.Set("simulatedSeconds", Seconds(simulated));
-        result.Set("wallSeconds", Seconds(wall));
-        result.Set("loadSeconds", Seconds(loadSeconds));
-        result.Set("physicsSteps", static_cast<int64_t>(recorder->physicsSteps));
-        result.Set("racers", std::move(racers));
-        result.Set("messages", std::move(messages));
-        std::ofstream out(options.json);
-        out << result.Dump(2) << "\n";
-        if (!out) {
-            Log::Error("pitlane race: cannot write " + options.json);
-            status = 1;
-        }
-    }
-    if (options.bench) {
-        std::printf("load: %s s (scene, track and racers)\n", Fixed(loadSeconds, 3).c_str());
-        std::printf("bench: simulated=%s wall=%s ratio=%s steps=%lld\n", Fixed(simulatedTimed, 2).c_str(),
-                    Fixed(wall, 3).c_str(), Fixed(wall > 0 ? simulatedTimed / wall : 0, 1).c_str(),
-                    recorder->physicsSteps);
-    }
+    const Outcome outcome = RaceLoop(options, *recorder, loadStart);
+    const int status = Output(options, Results(options, *recorder, outcome), outcome);
     Engine::Shutdown();
     cleanUp();
     return status;

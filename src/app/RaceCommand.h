@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/RaceCommandResult.h"
 
 class RaceRecorder;
 
@@ -41,4 +44,24 @@ public:
     static int SetUp(const Options& options, RaceRecorder*& recorder);
     // One frame of the race; the player's car goes to the AI as soon as it is on the grid.
     static void PlayFrame(bool& handedOver);
+
+    // How the race loop ended, and what it cost.
+    struct Outcome {
+        bool decided = false;
+        double wallSeconds = 0;       // from the first race frame to the end
+        double loadSeconds = 0;       // scene, track and racers
+        double simulatedSeconds = 0;  // game time at the end
+        double simulatedTimed = 0;    // game time the wall clock measured
+    };
+
+private:
+    // Registers the types and boots the engine on the save folder, a fresh scratch one (`scratch`, to
+    // be removed afterwards) unless the options name one.
+    static bool Boot(const Options& options, std::string& scratch);
+    // Plays frames until the race is decided or reaches the time limit.
+    static Outcome RaceLoop(const Options& options, RaceRecorder& recorder,
+                            std::chrono::steady_clock::time_point loadStart);
+    static RaceCommandResult Results(const Options& options, const RaceRecorder& recorder, const Outcome& outcome);
+    // The table and messages on stdout, the results file, the throughput lines. An exit status.
+    static int Output(const Options& options, const RaceCommandResult& result, const Outcome& outcome);
 };
