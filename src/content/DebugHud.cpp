@@ -23,8 +23,12 @@ std::string DebugHud::Describe(float speed, bool kph, int lap, int laps, int pos
     return text;
 }
 
+std::string DebugHud::Keys(bool paused) {
+    return paused ? "PAUSED   Esc resumes   F10 quits" : "Esc pauses   F10 quits";
+}
+
 void DebugHud::Update() {
-    if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
+    if (Input::GetKeyDown(kQuitKey)) Application::Quit();
     // Nobody reads the read-out of a race that draws nothing.
     if (!readout || !UISystem::drawing) return;
     // A search by tag walks every object of the scene: keep the one found while it still answers.
@@ -47,5 +51,6 @@ void DebugHud::Update() {
     Statistics* stats = player->GetComponent<Statistics>();
     RaceManager* race = RaceManager::instance;
     readout->text = Describe(speed, kph, stats ? stats->lap : 0, race ? race->totalLaps : 0, stats ? stats->rank : 0,
-                             race ? race->totalRacers : 0);
+                             race ? race->totalRacers : 0) +
+                    "   " + Keys(race && race->_raceState == RaceState::Paused);
 }
