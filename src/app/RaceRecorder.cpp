@@ -37,15 +37,17 @@ void RaceRecorder::LateUpdate() {
         racer.name = stats->racerDetails.racerName;
         racer.vehicle = stats->racerDetails.vehicleName;
         racer.respawns = stats->respawns;
+        // Laps are timed on the race clock: the racer's own lap timer counts the time left in count-down
+        // races, and a lap counted as the race ends by other means (the last rival eliminated) is no lap.
         if (stats->lap > racer.lap && !racer.finished) {
-            racer.lapTimes.push_back(stats->prevLapCounter);
+            const float now = RaceTime();
+            racer.lapTimes.push_back(now - racer.lapStartedAt);
+            racer.lapStartedAt = now;
             racer.lap = stats->lap;
         }
         if (stats->finishedRace && !racer.finished) {
             racer.finished = true;
             racer.finishedAt = RaceTime();
-            // The last lap ends with the finish rather than a new lap.
-            if (static_cast<int>(racer.lapTimes.size()) < race->totalLaps) racer.lapTimes.push_back(stats->prevLapCounter);
         }
         if (stats->knockedOut && !racer.knockedOut) {
             racer.knockedOut = true;

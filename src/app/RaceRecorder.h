@@ -25,7 +25,8 @@ public:
         std::vector<float> lapTimes;
         int respawns = 0;
         bool finished = false, knockedOut = false;
-        float finishedAt = 0, knockedOutAt = 0;
+        float finishedAt = 0, knockedOutAt = 0;  // race times
+        float lapStartedAt = 0;                  // race time the current lap began
     };
 
     std::vector<Message> messages;

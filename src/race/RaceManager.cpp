@@ -624,11 +624,19 @@ void RaceManager::AutoStartReplay() {
 }
 
 std::string RaceManager::FormatTime(float seconds) {
+    // Beyond what a clock can show (and what the conversions below can hold).
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e15f) return "--:--:--";
+    // A time below zero (a count-down run past its end) is its distance from zero with a minus in
+    // front, not three negative fields.
+    if (seconds < 0) {
+        std::string magnitude = FormatTime(-seconds);
+        return magnitude == "00:00:00" ? magnitude : "-" + magnitude;
+    }
     long long minutes = static_cast<long long>(std::floor(seconds / 60));
     long long wholeSeconds = static_cast<long long>(seconds) % 60;
     long long hundredths = static_cast<long long>(seconds * 100) % 100;
     // Every racer's clocks are written out every frame: the common case without the general formatter.
-    if (minutes >= 0 && minutes < 100 && wholeSeconds >= 0 && hundredths >= 0) {
+    if (minutes < 100) {
         const char text[8] = {
             static_cast<char>('0' + minutes / 10),      static_cast<char>('0' + minutes % 10),      ':',
             static_cast<char>('0' + wholeSeconds / 10), static_cast<char>('0' + wholeSeconds % 10), ':',

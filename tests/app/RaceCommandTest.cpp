@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -168,6 +169,52 @@ TEST(RaceCommandProgram, CheckpointRaceLeavesTimeToReachEveryGate) {
     const JsonValue& messages = *parsed.value.Find("messages");
     for (size_t k = 0; k < messages.size(); ++k) bonuses += messages[k].Find("text")->asString().rfind("+ ", 0) == 0;
     EXPECT_GE(bonuses, 4);
+}
+
+// Laps are timed on the race clock whatever the racers' own timers count: in count-down races those
+// hold the time left, which made laps negative (Elimination) or the slowest lap the "best" (Checkpoints).
+TEST(RaceCommandProgram, LapTimesAreLapDurationsInEveryKindOfRace) {
+    struct Case {
+        const char* args;
+        size_t lapsOfTheWinner;
+    };
+    const Case cases[] = {
+        {"--track 0 --type Checkpoints --laps 2 --opponents 3 --difficulty medium --seed 2", 2},
+        {"--track 2 --type Elimination --laps 3 --opponents 4 --difficulty medium --seed 4", 1},
+        {"--track 0 --type Circuit --laps 2 --opponents 1 --difficulty hard --seed 1", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        TempDir dir;
+        std::string json = dir.path() + "/r.json";
+        std::string out = dir.path() + "/out.txt";
+        RunProgram(std::string(c.args) + " --json " + json, out);
+        JsonValue::ParseResult parsed = JsonValue::Parse(Read(json));
+        ASSERT_TRUE(parsed.ok) << Read(out);
+        const JsonValue& racers = *parsed.value.Find("racers");
+        ASSERT_GE(racers.size(), 2u);
+        EXPECT_EQ(racers[0].Find("lapTimes")->size(), c.lapsOfTheWinner);
+        for (size_t k = 0; k < racers.size(); ++k) {
+            const JsonValue& r = racers[k];
+            SCOPED_TRACE(r.Find("name")->asString());
+            const JsonValue& laps = *r.Find("lapTimes");
+            double sum = 0, best = 0;
+            for (size_t lap = 0; lap < laps.size(); ++lap) {
+                const double time = laps[lap].asDouble();
+                EXPECT_GT(time, 20) << "lap " << lap + 1 << ": no lap of these tracks is this short";
+                sum += time;
+                best = best == 0 ? time : std::min(best, time);
+            }
+            if (laps.size() == 0) {
+                EXPECT_TRUE(r.Find("bestLap")->isNull());
+            } else {
+                EXPECT_DOUBLE_EQ(r.Find("bestLap")->asDouble(), best);
+            }
+            if (r.Find("finished")->asBool()) {
+                EXPECT_NEAR(sum, r.Find("totalTime")->asDouble(), 0.001 * laps.size()) << "the laps make the race";
+            }
+        }
+    }
 }
 
 }  // namespace
