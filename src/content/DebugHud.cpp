@@ -11,13 +11,14 @@
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/VehicleMath.h"
 
 PITLANE_DEFINE_TYPE(DebugHud)
 
 void DebugHud::Reflect(TypeBuilder<DebugHud>& type) { type.Field("readout", &DebugHud::readout); }
 
 std::string DebugHud::Describe(float speed, bool kph, int lap, int laps, int position, int racers) {
-    std::string text = TextFormat::Format("{0:0} {1}", speed, kph ? "km/h" : "mph");
+    std::string text = TextFormat::Format("{0:0} {1}", speed, VehicleMath::SpeedUnitLabel(kph ? 1 : 0));
     if (laps > 0) text += TextFormat::Format("   Lap {0}/{1}", std::min(lap, laps), laps);
     if (position > 0 && racers > 0) text += TextFormat::Format("   Position {0}/{1}", position, racers);
     return text;
