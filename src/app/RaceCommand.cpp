@@ -14,6 +14,7 @@
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/json/JsonUtility.h"
@@ -30,6 +31,7 @@
 #include "race/Statistics.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
+#include "vehicles/VehicleMath.h"
 
 namespace {
 
@@ -259,22 +261,34 @@ RaceCommand::Outcome RaceCommand::RaceLoop(const Options& options, RaceRecorder&
 
 RaceCommandResult RaceCommand::Results(const Options& options, const RaceRecorder& recorder, const Outcome& outcome) {
     auto ms = [](double seconds) { return RaceCommandResult::Seconds(seconds); };
-    // Standing order: finishers by time, then the rest by the standings, knocked-out racers last.
+    // The race's own final standings. Finishers by time, then the rest as the standings placed them,
+    // knocked-out racers last, the latest out first; but a speed-trap race ranks everyone still in it by
+    // the speeds they took through the traps, and a drift race by points, finished or not.
+    const RaceManager* race = RaceManager::instance;
+    const RaceType type = race ? race->_raceType : RaceTypeFromName(options.type).value_or(RaceType::Circuit);
     std::vector<const RaceRecorder::Racer*> order;
     for (const RaceRecorder::Racer& racer : recorder.racers) order.push_back(&racer);
     auto rankOf = [](const RaceRecorder::Racer* r) { return r->stats ? r->stats->rank : 1000; };
+    auto score = [&](const RaceRecorder::Racer* r) {
+        return type == RaceType::SpeedTrap ? r->speedRecord : type == RaceType::Drift ? r->driftPoints : 0.0f;
+    };
+    const bool byScore = type == RaceType::SpeedTrap || type == RaceType::Drift;
     std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
-        auto group = [](const RaceRecorder::Racer* r) { return r->finished ? 0 : r->knockedOut ? 2 : 1; };
+        auto group = [&](const RaceRecorder::Racer* r) { return r->knockedOut ? 2 : byScore || r->finished ? 0 : 1; };
         if (group(a) != group(b)) return group(a) < group(b);
-        if (group(a) == 0) return a->finishedAt < b->finishedAt;
         if (group(a) == 2) return a->knockedOutAt > b->knockedOutAt;
+        if (byScore && score(a) != score(b)) return score(a) > score(b);
+        if (a->finished != b->finished) return a->finished;
+        if (a->finished) return a->finishedAt < b->finishedAt;
         return rankOf(a) < rankOf(b);
     });
 
     RaceCommandResult result;
     result.track = options.track;
     result.type = options.type;
-    result.laps = options.laps;
+    // The laps raced, which the race type may have settled otherwise (a knock-out race runs one lap
+    // fewer than it has racers).
+    result.laps = recorder.laps > 0 ? recorder.laps : options.laps;
     result.seed = options.seed;
     result.decided = outcome.decided;
     result.simulatedSeconds = ms(outcome.simulatedSeconds);
@@ -297,6 +311,10 @@ RaceCommandResult RaceCommand::Results(const Options& options, const RaceRecorde
         if (best > 0) entry.bestLap = ms(best);
         for (float lap : r.lapTimes) entry.lapTimes.push_back(ms(lap));
         entry.respawns = r.respawns;
+        if (type == RaceType::SpeedTrap)
+            entry.score = TextFormat::Float(r.speedRecord) + " " + VehicleMath::SpeedUnitLabel(r.speedUnit);
+        else if (type == RaceType::Drift)
+            entry.score = TextFormat::N0(r.driftPoints) + " points";
         result.racers.push_back(std::move(entry));
     }
     for (const RaceRecorder::Message& m : recorder.messages) result.messages.push_back({ms(m.time), m.text});
@@ -305,15 +323,20 @@ RaceCommandResult RaceCommand::Results(const Options& options, const RaceRecorde
 
 int RaceCommand::Output(const Options& options, const RaceCommandResult& result, const Outcome& outcome) {
     std::printf("Race on track %d, %s, %d lap(s), %zu racers, seed %u: %s\n", options.track, options.type.c_str(),
-                options.laps, result.racers.size(), options.seed, result.decided ? "decided" : "time limit reached");
-    std::printf("%-4s %-20s %-16s %-12s %-10s %s\n", "Pos", "Name", "Vehicle", "Total", "Best lap", "Laps");
+                result.laps, result.racers.size(), options.seed, result.decided ? "decided" : "time limit reached");
+    const bool scored = std::any_of(result.racers.begin(), result.racers.end(),
+                                    [](const RaceCommandResult::Racer& r) { return !r.score.empty(); });
+    std::printf("%-4s %-20s %-16s %-12s %-10s %s\n", "Pos", "Name", "Vehicle", "Total", "Best lap",
+                scored ? "Laps Score" : "Laps");
     for (const RaceCommandResult::Racer& r : result.racers) {
         std::string total = r.knockedOut  ? "Knocked Out"
                             : r.totalTime ? RaceManager::FormatTime(static_cast<float>(*r.totalTime))
                                           : "-";
-        std::printf("%-4d %-20s %-16s %-12s %-10s %zu\n", r.position, r.name.c_str(), r.vehicle.c_str(), total.c_str(),
-                    r.bestLap ? RaceManager::FormatTime(static_cast<float>(*r.bestLap)).c_str() : "-",
-                    r.lapTimes.size());
+        std::string laps = std::to_string(r.lapTimes.size());
+        if (scored) laps.resize(std::max<size_t>(laps.size() + 1, 5), ' ');
+        std::printf("%-4d %-20s %-16s %-12s %-10s %s%s\n", r.position, r.name.c_str(), r.vehicle.c_str(), total.c_str(),
+                    r.bestLap ? RaceManager::FormatTime(static_cast<float>(*r.bestLap)).c_str() : "-", laps.c_str(),
+                    r.score.c_str());
     }
     for (const RaceCommandResult::Message& m : result.messages)
         std::printf("[%s] %s\n", RaceManager::FormatTime(static_cast<float>(m.time)).c_str(), m.text.c_str());

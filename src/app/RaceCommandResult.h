@@ -25,6 +25,9 @@ struct RaceCommandResult {
         std::optional<double> bestLap;
         std::vector<double> lapTimes;
         int respawns = 0;
+        // What a speed-trap or drift race ranks by, as the table shows it ("412 km/h", "12,500 points");
+        // empty in other races. Not a member of the file.
+        std::string score;
     };
     struct Message {
         PITLANE_RECORD(Message)
