@@ -112,6 +112,14 @@ void RaceManager::Reflect(TypeBuilder<RaceManager>& type) {
 // --- start-up ---------------------------------------------------------------------
 
 void RaceManager::Awake() {
+    // One race per scene: a second controller would spawn a second field on the same grid.
+    if (RaceManager* other = instance; other && other != this && other->isActiveAndEnabled() &&
+                                       other->gameObject()->sceneHandle() == gameObject()->sceneHandle()) {
+        Log::Error("Two race controllers in one scene, on \"" + other->gameObject()->name + "\" and \"" +
+                   gameObject()->name + "\": only the first one races; remove or deactivate the other.");
+        SetEnabled(false);
+        return;
+    }
     instance = this;
     if (!loadRacePreferences) return;
     if (DataLoader* loader = Object::FindObjectOfType<DataLoader>())
@@ -255,7 +263,11 @@ void RaceManager::SpawnRacers() {
         return;
     }
 
+    const int requested = totalRacers;
     totalRacers = SetValue(totalRacers, static_cast<int>(spawnpoints.size()));
+    if (totalRacers < requested)
+        Log::Warning("The grid has " + std::to_string(spawnpoints.size()) + " slots: " + std::to_string(requested) +
+                     " racers asked for, " + std::to_string(totalRacers) + " placed.");
     if (totalRacers > kMaxRacers) {
         Log::Warning("The standings hold at most " + std::to_string(kMaxRacers) + " racers: " +
                      std::to_string(totalRacers) + " requested, " + std::to_string(kMaxRacers) + " placed.");
