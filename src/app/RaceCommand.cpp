@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,23 +30,48 @@
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
+#include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
+#include "shell/PersistentDataManager.h"
 #include "vehicles/VehicleMath.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pitlane race --track N --type Circuit|Checkpoints|LapKnockout|Elimination|TimeTrial|SpeedTrap|Drift "
-    "--laps L --opponents K --difficulty easy|medium|hard --car C --seed S [--time-limit SECONDS] [--json FILE] "
-    "[--bench] [--data-dir DIR]";
+    "usage: pitlane race [--track N] [--type TYPE] [--laps L] [--opponents K] [--difficulty D] [--car C] [--seed S] "
+    "[--time-limit SECONDS] [--json FILE] [--bench] [--data-dir DIR]";
+
+constexpr const char* kHelp =
+    "Simulates one race on the \"GamePlay2\" scene without a window, every car (yours too) driven by the AI,\n"
+    "and prints the final standings and the race's messages.\n"
+    "\n"
+    "  --track N           track 0 to 4 (default 0)\n"
+    "  --type TYPE         Circuit, Checkpoints, LapKnockout, Elimination, TimeTrial, SpeedTrap or Drift\n"
+    "                      (default Circuit)\n"
+    "  --laps L            laps, 1 to 100 (default 3); a lap knock-out race runs one lap fewer than it has racers\n"
+    "  --opponents K       AI cars, 1 to 99 (default 3)\n"
+    "  --difficulty D      easy, medium or hard (default medium)\n"
+    "  --car C             your car by garage index (default: the one the profile has chosen)\n"
+    "  --seed S            random seed, 0 to 4294967295 (default 1): the same seed races the same race\n"
+    "  --time-limit S      seconds of race time before giving up on an undecided race (default 3600)\n"
+    "  --json FILE         also write the results to FILE as JSON\n"
+    "  --bench             print the load time and the simulation's speed against the wall clock\n"
+    "  --data-dir DIR      the save folder to race on (default: a fresh one, removed afterwards)\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit status: 0 the race was decided; 1 the program could not run or write its results; 2 bad options,\n"
+    "or a scene or track that cannot be raced; 3 the time limit came before the race was decided.\n";
+
 constexpr float kFrame = 1.0f / 50.0f;  // one physics step per frame
 
+// Whole numbers as typed: digits with an optional minus, nothing around them.
 bool ToInt(const std::string& text, long long low, long long high, long long& out) {
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
     try {
-        size_t used = 0;
-        long long value = std::stoll(text, &used);
-        if (used != text.size() || value < low || value > high) return false;
+        long long value = std::stoll(text);
+        if (value < low || value > high) return false;
         out = value;
         return true;
     } catch (...) {
@@ -78,6 +104,10 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
         if (flag == "--bench") {
             options.bench = true;
             continue;
+        }
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+            return Parsed{options, ""};
         }
         static const std::vector<std::string> valued = {"--track",      "--type",    "--laps", "--opponents",
                                                         "--difficulty", "--car",     "--seed", "--time-limit",
@@ -116,34 +146,58 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
                 return fail("--seed expects a whole number, got '" + value + "'");
             options.seed = static_cast<unsigned>(number);
         } else if (flag == "--time-limit") {
-            double seconds = 0;
-            try {
-                size_t used = 0;
-                seconds = std::stod(value, &used);
-                if (used != value.size()) seconds = -1;
-            } catch (...) {
-                seconds = -1;
+            double seconds = -1;
+            if (!value.empty() && value.find_first_not_of("0123456789.eE+-") == std::string::npos) {
+                try {
+                    size_t used = 0;
+                    seconds = std::stod(value, &used);
+                    if (used != value.size()) seconds = -1;
+                } catch (...) {
+                    seconds = -1;
+                }
             }
-            if (!(seconds > 0)) return fail("--time-limit expects a positive number of seconds, got '" + value + "'");
+            if (!(seconds > 0) || !std::isfinite(seconds))
+                return fail("--time-limit expects a positive number of seconds, got '" + value + "'");
             options.timeLimit = seconds;
         } else if (flag == "--json") {
+            if (value.empty()) return fail("--json expects a file name, got ''");
             options.json = value;
         } else {
+            // Empty would mean "a fresh folder" and quietly save nowhere the caller looks.
+            if (value.empty()) return fail("--data-dir expects a folder, got ''");
             options.dataDir = value;
         }
     }
     return Parsed{options, ""};
 }
 
+std::string RaceCommand::CheckPaths(const Options& options) {
+    std::error_code error;
+    if (!options.dataDir.empty() && std::filesystem::exists(options.dataDir, error) &&
+        !std::filesystem::is_directory(options.dataDir, error))
+        return "--data-dir " + options.dataDir + " is not a folder";
+    if (!options.json.empty() && std::filesystem::is_directory(options.json, error))
+        return "--json " + options.json + " is a folder, not a file";
+    return "";
+}
+
 int RaceCommand::Main(const std::vector<std::string>& args) {
     Parsed parsed = Parse(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "pitlane race: %s\n%s\n", parsed.error.c_str(), kUsage);
+        std::fprintf(stderr, "pitlane race: %s (pitlane race --help lists the options)\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::printf("%s\n\n%s", kUsage, kHelp);
+        return 0;
+    }
+    if (std::string error = CheckPaths(*parsed.options); !error.empty()) {
+        std::fprintf(stderr, "pitlane race: %s\n", error.c_str());
         return 2;
     }
     // A results file that cannot be written is found out before the race, not after it.
     if (!parsed.options->json.empty() && !std::ofstream(parsed.options->json, std::ios::app)) {
-        std::fprintf(stderr, "pitlane race: cannot write %s\n%s\n", parsed.options->json.c_str(), kUsage);
+        std::fprintf(stderr, "pitlane race: cannot write %s\n", parsed.options->json.c_str());
         return 2;
     }
     return Run(*parsed.options);
@@ -159,26 +213,35 @@ int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     RenderSystem::enabled = false;
     UISystem::drawing = false;
 
-    int menuType = MenuRaceType(options.type);
-    if (menuType < 0) PlayerPrefs::SetString("RaceType", options.type);
-    if (!SceneManager::LoadSceneNow("GamePlay2")) return 1;
+    if (!SceneManager::LoadSceneNow("GamePlay2")) return 2;
     GameManager* session = GameManager::Instance;
     GamePlayHandler* handler = GamePlayHandler::Instance;
     if (!session || !handler) {
         Log::Error("pitlane race: \"GamePlay2\" holds no session or gameplay controller");
-        return 1;
+        return 2;
     }
+    // Every option is checked before anything reaches the save folder.
+    if (options.car && (*options.car >= static_cast<int>(handler->Player.size()) || !handler->Player[*options.car])) {
+        Log::Error("pitlane race: --car " + std::to_string(*options.car) + " is not in the garage (0 to " +
+                   std::to_string(static_cast<int>(handler->Player.size()) - 1) + ")");
+        // Quitting saves the profile, which has not even been read yet: nothing is saved.
+        for (PersistentDataManager* store : Object::FindObjectsOfType<PersistentDataManager>(true))
+            Object::DestroyImmediate(store);
+        return 2;
+    }
+    const int menuType = MenuRaceType(options.type);
+    if (menuType < 0) PlayerPrefs::SetString("RaceType", options.type);
     session->GMode = 0;
     session->track = options.track;
     session->RType = menuType;
     session->Laps = options.laps - 1;
     session->AICount = options.opponents - 1;
     session->Difficulty = GameManager::DifficultyFromName(options.difficulty);
-    if (GameData* profile = handler->Profile()) profile->CharacterSelected = options.car;
-    if (options.car >= static_cast<int>(handler->Player.size())) {
-        Log::Error("pitlane race: --car " + std::to_string(options.car) + " is not in the garage (0 to " +
-                   std::to_string(handler->Player.size() - 1) + ")");
-        return 2;
+    if (options.car) {
+        // The car of this race only: the profile, read as the scene starts, keeps its own choice.
+        GameData* choice = GameObject::Create("Race Car Choice")->AddComponent<GameData>();
+        choice->CharacterSelected = *options.car;
+        handler->Gdata = choice;
     }
     if (menuType < 0 && options.track < static_cast<int>(handler->Tracks.size()) && handler->Tracks[options.track])
         if (auto* race = handler->Tracks[options.track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
@@ -236,6 +299,11 @@ RaceCommand::Outcome RaceCommand::RaceLoop(const Options& options, RaceRecorder&
     for (double frame = 0; frame < frameLimit; ++frame) {
         PlayFrame(handedOver);
         RaceManager* race = RaceManager::instance;
+        // By now the chosen track is built and its race has placed the grid, or never will.
+        if (frame == kSetUpFrames) {
+            outcome.failure = SetUpFailure(options);
+            if (!outcome.failure.empty()) break;
+        }
         if (!clockRunning && race) {
             wallStart = std::chrono::steady_clock::now();
             outcome.loadSeconds = std::chrono::duration<double>(wallStart - loadStart).count();
@@ -257,6 +325,19 @@ RaceCommand::Outcome RaceCommand::RaceLoop(const Options& options, RaceRecorder&
     outcome.simulatedSeconds = Time::time;
     outcome.simulatedTimed = outcome.simulatedSeconds - simulatedBeforeClock;
     return outcome;
+}
+
+std::string RaceCommand::SetUpFailure(const Options& options) {
+    const std::string track = "track " + std::to_string(options.track);
+    RaceManager* race = RaceManager::instance;
+    if (!race) return "there is no race on " + track;
+    int controllers = 0;
+    for (RaceManager* other : Object::FindObjectsOfType<RaceManager>())
+        if (other->gameObject()->sceneHandle() == race->gameObject()->sceneHandle()) ++controllers;
+    if (controllers > 1) return std::to_string(controllers) + " race controllers are active at once";
+    // The grid is only filled once the route, grid and player car were all found.
+    if (race->spawnpoints.empty() || !race->playerCar) return "the race on " + track + " could not be set up";
+    return "";
 }
 
 RaceCommandResult RaceCommand::Results(const Options& options, const RaceRecorder& recorder, const Outcome& outcome) {
@@ -371,15 +452,34 @@ int RaceCommand::Run(const Options& options) {
         cleanUp();
         return 1;
     }
+    // The first error of the set-up is what a failed set-up is reported with.
+    std::string firstError;
+    const int errors = Log::AddSink([&](LogLevel level, const std::string& text) {
+        if (level == LogLevel::Error && firstError.empty()) firstError = text;
+    });
     RaceRecorder* recorder = nullptr;
     const auto loadStart = std::chrono::steady_clock::now();
     if (int status = SetUp(options, recorder)) {
+        Log::RemoveSink(errors);
         Engine::Shutdown();
         cleanUp();
         return status;
     }
     const Outcome outcome = RaceLoop(options, *recorder, loadStart);
-    const int status = Output(options, Results(options, *recorder, outcome), outcome);
+    Log::RemoveSink(errors);
+    int status = 0;
+    if (!outcome.failure.empty()) {
+        std::fprintf(stderr, "pitlane race: %s%s\n", outcome.failure.c_str(),
+                     firstError.empty() ? "" : (": " + firstError).c_str());
+        status = 2;
+    } else {
+        status = Output(options, Results(options, *recorder, outcome), outcome);
+        if (status == 0 && !outcome.decided) {
+            std::fprintf(stderr, "pitlane race: %s s of race time went by and the race was not decided\n",
+                         TextFormat::Double(options.timeLimit).c_str());
+            status = 3;
+        }
+    }
     Engine::Shutdown();
     cleanUp();
     return status;

@@ -19,12 +19,13 @@ public:
         int laps = 3;
         int opponents = 3;
         std::string difficulty = "medium";
-        int car = 0;
+        std::optional<int> car;  // none: the profile's choice
         unsigned seed = 1;
         double timeLimit = 3600;  // seconds of race time
         std::string json;
         bool bench = false;
         std::string dataDir;  // empty: a fresh folder, so earlier runs never change a race
+        bool help = false;    // print the options and race nothing
     };
     struct Parsed {
         std::optional<Options> options;
@@ -33,7 +34,10 @@ public:
 
     // `args` are the words after "race".
     static Parsed Parse(const std::vector<std::string>& args);
-    // Exit status: 0 done, 1 the race could not be set up, 2 bad options.
+    // What the options name on disk, checked before anything runs: an error, or empty.
+    static std::string CheckPaths(const Options& options);
+    // Exit status: 0 the race was decided, 1 the program could not run or write its results, 2 bad options
+    // or a scene or track that cannot be raced, 3 the time limit came first.
     static int Main(const std::vector<std::string>& args);
     static int Run(const Options& options);
 
@@ -52,6 +56,7 @@ public:
         double loadSeconds = 0;       // scene, track and racers
         double simulatedSeconds = 0;  // game time at the end
         double simulatedTimed = 0;    // game time the wall clock measured
+        std::string failure;          // why the race could not be run; empty when it ran
     };
 
 private:
@@ -61,6 +66,10 @@ private:
     // Plays frames until the race is decided or reaches the time limit.
     static Outcome RaceLoop(const Options& options, RaceRecorder& recorder,
                             std::chrono::steady_clock::time_point loadStart);
+    // Frames after which the chosen track's race has placed its grid, if it ever will.
+    static constexpr int kSetUpFrames = 5;
+    // Why the scene's race cannot be run (no race, two races, no grid, route or player car), or empty.
+    static std::string SetUpFailure(const Options& options);
     static RaceCommandResult Results(const Options& options, const RaceRecorder& recorder, const Outcome& outcome);
     // The table and messages on stdout, the results file, the throughput lines. An exit status.
     static int Output(const Options& options, const RaceCommandResult& result, const Outcome& outcome);

@@ -20,11 +20,27 @@ TEST(RaceCommandOptions, BadOptionsAreRejectedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{"--track", "5"}, "--track expects 0 to 4"},  {{"--track", "x"}, "--track expects 0 to 4"},
-        {{"--type", "Rally"}, "--type expects"},       {{"--laps", "0"}, "--laps expects"},
-        {{"--opponents", "0"}, "--opponents expects"}, {{"--difficulty", "insane"}, "--difficulty expects"},
-        {{"--seed", "-3"}, "--seed expects"},          {{"--time-limit", "0"}, "--time-limit expects"},
-        {{"--laps"}, "--laps needs a value"},          {{"--fast"}, "unknown option '--fast'"},
+        {{"--track", "5"}, "--track expects 0 to 4"},
+        {{"--track", "x"}, "--track expects 0 to 4"},
+        {{"--type", "Rally"}, "--type expects"},
+        {{"--laps", "0"}, "--laps expects"},
+        {{"--opponents", "0"}, "--opponents expects"},
+        {{"--difficulty", "insane"}, "--difficulty expects"},
+        {{"--seed", "-3"}, "--seed expects"},
+        {{"--time-limit", "0"}, "--time-limit expects"},
+        {{"--laps"}, "--laps needs a value"},
+        {{"--fast"}, "unknown option '--fast'"},
+        // Numbers as typed, nothing around them.
+        {{"--track", " 1"}, "--track expects 0 to 4, got ' 1'"},
+        {{"--track", "+1"}, "--track expects 0 to 4"},
+        {{"--laps", "2 "}, "--laps expects"},
+        {{"--seed", ""}, "--seed expects"},
+        {{"--time-limit", "inf"}, "--time-limit expects"},
+        {{"--time-limit", "nan"}, "--time-limit expects"},
+        {{"--time-limit", " 5"}, "--time-limit expects"},
+        // Empty names would quietly mean something else.
+        {{"--json", ""}, "--json expects a file name, got ''"},
+        {{"--data-dir", ""}, "--data-dir expects a folder"},
     };
     for (const Case& c : cases) {
         RaceCommand::Parsed parsed = RaceCommand::Parse(c.args);
@@ -39,7 +55,16 @@ TEST(RaceCommandOptions, BadOptionsAreRejectedWithTheReason) {
     EXPECT_EQ(good.options->type, "Elimination");
     EXPECT_EQ(good.options->opponents, 7);
     EXPECT_DOUBLE_EQ(good.options->timeLimit, 90);
+    EXPECT_EQ(good.options->car, 1);
     EXPECT_TRUE(good.options->bench);
+    EXPECT_FALSE(RaceCommand::Parse({}).options->car) << "without --car the profile's choice stands";
+    // Help wins over whatever else is on the line, bad or not.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--track", "2", "--help", "--fast"}}) {
+        RaceCommand::Parsed help = RaceCommand::Parse(args);
+        ASSERT_TRUE(help.options);
+        EXPECT_TRUE(help.options->help);
+    }
 }
 
 int RunProgram(const std::string& args, const std::string& output) {
