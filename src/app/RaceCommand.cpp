@@ -207,8 +207,9 @@ void RaceCommand::BeforeBoot() { Input::UseNoDevices(); }
 
 int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     Application::SetHeadless(true);
-    // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds.
-    AudioEngine::UseNoDevice();
+    // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds,
+    // and no voices are kept for them (a big field would fill every voice for nothing).
+    AudioEngine::KeepNoVoices();
     // Nothing is looked at: skip culling and draw lists altogether.
     RenderSystem::enabled = false;
     UISystem::drawing = false;

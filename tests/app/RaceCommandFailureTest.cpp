@@ -174,4 +174,21 @@ TEST(RaceCommandFailures, ARaceUndecidedAtItsTimeLimitExitsWithStatusThree) {
         << run.err;
 }
 
+// A field bigger than the grid is cut to the grid with a warning that says how many were placed, and a
+// big headless field fills no sound voices: no warning of busy voices.
+TEST(RaceCommandFailures, ABigFieldSaysHowManyItPlacedAndKeepsNoSoundVoices) {
+    const Finished run = RaceProgram("--track 3 --laps 1 --opponents 45 --seed 1 --time-limit 900");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string header = "Race on track 3, Circuit, 1 lap(s), ";
+    ASSERT_EQ(run.out.rfind(header, 0), 0u) << run.out;
+    const int placed = std::stoi(run.out.substr(header.size()));
+    if (placed < 46) {
+        EXPECT_NE(run.err.find("slots: 46 racers asked for, " + std::to_string(placed) + " placed."), std::string::npos)
+            << run.err;
+    } else {
+        EXPECT_EQ(run.err.find("racers asked for"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(run.err.find("voices are busy"), std::string::npos) << run.err;
+}
+
 }  // namespace
