@@ -291,7 +291,7 @@ void TrackRoad::Grid() {
             break;
         }
     }
-    for (int i = 0; i < def_.gridSlots; ++i) {
+    for (int i = 0, slots = std::max(def_.gridSlots, kGridSlots); i < slots; ++i) {
         float d = -(kGridFirstGap + kGridPitch * i);
         float side = i % 2 == 0 ? poleSide : -poleSide;
         float lateral = side * spline_.WidthAt(d) * 0.25f;

@@ -17,6 +17,8 @@ public:
     static constexpr float kSectionMinStep = 0.75f;
     static constexpr float kSink = 0.25f;  // terrain below the road surface, so the road is always drawn on top
     static constexpr float kTriggerHeight = 5;
+    // As many as the largest field a race may hold, so no racer is left without a slot.
+    static constexpr int kGridSlots = 100;
 
     TrackRoad(const TrackDefinition& definition, const TrackSpline& spline, const TrackSpeedPlan& plan,
               TrackLayout& layout);
@@ -28,7 +30,8 @@ public:
     // Needs the corners: the pole sits on the inside of the first.
     void Grid();
 
-    // From the line back past the last grid slot.
+    // From the line back past the last slot of the grid the track declares: where the opening checkpoint
+    // budget starts and the time trial's run-up is measured from.
     float GridLength() const;
     TrackLayout::Box CrossBox(float distance, float depth, float height) const;
     // Boxes along the road from `from` for `span` metres, each straight enough to stay on it.

@@ -53,6 +53,7 @@ TrackValidator::Report TrackValidator::Validate(const TrackLayout& layout) {
         Problem(layout, report, "the centre line is missing");
         return report;
     }
+    if (!CheckSize(layout, report)) return report;
     CheckRoute(layout, report);
     CheckGrid(layout, report);
     CheckCrossings(layout, report);
@@ -62,6 +63,28 @@ TrackValidator::Report TrackValidator::Validate(const TrackLayout& layout) {
     CheckBrakeZones(layout, report);
     if (CheckTerrain(layout, report)) CheckScenery(layout, report);
     return report;
+}
+
+bool TrackValidator::CheckSize(const TrackLayout& layout, Report& report) {
+    Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity);
+    Vector3 hi(Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity);
+    for (const auto& s : layout.centreLine) {
+        lo = Vector3::Min(lo, s.position);
+        hi = Vector3::Max(hi, s.position);
+    }
+    const float span = std::max(hi.x - lo.x, hi.z - lo.z), rise = hi.y - lo.y;
+    bool ok = true;
+    if (!(span <= kMaxSpan)) {
+        Problem(layout, report,
+                "the road spans " + Metres(span) + ", more than the " + Metres(kMaxSpan) + " a track may span");
+        ok = false;
+    }
+    if (!(rise <= kMaxRise)) {
+        Problem(layout, report,
+                "the road climbs " + Metres(rise) + ", more than the " + Metres(kMaxRise) + " a track may climb");
+        ok = false;
+    }
+    return ok;
 }
 
 // Enough nodes, evenly spread, in driving order.

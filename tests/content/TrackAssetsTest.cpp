@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/TrackBuilder.h"
+#include "content/TrackRoad.h"
 #include "content/TrackSpeedPlan.h"
 #include "content/TrackSpline.h"
 #include "content/TrackValidator.h"
@@ -139,15 +140,16 @@ TEST_P(TrackAssets, RouteNodesAreTenToTwentyFiveMetresApartInDrivingOrder) {
     }
 }
 
-TEST_P(TrackAssets, GridHasRoomForTwentyCarsOnTheRoadFacingForward) {
+// A field of up to 20 starts within the last 150 m; the largest field stands further back on the road.
+TEST_P(TrackAssets, GridHasRoomForTheLargestFieldOnTheRoadFacingForward) {
     const auto& grid = track().layout.grid;
     TrackSpline line = spline();
-    ASSERT_GE(grid.size(), 10u);
+    ASSERT_EQ(grid.size(), static_cast<size_t>(TrackRoad::kGridSlots));
     for (size_t i = 0; i < grid.size(); ++i) {
         const Vector3& p = grid[i].pose.position;
         float d = line.Nearest(p);
-        // Behind the line, within the last stretch of the lap.
-        EXPECT_GT(d, line.Length() - 150) << "slot " << i + 1;
+        if (i < 20) EXPECT_GT(d, line.Length() - 150) << "slot " << i + 1;
+        EXPECT_GT(d, line.Length() / 2) << "slot " << i + 1;
         float lateral = Vector3::Dot(p - line.PointAt(d), line.NormalAt(d));
         EXPECT_LE(std::abs(lateral) + 1.0f, line.WidthAt(d) * 0.5f) << "slot " << i + 1;
         EXPECT_LT(std::abs(Vector3::Dot(p - line.PointAt(d), line.UpAt(d)) - 0.5f), 0.05f) << "slot " << i + 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/TrackBuilder.h"
+#include "content/TrackRoad.h"
 #include "content/TrackSpeedPlan.h"
 #include "content/TrackSpline.h"
 #include "content/TrackValidator.h"
@@ -289,8 +290,12 @@ TEST(TrackBuilder, RouteNodesCloseUpInBends) {
 TEST(TrackBuilder, GridStandsTwoByTwoBehindTheLine) {
     const TrackLayout& layout = StadiumLayout();
     TrackSpline spline(Stadium().points);
-    ASSERT_EQ(layout.grid.size(), 20u);
-    for (size_t i = 0; i < layout.grid.size(); ++i) {
+    ASSERT_EQ(layout.grid.size(), static_cast<size_t>(TrackRoad::kGridSlots));
+    // The 300 m before the line are straight: the 20 slots of the declared grid stand on it, the rest
+    // follow the road into the bend behind.
+    const size_t declared = static_cast<size_t>(Stadium().gridSlots);
+    ASSERT_EQ(declared, 20u);
+    for (size_t i = 0; i < declared; ++i) {
         const auto& slot = layout.grid[i];
         EXPECT_LT(slot.distance, 0);
         // The first bend is a right-hander: the pole and every other slot on the right, staggered.
@@ -303,9 +308,13 @@ TEST(TrackBuilder, GridStandsTwoByTwoBehindTheLine) {
         EXPECT_NEAR(slot.pose.position.x, slot.lateral, 1e-3f);
     }
     EXPECT_LT(layout.grid.front().pose.position.z, 0);
-    // The time trial's run-up starts behind the whole grid.
+    for (size_t i = 0; i < layout.grid.size(); ++i) {
+        EXPECT_NEAR(layout.grid[i].distance, -(6.0f + 5.0f * i), 1e-3f) << i;
+        EXPECT_NEAR(layout.grid[i].pose.position.y, 0.5f, 1e-3f) << i;
+    }
+    // The time trial's run-up starts behind the declared grid.
     float runUp = spline.Nearest(layout.timeTrialStart.position);
-    EXPECT_LT(runUp - layout.length, layout.grid.back().distance);
+    EXPECT_LT(runUp - layout.length, layout.grid[declared - 1].distance);
     EXPECT_GT(Vector3::Dot(layout.timeTrialStart.rotation * Vector3::forward, spline.TangentAt(runUp)), 0.99f);
 }
 
@@ -646,6 +655,31 @@ TEST(TrackBuilder, ValidateRejectsImpossibleShapes) {
         steep.points[i].position.y = 30 * std::sin(2 * Mathf::PI * d / flat.Length());
     }
     EXPECT_TRUE(HasProblem(TrackValidator::Validate(TrackBuilder::Build(steep)), "steeper than 10 %"));
+}
+
+TEST(TrackBuilder, ValidateRefusesAbsurdGeometry) {
+    // One control point typed 65 km out on the back straight, sideways and then straight up; the road
+    // built through it is otherwise smooth enough to pass every other check.
+    struct Case {
+        const char* name;
+        Vector3 spike;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"sideways", Vector3(65000, 0, 0), "stadium: the road spans 65"},
+        {"upwards", Vector3(0, 65000, 0), "stadium: the road climbs 65"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackDefinition track = Stadium(300, 60);
+        track.points[track.points.size() / 2].position += c.spike;
+        TrackValidator::Report report = TrackValidator::Validate(TrackBuilder::Build(track));
+        EXPECT_TRUE(HasProblem(report, c.problem)) << Problems(report);
+        EXPECT_EQ(report.problems.size(), 1u) << Problems(report);
+    }
+    // A big but real circuit, an 8.5 km lap, passes.
+    TrackValidator::Report big = TrackValidator::Validate(TrackBuilder::Build(Stadium(3000, 400)));
+    EXPECT_FALSE(HasProblem(big, "the road spans")) << Problems(big);
 }
 
 }  // namespace
