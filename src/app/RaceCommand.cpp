@@ -10,7 +10,7 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceRecorder.h"
-#include "platform/app/Application.h"
+#include "platform/system/Application.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioEngine.h"

@@ -1,6 +1,6 @@
 #include "content/DebugHud.h"
 
-#include "platform/app/Application.h"
+#include "platform/system/Application.h"
 #include "platform/core/TextFormat.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeBuilder.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/app/Application.h"
+#include "platform/system/Application.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioListener.h"

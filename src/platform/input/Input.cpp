@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/app/Engine.h"
-#include "platform/app/Window.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Time.h"
