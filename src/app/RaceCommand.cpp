@@ -10,7 +10,6 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceRecorder.h"
-#include "platform/system/Application.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioEngine.h"
@@ -25,6 +24,7 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/system/Application.h"
 #include "platform/ui/UISystem.h"
 #include "race/RaceEnums.h"
 #include "race/RaceManager.h"

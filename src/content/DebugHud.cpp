@@ -1,10 +1,10 @@
 #include "content/DebugHud.h"
 
-#include "platform/system/Application.h"
 #include "platform/core/TextFormat.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
+#include "platform/system/Application.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "race/RaceManager.h"

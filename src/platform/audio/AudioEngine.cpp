@@ -9,7 +9,6 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/system/Application.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioListener.h"
@@ -20,6 +19,7 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Application.h"
 
 namespace {
 
