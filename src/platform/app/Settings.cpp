@@ -23,7 +23,7 @@ bool Merge(const std::string& path, bool required) {
     }
     auto parsed = JsonValue::Parse(*text);
     if (!parsed.ok || !parsed.value.isObject()) {
-        Log::Error(path + ": " + (parsed.ok ? "expected an object of settings" : "invalid JSON: " + parsed.error) +
+        Log::Error(path + ": " + (parsed.ok ? "expected an object of settings" : parsed.Message()) +
                    "; its settings are ignored");
         return false;
     }

@@ -44,7 +44,7 @@ bool SceneFile::BuildFromText(const std::string& label, std::string_view text, s
     SceneFile file(label, false);
     auto parsed = JsonValue::Parse(text);
     if (!parsed.ok) {
-        error = label + ": invalid JSON: " + parsed.error;
+        error = label + ": " + parsed.Message();
         return false;
     }
     if (!file.ReadRoots(parsed.value) || !file.ResolveReferences()) {
@@ -75,7 +75,7 @@ GameObject* SceneFile::Template(std::string_view name, std::string& error) {
     }
     auto parsed = JsonValue::Parse(*text);
     if (!parsed.ok) {
-        error = path + ": invalid JSON: " + parsed.error;
+        error = path + ": " + parsed.Message();
         return nullptr;
     }
     Loading().insert(std::string(name));
