@@ -23,11 +23,6 @@ std::set<std::string, std::less<>>& Loading() {
     return loading;
 }
 
-bool IsSafeAssetName(std::string_view name) {
-    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
-           name.find('\\') == std::string_view::npos;
-}
-
 }  // namespace
 
 bool SceneFile::Build(const std::string& path, std::vector<GameObject*>& roots, std::string& error) {
@@ -59,7 +54,7 @@ bool SceneFile::BuildFromText(const std::string& label, std::string_view text, s
 GameObject* SceneFile::Template(std::string_view name, std::string& error) {
     auto cached = Templates().find(name);
     if (cached != Templates().end() && cached->second) return cached->second;
-    if (!IsSafeAssetName(name)) {
+    if (!Assets::IsSafeName(name)) {
         error = "prefab name '" + std::string(name) + "' is not a path inside the prefabs folder";
         return nullptr;
     }
