@@ -92,6 +92,11 @@ GameObject* SceneFile::Template(std::string_view name, std::string& error) {
 void SceneFile::ClearTemplates() { Templates().clear(); }
 
 GameObject* SceneFile::LoadPrefab(const std::string& name) {
+    // A name that leaves the prefabs folder is this file's fault: it is named, with the member.
+    if (!Assets::IsSafeName(name)) {
+        Fail("prefab name '" + name + "' is not a path inside the prefabs folder");
+        return nullptr;
+    }
     std::string error;
     GameObject* root = Template(name, error);
     // The nested file's own error line says best what is wrong.
