@@ -255,6 +255,11 @@ bool TrackObject::Build() {
         Log::Error("TrackObject on \"" + gameObject()->name + "\" names no track file: nothing is built.");
         return false;
     }
+    if (!Assets::IsSafeName(trackFile)) {
+        Log::Error("TrackObject on \"" + gameObject()->name + "\": track file '" + trackFile +
+                   "' is not a name inside the assets folder: nothing is built.");
+        return false;
+    }
     TrackDefinition::LoadResult loaded = TrackDefinition::Load(Assets::Path(trackFile));
     if (!loaded.ok) {
         Log::Error("Track not built: " + loaded.error);

@@ -600,6 +600,8 @@ void RaceManager::CalculateRaceRewards(int position) {
     if (position < 1 || static_cast<size_t>(position) > raceRewards.size()) return;
     const RaceRewards& reward = raceRewards[static_cast<size_t>(position - 1)];
     RaceUI* ui = RaceUI::instance;
+    // The wallet, the profile and the unlocks of one reward reach the store together or not at all.
+    PlayerPrefs::Batch batch;
 
     if (reward.currency > 0) {
         PlayerData::AddCurrency(reward.currency);

@@ -235,14 +235,15 @@ void Statistics::CheckForBestTime() {
     if (!IsPlayer() || race->timerType == TimerType::CountDown) return;
     const std::string textKey = BestTimeKey();
     const std::string floatKey = BestTimeFloatKey();
-    if (!PlayerPrefs::HasKey(floatKey)) {
+    // A stored best that is not a time (NaN, negative: a damaged or hand-edited store) counts as none.
+    float stored = PlayerPrefs::GetFloat(floatKey, -1);
+    bool hasBest = PlayerPrefs::HasKey(floatKey) && std::isfinite(stored) && stored >= 0;
+    if (!hasBest || stored > lapTimeCounter) {
+        // Text and number in one transaction, so they never disagree.
+        PlayerPrefs::Batch batch;
         PlayerPrefs::SetString(textKey, RaceManager::FormatTime(lapTimeCounter));
-        PlayerPrefs::SetFloat(floatKey, std::fabs(lapTimeCounter));
-        if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
-    }
-    if (PlayerPrefs::GetFloat(floatKey) > lapTimeCounter) {
-        PlayerPrefs::SetString(textKey, RaceManager::FormatTime(lapTimeCounter));
-        PlayerPrefs::SetFloat(floatKey, lapTimeCounter);
+        PlayerPrefs::SetFloat(floatKey, hasBest ? lapTimeCounter : std::fabs(lapTimeCounter));
+        batch.Commit();
         if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
     }
 }
