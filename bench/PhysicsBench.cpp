@@ -63,6 +63,18 @@ private:
     bool booted_ = false;
 };
 
+// The timed steps' phases, in microseconds a step, as the run's counters.
+void ReportStepProfile(benchmark::State& state) {
+    const PhysicsStepProfile profile = Physics::StepProfile();
+    if (profile.steps == 0) return;
+    const double perStep = 1e6 / static_cast<double>(profile.steps);
+    state.counters["sync_us"] = profile.sync * perStep;
+    state.counters["wheels_us"] = profile.wheelRays * perStep;
+    state.counters["solver_us"] = profile.solver * perStep;
+    state.counters["contacts_us"] = profile.contacts * perStep;
+    state.counters["events_us"] = profile.events * perStep;
+}
+
 Vector3 OnCircle(float angle, float radius) { return Vector3(radius * std::sin(angle), 0, radius * std::cos(angle)); }
 
 // A 5 km ring road, 12 m wide, with a 1 m wall on each side: one static triangle mesh.
@@ -153,10 +165,12 @@ void BM_PhysicsStep20Cars(benchmark::State& state) {
         for (const Car& car : cars) Drive(car);
         Physics::Simulate(kStep);
     }
+    Physics::ResetStepProfile();
     for (auto _ : state) {
         for (const Car& car : cars) Drive(car);
         Physics::Simulate(kStep);
     }
+    ReportStepProfile(state);
     float slowest = 1e9f;
     for (const Car& car : cars) slowest = std::min(slowest, car.body->velocity().magnitude());
     state.counters["slowest_car_mps"] = slowest;
@@ -214,7 +228,9 @@ void BM_PhysicsStep20CarsWithBarriersAndSensors(benchmark::State& state) {
         Physics::Simulate(kStep);
     };
     for (int warmUp = 0; warmUp < 250; ++warmUp) step();
+    Physics::ResetStepProfile();
     for (auto _ : state) step();
+    ReportStepProfile(state);
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_PhysicsStep20CarsWithBarriersAndSensors)

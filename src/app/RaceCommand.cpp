@@ -17,6 +17,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/json/JsonValue.h"
+#include "platform/physics/Physics.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
@@ -341,6 +342,7 @@ int RaceCommand::Run(const Options& options) {
         std::printf("bench: simulated=%s wall=%s ratio=%s steps=%lld\n", Fixed(simulatedTimed, 2).c_str(),
                     Fixed(wall, 3).c_str(), Fixed(wall > 0 ? simulatedTimed / wall : 0, 1).c_str(),
                     recorder->physicsSteps);
+        std::printf("%s\n", Physics::StepProfileLine().c_str());
     }
     Engine::Shutdown();
     cleanUp();

@@ -1,6 +1,7 @@
 #include "PhysicsTestScene.h"
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/Transform.h"
 
@@ -35,6 +36,21 @@ BoxCollider* MakeGround(std::shared_ptr<PhysicMaterial> material, float top, int
     box->size = size;
     box->sharedMaterial = std::move(material);
     return box;
+}
+
+GameObject* SlopedGrid(int columns, int rows, float riseX, float riseZ) {
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= rows; ++z)
+        for (int x = 0; x <= columns; ++x) vertices.emplace_back(2.0f * x, riseX * x + riseZ * z, 2.0f * z);
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x) {
+            int a = z * (columns + 1) + x;
+            triangles.insert(triangles.end(), {a, a + columns + 1, a + 1, a + 1, a + columns + 1, a + columns + 2});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    return ground;
 }
 
 GameObject* MakeBox(const std::string& name, const Vector3& position, const Vector3& size, float mass) {
