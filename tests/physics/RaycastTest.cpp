@@ -20,8 +20,8 @@ protected:
         wall->layer = layer;
         wall->transform()->SetPosition(Vector3(0, 1, z));
         auto* box = wall->AddComponent<BoxCollider>();
-        box->size = Vector3(4, 2, 0.2f);
-        box->isTrigger = trigger;
+        box->SetSize(Vector3(4, 2, 0.2f));
+        box->SetIsTrigger(trigger);
         return wall;
     }
 };

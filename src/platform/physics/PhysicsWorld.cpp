@@ -129,10 +129,16 @@ PhysicsWorld::PhysicsWorld() {
     for (int a = 0; a < 32; ++a)
         for (int b = 0; b < 32; ++b)
             if (ProjectSettings::LayersCollide(a, b)) layerMasks_[static_cast<size_t>(a)] |= 1u << b;
+    Transform::SetChangeWatcher(&PhysicsWorld::TransformMoved);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& object : objects_) RemoveFromWorld(*object);
+    Transform::SetChangeWatcher(nullptr);
+    for (auto& object : objects_) {
+        if (object->kind != PhysicsObject::Kind::Body && !object->body) object->collider->transform()->Watch(false);
+        RemoveFromWorld(*object);
+    }
+    for (Collider* collider : colliders_) collider->registered_ = collider->queued_ = false;
     for (Rigidbody* body : bodies_) body->object_ = nullptr;
     for (Collider* collider : colliders_) collider->object_ = nullptr;
     objects_.clear();
@@ -156,6 +162,7 @@ void PhysicsWorld::AddBody(Rigidbody* body) {
     rigid->setAngularVelocity(ToBt(body->angularVelocity_));
     object->object = std::move(rigid);
     body->object_ = object.get();
+    object->order = ++objectsMade_;
     objects_.push_back(std::move(object));
     bodies_.push_back(body);
     ++bodyHosts_[body->gameObject()];
@@ -192,6 +199,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
         colliders_.push_back(collider);
         collider->object_ = nullptr;
         collider->builtOwner_ = nullptr;
+        collider->registered_ = true;
     }
     structureDirty_ = true;
 }
@@ -206,6 +214,9 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
         return;
     }
     std::erase(colliders_, collider);
+    std::erase(carried_, collider);
+    if (collider->queued_) std::erase(changed_, collider);
+    collider->registered_ = collider->queued_ = collider->moved_ = false;
     if (PhysicsObject* object = collider->object_) {
         if (object->kind == PhysicsObject::Kind::Body) {
             std::replace(object->children.begin(), object->children.end(), collider, static_cast<Collider*>(nullptr));
@@ -244,19 +255,14 @@ Rigidbody* PhysicsWorld::FindOwner(const Collider* collider) const {
 void PhysicsWorld::Sync() {
     if (!structureDirty_) {
         // A collider's body only changes with the hierarchy (or with bodies coming and going, which
-        // marks the structure dirty): moving wheels and parts need no search for it otherwise.
+        // marks the structure dirty): moving wheels and parts need no search for it otherwise. Static
+        // colliders say when they change; those on bodies are looked at every step.
         const uint64_t membership = World::Get().membershipVersion();
         const bool reparented = membership != ownersCheckedAt_;
-        for (Collider* collider : colliders_) {
-            Transform* transform = collider->transform();
-            if (collider->isTrigger != collider->builtTrigger_ ||
-                collider->gameObject()->layer != collider->builtLayer_ || collider->shapeKey() != collider->builtKey_ ||
-                (transform->hasChanged && ((reparented && FindOwner(collider) != collider->builtOwner_) ||
-                                           !NearlyEqual(transform->lossyScale(), collider->builtScale_)))) {
-                structureDirty_ = true;
-                break;
-            }
-        }
+        for (Collider* collider : changed_)
+            if (Outdated(*collider, reparented)) structureDirty_ = true;
+        for (size_t i = 0; !structureDirty_ && i < carried_.size(); ++i)
+            if (Outdated(*carried_[i], reparented)) structureDirty_ = true;
         if (reparented)
             for (WheelCollider* wheel : wheels_)
                 if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
@@ -269,6 +275,37 @@ void PhysicsWorld::Sync() {
     SyncPoses();
 }
 
+bool PhysicsWorld::Outdated(const Collider& collider, bool reparented) const {
+    const Transform* transform = collider.transform();
+    return collider.isTrigger_ != collider.builtTrigger_ || collider.gameObject()->layer != collider.builtLayer_ ||
+           collider.shapeKey() != collider.builtKey_ ||
+           (transform->hasChanged && ((reparented && FindOwner(&collider) != collider.builtOwner_) ||
+                                      !NearlyEqual(transform->lossyScale(), collider.builtScale_)));
+}
+
+void PhysicsWorld::NoteChanged(Collider* collider) {
+    if (collider->registered_) Queue(collider);
+}
+
+void PhysicsWorld::Queue(Collider* collider) {
+    if (collider->queued_) return;
+    collider->queued_ = true;
+    changed_.push_back(collider);
+}
+
+void PhysicsWorld::TransformMoved(Transform* transform) {
+    PhysicsWorld* world = Get();
+    if (!world) return;
+    for (const auto& component : transform->gameObject()->components()) {
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (!collider || !collider->registered_ || !collider->object_ ||
+            collider->object_->kind == PhysicsObject::Kind::Body)
+            continue;
+        collider->moved_ = true;
+        world->Queue(collider);
+    }
+}
+
 void PhysicsWorld::SyncForQuery() {
     if (!structureDirty_ && querySyncFrame_ == Time::frameCount && querySyncFixedTime_ == Time::fixedTime) return;
     Sync();
@@ -279,7 +316,7 @@ void PhysicsWorld::SyncForQuery() {
 void PhysicsWorld::Reassign() {
     for (Collider* collider : colliders_) {
         Rigidbody* owner = FindOwner(collider);
-        bool trigger = collider->isTrigger;
+        bool trigger = collider->isTrigger_;
         int layer = collider->gameObject()->layer;
         Vector3 scale = collider->transform()->lossyScale();
         Collider::ShapeKey key = collider->shapeKey();
@@ -306,6 +343,9 @@ void PhysicsWorld::Reassign() {
         }
     }
     for (WheelCollider* wheel : wheels_) wheel->builtOwner_ = FindOwner(wheel);
+    carried_.clear();
+    for (Collider* collider : colliders_)
+        if (collider->builtOwner_) carried_.push_back(collider);
 
     for (Rigidbody* body : bodies_) {
         PhysicsObject& object = *body->object_;
@@ -326,15 +366,15 @@ void PhysicsWorld::CreateSingle(Collider* collider, Rigidbody* carrier) {
     std::unique_ptr<ColliderShape> shape = collider->BuildShape(collider->transform()->lossyScale());
     if (!shape) return;
     auto object = std::make_unique<PhysicsObject>();
-    object->kind = collider->isTrigger ? PhysicsObject::Kind::Trigger : PhysicsObject::Kind::Static;
+    object->kind = collider->isTrigger_ ? PhysicsObject::Kind::Trigger : PhysicsObject::Kind::Static;
     object->collider = collider;
-    object->body = collider->isTrigger ? carrier : nullptr;
+    object->body = collider->isTrigger_ ? carrier : nullptr;
     object->layer = collider->gameObject()->layer;
     auto bullet = std::make_unique<btCollisionObject>();
     bullet->setCollisionShape(shape->shape.get());
     bullet->setUserPointer(object.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (collider->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (collider->isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     bullet->setCollisionFlags(flags);
     bullet->setWorldTransform(PoseOf(collider->transform()) * shape->offset);
     object->object = std::move(bullet);
@@ -343,12 +383,25 @@ void PhysicsWorld::CreateSingle(Collider* collider, Rigidbody* carrier) {
     collider->childIndex_ = 0;
     ApplyMaterial(*object);
     AddToWorld(*object);
+    object->order = ++objectsMade_;
+    // A carried trigger moves with its body and is synced every step; a static collider is told of moves.
+    if (object->body)
+        carriedTriggers_.push_back(object.get());
+    else
+        collider->transform()->Watch(true);
+    // Synced once as it joins, as long as its transform has moved since the physics last saw it.
+    collider->moved_ = collider->transform()->hasChanged;
+    Queue(collider);
     objects_.push_back(std::move(object));
 }
 
 void PhysicsWorld::DestroySingle(Collider* collider) {
     PhysicsObject* object = collider->object_;
     if (!object || object->kind == PhysicsObject::Kind::Body) return;
+    if (object->body)
+        std::erase(carriedTriggers_, object);
+    else
+        collider->transform()->Watch(false);
     RemoveFromWorld(*object);
     DetachObject(object);
     collider->object_ = nullptr;
@@ -543,11 +596,23 @@ void PhysicsWorld::SyncPoses() {
             ApplyMassProperties(object);
         ApplyMaterial(object);
     }
-    for (auto& owned : objects_) {
-        PhysicsObject& object = *owned;
-        if (object.kind == PhysicsObject::Kind::Body || !object.inWorld) continue;
+    // Static colliders that changed or moved, and the triggers bodies carry, in the order they were made.
+    poseSyncs_.clear();
+    for (Collider* collider : changed_) {
+        PhysicsObject* object = collider->object_;
+        if (object && object->kind != PhysicsObject::Kind::Body && object->inWorld && !object->body)
+            poseSyncs_.push_back(PoseSync{object, collider->moved_});
+        collider->queued_ = collider->moved_ = false;
+    }
+    changed_.clear();
+    for (PhysicsObject* object : carriedTriggers_)
+        if (object->inWorld) poseSyncs_.push_back(PoseSync{object, true});
+    std::sort(poseSyncs_.begin(), poseSyncs_.end(),
+              [](const PoseSync& a, const PoseSync& b) { return a.object->order < b.object->order; });
+    for (const PoseSync& sync : poseSyncs_) {
+        PhysicsObject& object = *sync.object;
         Transform* transform = object.collider->transform();
-        if (object.body || transform->hasChanged) {
+        if (sync.moved) {
             if (!object.body) ++stillVersion_;
             object.object->setWorldTransform(PoseOf(transform) * object.shapes.front()->offset);
             world_->updateSingleAabb(object.object.get());
@@ -555,6 +620,7 @@ void PhysicsWorld::SyncPoses() {
         }
         ApplyMaterial(object);
     }
+    poseSyncs_.clear();
 }
 
 void PhysicsWorld::ApplyIgnores() {

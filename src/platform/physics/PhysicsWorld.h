@@ -30,6 +30,7 @@ class GameObject;
 class Collider;
 class Rigidbody;
 class WheelCollider;
+class Transform;
 class PhysicMaterial;
 struct RaycastHit;
 
@@ -66,6 +67,7 @@ struct PhysicsObject {
     int layer = 0;
     bool inWorld = false;
     bool dirty = true;
+    uint64_t order = 0;  // when it was made: pose syncs go in this order, as Bullet's results depend on it
 
     // What the body's mass properties were last built from.
     float builtMass = -1;
@@ -125,6 +127,8 @@ public:
     // Something about bodies or colliders changed that needs a rebuild.
     void MarkDirty() { structureDirty_ = true; }
     bool dirty() const { return structureDirty_; }
+    // A collider's settings changed: the next sync looks at it.
+    void NoteChanged(Collider* collider);
 
     // Brings Bullet up to date with the scene: new and gone colliders,
     // moved transforms, changed settings. Runs before every step and query.
@@ -177,6 +181,10 @@ private:
     void ApplyMaterial(PhysicsObject& object);
     void ApplyIgnores();
     void SyncPoses();
+    void Queue(Collider* collider);
+    // Whether a collider is no longer what it was built as (or where it belongs).
+    bool Outdated(const Collider& collider, bool reparented) const;
+    static void TransformMoved(Transform* transform);
     // The step's phases, in order.
     void PrepareBodies(float dt);
     void ComputeSprungMasses(PhysicsObject& object);
@@ -212,6 +220,17 @@ private:
     // Objects carrying a registered body, with how many: owners are looked up often, components rarely match.
     std::unordered_map<const GameObject*, int> bodyHosts_;
     std::vector<Collider*> colliders_;
+    // Colliders whose settings changed or whose static pose moved since the last sync; colliders on
+    // bodies, which move every step and whose layer may change; triggers carried by bodies.
+    std::vector<Collider*> changed_;
+    std::vector<Collider*> carried_;
+    std::vector<PhysicsObject*> carriedTriggers_;
+    struct PoseSync {
+        PhysicsObject* object;
+        bool moved;
+    };
+    std::vector<PoseSync> poseSyncs_;  // SyncPoses' scratch list
+    uint64_t objectsMade_ = 0;
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
