@@ -38,6 +38,8 @@ struct PhysicsStepProfile {
     double contacts = 0;   // reading the manifolds into contacts and trigger overlaps
     double events = 0;     // trigger and collision callbacks
     uint64_t steps = 0;
+    // Colliders the syncs looked at because they said they changed; still colliders are never looked at.
+    uint64_t changedColliders = 0;
 };
 
 // World-wide physics settings and queries.

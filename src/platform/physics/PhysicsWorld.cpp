@@ -598,6 +598,7 @@ void PhysicsWorld::SyncPoses() {
     }
     // Static colliders that changed or moved, and the triggers bodies carry, in the order they were made.
     poseSyncs_.clear();
+    profile_.changedColliders += changed_.size();
     for (Collider* collider : changed_) {
         PhysicsObject* object = collider->object_;
         if (object && object->kind != PhysicsObject::Kind::Body && object->inWorld && !object->body)
