@@ -53,6 +53,9 @@ btTransform PoseOf(const Transform* transform) {
     return btTransform(ToBt(transform->rotation()), ToBt(transform->position()));
 }
 
+// Fewer static colliders than this settling at once leave the static tree as Bullet files them.
+constexpr int kStaticBatch = 64;
+
 // Times the phases of one step into the profile: each lap adds the time since the last.
 class StepTimer {
 public:
@@ -833,5 +836,20 @@ void PhysicsWorld::Solve(float dt) {
     }
     // One step of exactly dt: no accumulator inside Bullet, so runs repeat exactly.
     world_->stepSimulation(dt, 0, dt);
+    BalanceStaticTree();
     WriteBackBodies();
+}
+
+void PhysicsWorld::BalanceStaticTree() {
+    // Bullet files colliders into its static tree one at a time as they settle, each beside the one
+    // nearest it: a track's barriers filed in order along the road make a tree about as deep as they
+    // are many, which every moving body's box then walks down each step. Once a batch has settled in,
+    // the tree is built again from the top, halving the space at each level.
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    btDbvt& still = broadphase.m_sets[1];
+    if (still.m_leaves < balancedLeaves_ / 2) balancedLeaves_ = still.m_leaves;
+    if (still.m_leaves <= balancedLeaves_ + std::max(kStaticBatch, balancedLeaves_ / 4)) return;
+    still.optimizeTopDown();
+    broadphase.m_fixedleft = 0;  // nothing left for Bullet's own gradual reshaping to do
+    balancedLeaves_ = still.m_leaves;
 }

@@ -190,6 +190,7 @@ private:
     void ComputeSprungMasses(PhysicsObject& object);
     void SimulateWheels(float dt);
     void Solve(float dt);
+    void BalanceStaticTree();
     void WriteBackBodies();
     // A ray against a compound's children, reported with each child's index; with a cached piece, only
     // against the children listed for it.
@@ -231,6 +232,7 @@ private:
     };
     std::vector<PoseSync> poseSyncs_;  // SyncPoses' scratch list
     uint64_t objectsMade_ = 0;
+    int balancedLeaves_ = 0;  // the static tree's size when it was last built from the top
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
