@@ -200,7 +200,7 @@ void BuildBarriers(bool merged) {
 }
 
 // One fixed step of 20 cars between 2,000 barrier boxes, each a collider of its own (0) or grouped 50 to a
-// collider (1). Still colliders must cost the step nothing: both should run alike.
+// collider (1). Static colliders must cost the step nothing: both should run alike.
 void BM_PhysicsStep20CarsBetweenBarriers(benchmark::State& state) {
     BenchEngine engine;
     if (!engine.booted()) {

@@ -17,6 +17,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "presentation/debug/DebugViews.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         Engine::Shutdown();
         return 1;
     }
+    DebugViews::Install();
     if (line.benchFrames > 0)
         FrameBench::Run(line.benchFrames, line.frameDt);
     else if (windowed)

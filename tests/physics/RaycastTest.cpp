@@ -173,7 +173,7 @@ TEST_F(RaycastTest, RaycastEachFindsWhatRaycastFindsAndLooksPastTheBodyItStartsI
     EXPECT_NEAR(rays.back().result.distance, 14.9f, 1e-3f) << "the ignored body does not shorten the ray";
 }
 
-TEST_F(RaycastTest, RaycastEachLooksAtTheStillWorldOrAtBodiesOnly) {
+TEST_F(RaycastTest, RaycastEachLooksAtStaticCollidersOrAtBodiesOnly) {
     Wall("Wall", 10);
     MakeBox("Crate", Vector3(0, 1, 5), Vector3::one, 3)->GetComponent<Rigidbody>()->useGravity = false;
     struct Case {

@@ -113,7 +113,7 @@ TEST_F(TriggerTest, StaticCollidersDoNotTouchTriggers) {
     EXPECT_EQ(zone->enters, 0);
 }
 
-// A still trigger is only ever moved through its transform; a body that has gone to sleep still notices.
+// A static trigger is only ever moved through its transform; a body that has gone to sleep still notices.
 TEST_F(TriggerTest, TriggerMovedOntoASleepingBodyAndAwayEntersAndLeaves) {
     ContactListener* zone = MakeTrigger("Zone", Vector3(0, 0, 30), Vector3(2, 2, 2));
     GameObject* box = MakeBox("Box", Vector3(0, 0, 0), Vector3(1, 1, 1), 1);

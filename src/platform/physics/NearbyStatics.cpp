@@ -154,23 +154,23 @@ void NearGround(const btCollisionObject& object, const btConcaveShape& shape, Ne
 
 }  // namespace
 
-bool NearbyStatics::Holds(const btDbvt& still, uint64_t stillVersion, const PhysicsRayFilter& filter,
+bool NearbyStatics::Holds(const btDbvt& tree, uint64_t staticVersion, const PhysicsRayFilter& filter,
                           const btVector3& rayLow, const btVector3& rayHigh) const {
     return built && layerMask == filter.layerMask && hitTriggers == filter.hitTriggers && targets == filter.targets &&
-           stillRoot == still.m_root && stillLeaves == still.m_leaves && stillPath == still.m_opath &&
-           version == stillVersion && rayLow.x() >= low.x() && rayLow.y() >= low.y() && rayLow.z() >= low.z() &&
+           treeRoot == tree.m_root && treeLeaves == tree.m_leaves && treePath == tree.m_opath &&
+           version == staticVersion && rayLow.x() >= low.x() && rayLow.y() >= low.y() && rayLow.z() >= low.z() &&
            rayHigh.x() <= high.x() && rayHigh.y() <= high.y() && rayHigh.z() <= high.z();
 }
 
-void NearbyStatics::Build(const btDbvt& still, uint64_t stillVersion, const PhysicsRayFilter& filter,
+void NearbyStatics::Build(const btDbvt& tree, uint64_t staticVersion, const PhysicsRayFilter& filter,
                           btAlignedObjectArray<const btDbvtNode*>& stack) {
     layerMask = filter.layerMask;
     hitTriggers = filter.hitTriggers;
     targets = filter.targets;
-    stillRoot = still.m_root;
-    stillLeaves = still.m_leaves;
-    stillPath = still.m_opath;
-    version = stillVersion;
+    treeRoot = tree.m_root;
+    treeLeaves = tree.m_leaves;
+    treePath = tree.m_opath;
+    version = staticVersion;
     built = true;
     pieces.clear();
     triangles.clear();
@@ -189,7 +189,7 @@ void NearbyStatics::Build(const btDbvt& still, uint64_t stillVersion, const Phys
             pieces.back().proxy = proxy;
         }
     } collect(filter, pieces);
-    still.collideTV(still.m_root, btDbvtVolume::FromMM(low, high), collect);
+    tree.collideTV(tree.m_root, btDbvtVolume::FromMM(low, high), collect);
 
     for (NearbyStatics::Piece& piece : pieces) {
         auto* object = static_cast<const btCollisionObject*>(piece.proxy->m_clientObject);

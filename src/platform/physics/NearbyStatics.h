@@ -55,10 +55,10 @@ struct NearbyStatics {
     int layerMask = 0;
     bool hitTriggers = false;
     RayTargets targets = RayTargets::All;
-    // The broadphase's static tree and the world's own count of changes to what stands still, as they were.
-    const void* stillRoot = nullptr;
-    int stillLeaves = -1;
-    unsigned stillPath = 0;
+    // The broadphase's static tree and the world's own count of changes to its static colliders, as they were.
+    const void* treeRoot = nullptr;
+    int treeLeaves = -1;
+    unsigned treePath = 0;
     uint64_t version = 0;
     bool built = false;
     std::vector<Piece> pieces;
@@ -68,10 +68,10 @@ struct NearbyStatics {
 
     // Whether the lists still answer rays under `filter` within `rayLow`..`rayHigh`, with the static tree
     // and the world's count of changes to it as they are now.
-    bool Holds(const btDbvt& still, uint64_t stillVersion, const PhysicsRayFilter& filter, const btVector3& rayLow,
+    bool Holds(const btDbvt& tree, uint64_t staticVersion, const PhysicsRayFilter& filter, const btVector3& rayLow,
                const btVector3& rayHigh) const;
     // Makes the lists afresh for the region `low`..`high` (set before).
-    void Build(const btDbvt& still, uint64_t stillVersion, const PhysicsRayFilter& filter,
+    void Build(const btDbvt& tree, uint64_t staticVersion, const PhysicsRayFilter& filter,
                btAlignedObjectArray<const btDbvtNode*>& stack);
     // Whether the part of a ray up to `reach` (a fraction of it) passes above every triangle of a terrain
     // piece, so that the terrain cannot meet it there.

@@ -38,7 +38,7 @@ struct PhysicsStepProfile {
     double contacts = 0;   // reading the manifolds into contacts and trigger overlaps
     double events = 0;     // trigger and collision callbacks
     uint64_t steps = 0;
-    // Colliders the syncs looked at because they said they changed; still colliders are never looked at.
+    // Colliders the syncs looked at because they said they changed; static colliders that did not are never looked at.
     uint64_t changedColliders = 0;
 };
 

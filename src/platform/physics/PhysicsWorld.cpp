@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsDebugDraw.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/GameObject.h"
@@ -133,9 +134,11 @@ PhysicsWorld::PhysicsWorld() {
         for (int b = 0; b < 32; ++b)
             if (ProjectSettings::LayersCollide(a, b)) layerMasks_[static_cast<size_t>(a)] |= 1u << b;
     Transform::SetChangeWatcher(&PhysicsWorld::TransformMoved);
+    PhysicsDebugDraw::Install();
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    PhysicsDebugDraw::Uninstall();
     Transform::SetChangeWatcher(nullptr);
     for (auto& object : objects_) {
         if (object->kind != PhysicsObject::Kind::Body && !object->body) object->collider->transform()->Watch(false);
@@ -412,7 +415,7 @@ void PhysicsWorld::DestroySingle(Collider* collider) {
 
 void PhysicsWorld::AddToWorld(PhysicsObject& object) {
     if (object.inWorld) return;
-    ++stillVersion_;
+    ++staticVersion_;
     int group = 1 << object.layer;
     int mask = static_cast<int>(CollisionMask(object.layer));
     if (object.kind == PhysicsObject::Kind::Body) {
@@ -429,7 +432,7 @@ void PhysicsWorld::AddToWorld(PhysicsObject& object) {
 
 void PhysicsWorld::RemoveFromWorld(PhysicsObject& object) {
     if (!object.inWorld) return;
-    ++stillVersion_;
+    ++staticVersion_;
     if (object.kind == PhysicsObject::Kind::Body)
         world_->removeRigidBody(object.rigid());
     else
@@ -617,7 +620,7 @@ void PhysicsWorld::SyncPoses() {
         PhysicsObject& object = *sync.object;
         Transform* transform = object.collider->transform();
         if (sync.moved) {
-            if (!object.body) ++stillVersion_;
+            if (!object.body) ++staticVersion_;
             object.object->setWorldTransform(PoseOf(transform) * object.shapes.front()->offset);
             world_->updateSingleAabb(object.object.get());
             transform->hasChanged = false;
@@ -846,10 +849,10 @@ void PhysicsWorld::BalanceStaticTree() {
     // are many, which every moving body's box then walks down each step. Once a batch has settled in,
     // the tree is built again from the top, halving the space at each level.
     auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
-    btDbvt& still = broadphase.m_sets[1];
-    if (still.m_leaves < balancedLeaves_ / 2) balancedLeaves_ = still.m_leaves;
-    if (still.m_leaves <= balancedLeaves_ + std::max(kStaticBatch, balancedLeaves_ / 4)) return;
-    still.optimizeTopDown();
+    btDbvt& tree = broadphase.m_sets[1];
+    if (tree.m_leaves < balancedLeaves_ / 2) balancedLeaves_ = tree.m_leaves;
+    if (tree.m_leaves <= balancedLeaves_ + std::max(kStaticBatch, balancedLeaves_ / 4)) return;
+    tree.optimizeTopDown();
     broadphase.m_fixedleft = 0;  // nothing left for Bullet's own gradual reshaping to do
-    balancedLeaves_ = still.m_leaves;
+    balancedLeaves_ = tree.m_leaves;
 }

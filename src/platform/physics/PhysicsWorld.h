@@ -198,7 +198,7 @@ private:
                      const btVector3& end, btCollisionWorld::RayResultCallback& callback,
                      const NearbyStatics* nearby = nullptr, const NearbyStatics::Piece* piece = nullptr);
     // The static colliders near a batch of short rays cast by a body, brought up to date; null when the
-    // batch does not qualify (long rays, no body, a broadphase static tree still settling).
+    // batch does not qualify (long rays, no body, a static tree Bullet is still reshaping).
     NearbyStatics* NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
                              const btVector3& high);
     bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
@@ -253,7 +253,7 @@ private:
     };
     std::vector<RayCandidate> nearRay_;
     // Counts every change to what the broadphase's static tree may hold: objects coming, going or moved.
-    uint64_t stillVersion_ = 0;
+    uint64_t staticVersion_ = 0;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;                  // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
@@ -261,4 +261,5 @@ private:
     std::vector<float> sprungWeights_;
 
     friend class WheelCollider;
+    friend class PhysicsDebugDraw;
 };

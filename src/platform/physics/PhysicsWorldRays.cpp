@@ -278,12 +278,12 @@ NearbyStatics* PhysicsWorld::NearbyFor(std::span<const RaySegment> rays, const R
 
     if (!owner->nearby) owner->nearby = std::make_unique<NearbyStatics>();
     NearbyStatics& nearby = *owner->nearby;
-    const btDbvt& still = broadphase.m_sets[1];
-    if (!nearby.Holds(still, stillVersion_, filter, low, high)) {
+    const btDbvt& tree = broadphase.m_sets[1];
+    if (!nearby.Holds(tree, staticVersion_, filter, low, high)) {
         const btVector3 margin(NearbyStatics::kMargin, NearbyStatics::kMargin, NearbyStatics::kMargin);
         nearby.low = low - margin;
         nearby.high = high + margin;
-        nearby.Build(still, stillVersion_, filter, treeStack_);
+        nearby.Build(tree, staticVersion_, filter, treeStack_);
     }
     return &nearby;
 }
