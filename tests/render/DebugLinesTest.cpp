@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/app/Settings.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -93,6 +94,26 @@ TEST_F(DisplayTest, DebugLinesShowOverTheViewAndCostNothingWhenOff) {
     for (const Color32& c : on.pixels)
         if (c.r + c.g + c.b > 60 && c.b > c.r) ++bluish;
     EXPECT_EQ(bluish, lit(on)) << "static colliders are outlined in pale blue";
+}
+
+TEST_F(DisplayTest, TheDebugDrawSettingNamesTheViewsThatAreOn) {
+    struct Case {
+        const char* setting;
+        std::vector<std::string> views;
+        bool physics, ai;
+    } cases[] = {
+        {"", {}, false, false},
+        {"physics", {"physics"}, true, false},
+        {" physics , route,physics", {"physics", "route"}, true, false},
+        {"all", {"all"}, true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Settings::ApplyOverride(std::string("debugDraw=") + c.setting)) << c.setting;
+        DebugLines::Reset();
+        EXPECT_EQ(DebugLines::views(), c.views) << c.setting;
+        EXPECT_EQ(DebugLines::IsOn("physics"), c.physics) << c.setting;
+        EXPECT_EQ(DebugLines::IsOn("ai"), c.ai) << c.setting;
+    }
 }
 
 using DebugLinesHeadlessTest = EngineTest;

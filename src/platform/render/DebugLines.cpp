@@ -18,6 +18,8 @@ namespace {
 // pixels at the usual field of view, near or far.
 constexpr float kWidthPerMetre = 0.0025f;
 constexpr float kNarrowest = 0.01f;
+constexpr float kPull = 0.02f;
+constexpr float kPullPerMetre = 0.004f;
 
 struct Drawing {
     std::unique_ptr<Mesh> mesh;
@@ -135,8 +137,16 @@ void DebugLines::DrawView(RenderBackend& backend, const Camera& camera) {
         if (side.sqrMagnitude() < 1e-12f) side = Vector3::right;
         const float width = std::max(kNarrowest, (eye - middle).magnitude() * kWidthPerMetre);
         side = side.normalized() * (width * 0.5f);
+        // Pulled a little towards the eye, so lines on a surface (a road's edges) are not lost in it.
+        auto pulled = [&](const Vector3& point) {
+            const Vector3 towards = eye - point;
+            const float distance = towards.magnitude();
+            if (distance <= 0) return point;
+            return point + towards * (std::min(kPull + distance * kPullPerMetre, distance * 0.5f) / distance);
+        };
+        const Vector3 from = pulled(line.from), to = pulled(line.to);
         const int first = static_cast<int>(mesh.vertices.size());
-        mesh.vertices.insert(mesh.vertices.end(), {line.from - side, line.from + side, line.to + side, line.to - side});
+        mesh.vertices.insert(mesh.vertices.end(), {from - side, from + side, to + side, to - side});
         mesh.colors32.insert(mesh.colors32.end(), 4, line.color);
         triangles.insert(triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }
