@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/app/Settings.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -10,6 +9,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Settings.h"
 #include "presentation/debug/DebugViews.h"
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"

@@ -134,7 +134,7 @@ std::string Physics::StepProfileLine() {
     const double perStep = profile.steps > 0 ? 1000.0 / static_cast<double>(profile.steps) : 0.0;
     char line[256];
     std::snprintf(line, sizeof line,
-                  "physics: steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step",
+                  "physics steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step",
                   static_cast<unsigned long long>(profile.steps), profile.sync * perStep, profile.wheelRays * perStep,
                   profile.solver * perStep, profile.contacts * perStep, profile.events * perStep);
     return line;

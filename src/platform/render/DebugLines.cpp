@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/app/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -11,6 +10,7 @@
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Settings.h"
 
 namespace {
 
