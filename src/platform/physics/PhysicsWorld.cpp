@@ -54,8 +54,10 @@ btTransform PoseOf(const Transform* transform) {
     return btTransform(ToBt(transform->rotation()), ToBt(transform->position()));
 }
 
-// Fewer static colliders than this settling at once leave the static tree as Bullet files them.
-constexpr int kStaticBatch = 64;
+// Fewer static colliders than this settling at once leave the static tree as Bullet files them: a
+// track's few hundred pieces cost a moving body a short walk even so; thousands of separate barriers
+// cost it one as long as the track.
+constexpr int kStaticBatch = 256;
 
 // Times the phases of one step into the profile: each lap adds the time since the last.
 class StepTimer {
@@ -426,6 +428,7 @@ void PhysicsWorld::AddToWorld(PhysicsObject& object) {
         // Static shapes never wake up by themselves; triggers stay awake to keep sensing sleeping bodies.
         object.object->forceActivationState(object.kind == PhysicsObject::Kind::Trigger ? DISABLE_DEACTIVATION
                                                                                         : ISLAND_SLEEPING);
+        if (!object.body) ++staticsInWorld_;
     }
     object.inWorld = true;
 }
@@ -433,10 +436,12 @@ void PhysicsWorld::AddToWorld(PhysicsObject& object) {
 void PhysicsWorld::RemoveFromWorld(PhysicsObject& object) {
     if (!object.inWorld) return;
     ++staticVersion_;
-    if (object.kind == PhysicsObject::Kind::Body)
+    if (object.kind == PhysicsObject::Kind::Body) {
         world_->removeRigidBody(object.rigid());
-    else
+    } else {
         world_->removeCollisionObject(object.object.get());
+        if (!object.body) --staticsInWorld_;
+    }
     object.inWorld = false;
 }
 
@@ -848,11 +853,13 @@ void PhysicsWorld::BalanceStaticTree() {
     // nearest it: a track's barriers filed in order along the road make a tree about as deep as they
     // are many, which every moving body's box then walks down each step. Once a batch has settled in,
     // the tree is built again from the top, halving the space at each level.
+    // Only static colliders count: bodies asleep sit in the tree too, but come and go.
     auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
     btDbvt& tree = broadphase.m_sets[1];
-    if (tree.m_leaves < balancedLeaves_ / 2) balancedLeaves_ = tree.m_leaves;
-    if (tree.m_leaves <= balancedLeaves_ + std::max(kStaticBatch, balancedLeaves_ / 4)) return;
+    if (staticsInWorld_ < balancedStatics_ / 2) balancedStatics_ = staticsInWorld_;
+    if (staticsInWorld_ <= balancedStatics_ + std::max(kStaticBatch, balancedStatics_ / 4)) return;
+    if (tree.m_leaves < staticsInWorld_) return;  // not all settled in yet
     tree.optimizeTopDown();
     broadphase.m_fixedleft = 0;  // nothing left for Bullet's own gradual reshaping to do
-    balancedLeaves_ = tree.m_leaves;
+    balancedStatics_ = staticsInWorld_;
 }

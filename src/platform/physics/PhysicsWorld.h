@@ -232,7 +232,8 @@ private:
     };
     std::vector<PoseSync> poseSyncs_;  // SyncPoses' scratch list
     uint64_t objectsMade_ = 0;
-    int balancedLeaves_ = 0;  // the static tree's size when it was last built from the top
+    int staticsInWorld_ = 0;   // static colliders and triggers no body carries
+    int balancedStatics_ = 0;  // how many there were when the static tree was last built from the top
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
