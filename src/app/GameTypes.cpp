@@ -1,8 +1,8 @@
 #include "app/GameTypes.h"
 
 #include "content/ChaseCamera.h"
-#include "content/SoundSynth.h"
 #include "content/DemoMover.h"
+#include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "ads/MonetizationManager.h"

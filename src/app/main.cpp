@@ -4,20 +4,21 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceCommand.h"
-#include "platform/app/Application.h"
+#include "platform/system/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameBench.h"
 #include "platform/app/Platform.h"
-#include "platform/app/Screen.h"
-#include "platform/app/Screenshot.h"
-#include "platform/app/Window.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UIDump.h"
+#include "presentation/debug/DebugViews.h"
 
 namespace {
 
@@ -32,14 +33,16 @@ std::string Usage() {
            "  raceDifficulty=D     easy, medium or hard\n"
            "  raceType=T           Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or Drift\n"
            "  an 8-car benchmark:  pitlane --scene GamePlay2 --set raceOpponents=7 --set raceTrack=2 "
-           "--bench-frames 600\n";
+           "--bench-frames 600\n"
+           "Debug views over the picture: --set debugDraw=physics,ai,route (or all); F3 in debug builds.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // A headless race has its own options.
-    if (argc > 1 && std::string(argv[1]) == "race") return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "race")
+        return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
     CommandLine line = CommandLine::Parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "pitlane: %s\n\n%s", line.error.c_str(), Usage().c_str());
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
         Engine::Shutdown();
         return 1;
     }
+    DebugViews::Install();
     if (line.benchFrames > 0)
         FrameBench::Run(line.benchFrames, line.frameDt);
     else if (windowed)

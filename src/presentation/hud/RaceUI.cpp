@@ -8,10 +8,12 @@
 #include "platform/core/Mathf.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/system/Application.h"
 #include "platform/timeline/PlayableDirector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
@@ -261,6 +263,8 @@ void RaceUI::FindPlayer() {
 }
 
 void RaceUI::Update() {
+    // Escape pauses the race (the player's input asks the race controller); a desktop player quits with F10.
+    if (Input::GetKeyDown(KeyCode::F10)) Application::Quit();
     // A second race screen (a recorder standing in for it) has taken over: this one stays idle.
     if (instance.get() != this) return;
     if (!player) {
