@@ -20,6 +20,7 @@
 #include "race/CheckpointContainer.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
+#include "race/TimeTrialConfig.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -67,6 +68,7 @@ void RegisterGameTypes() {
     RegisterType<Brakezone>();
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
+    RegisterType<TimeTrialConfig>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
     RegisterType<TouchControls>();

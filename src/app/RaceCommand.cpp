@@ -31,6 +31,7 @@
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
+#include "race/TimeTrialConfig.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
@@ -260,7 +261,8 @@ void RaceCommand::PlayFrame(bool& handedOver) {
     if (GameObject* player = race->playerCar.get())
         if (auto* stats = player->GetComponent<Statistics>()) {
             stats->AIMode();
-            handedOver = true;
+            // The time trial's run-up hands the car to the player at the line: take it back once it has.
+            handedOver = !player->GetComponent<TimeTrialConfig>();
         }
 }
 
@@ -321,6 +323,11 @@ RaceCommand::Outcome RaceCommand::RaceLoop(const Options& options, RaceRecorder&
             outcome.decided = true;
             break;
         }
+        // A time trial's laps never run out: it is over once the player has driven the laps asked for.
+        if (race->_raceType == RaceType::TimeTrial)
+            for (const RaceRecorder::Racer& racer : recorder.racers)
+                if (racer.player && static_cast<int>(racer.lapTimes.size()) >= options.laps) outcome.decided = true;
+        if (outcome.decided) break;
         if (recorder.RaceTime() >= options.timeLimit) break;
     }
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
