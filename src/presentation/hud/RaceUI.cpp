@@ -80,6 +80,9 @@ void RaceUI::Reflect(TypeBuilder<RaceUI>& type) {
         .Method("ActivateGamePlayButtons", &RaceUI::ActivateGamePlayButtons)
         .Method("DeActivateGamePlayButtons", &RaceUI::DeActivateGamePlayButtons)
         .Method("WatchReplay", &RaceUI::WatchReplay)
+        .Method("ReplaySpeed", &RaceUI::ReplaySpeed)
+        .Method("ReplayPause", &RaceUI::ReplayPause)
+        .Method("ExitReplay", &RaceUI::ExitReplay)
         .Method("RefreshInRaceStandings", &RaceUI::RefreshInRaceStandings)
         .Method("FinalNextButton", &RaceUI::FinalNextButton)
         // Its clearing hides the standings rows before the race controller's spawning shows the used ones.
@@ -584,6 +587,18 @@ void RaceUI::WatchReplay() {
     if (!race || !replay || replay->TotalFrames <= 0) return;
     race->AutoStartReplay();
     UpdateUIPanels();
+}
+
+void RaceUI::ReplaySpeed(int speed) {
+    if (ReplayManager* replay = ReplayManager::instance) replay->AdjustPlaybackSpeed(speed);
+}
+
+void RaceUI::ReplayPause() {
+    if (ReplayManager* replay = ReplayManager::instance) replay->PauseReplay();
+}
+
+void RaceUI::ExitReplay() {
+    if (ReplayManager* replay = ReplayManager::instance) replay->ExitReplay();
 }
 
 // --- grid, standings, results, rewards --------------------------------------------------

@@ -98,6 +98,10 @@ public:
     void DeActivateGamePlayButtons();
     // Watches the recorded race, when there is one.
     void WatchReplay();
+    // The replay screen's buttons, passed on to the race's recorder (which sits on the track, not here).
+    void ReplaySpeed(int speed);
+    void ReplayPause();
+    void ExitReplay();
 
     // The per-frame parts, in the order a frame runs them.
     void UpdateHUD();
