@@ -47,7 +47,16 @@ Routine TimeTrialConfig::StartLine() {
     // The start beep: the sound set has no clip of its own for it, so the checkpoint beep serves.
     if (SoundManager* sound = SoundManager::instance) sound->PlayDefaultSound(sound->defaultSounds.checkpointSound);
     if (RaceManager* race = RaceManager::instance) race->StartRace();
-    if (auto* ghost = GetComponent<GhostVehicle>()) ghost->record = true;
+    if (auto* ghost = GetComponent<GhostVehicle>()) {
+        ghost->record = true;
+        // The track's kept best lap races the first lap; from the second on the session's best does.
+        RaceManager* race = RaceManager::instance;
+        if (race && race->enableGhostVehicle && ghost->LoadBestLap()) {
+            ghost->UseCachedValues();
+            race->CreateGhostVehicle(gameObject());
+            ghost->ClearValues();
+        }
+    }
     if (auto* stats = GetComponent<Statistics>()) stats->PlayerMode();
     co_await Wait::Seconds(1);
     if (RaceUI* ui = RaceUI::instance) ui->SetCountDownText("");

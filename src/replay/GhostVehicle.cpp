@@ -1,13 +1,21 @@
 #include "replay/GhostVehicle.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "platform/app/Engine.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "race/ProgressTracker.h"
+#include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "race/TimeTrialConfig.h"
+#include "replay/ReplayFile.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
 #include "vehicles/Wheels.h"
@@ -74,6 +82,51 @@ void GhostVehicle::Record() {
 void GhostVehicle::CacheValues() {
     vehicleStateCache = vehicleState;
     motorbikeChassisStateCache = motorbikeChassisState;
+    if (record) SaveBestLap();
+}
+
+std::string GhostVehicle::BestLapPath() {
+    return Engine::dataDir() + "/ghosts/" + RaceManager::BestTimeKeySuffix() + ".plghost";
+}
+
+void GhostVehicle::SaveBestLap() const {
+    if (vehicleStateCache.size() < 3) return;
+    const std::string path = BestLapPath();
+    std::string error;
+    if (std::optional<ReplayFile> kept = ReplayFile::Read(path, error);
+        kept && kept->racers.size() == 1 && kept->racers[0].frames.size() <= vehicleStateCache.size())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    ReplayFile file;
+    file.track = RaceManager::BestTimeKeySuffix();
+    ReplayFile::Racer lap;
+    lap.name = gameObject()->name;
+    lap.motorbike = static_cast<bool>(motorbikeController);
+    lap.frames = vehicleStateCache;
+    if (motorbikeChassisStateCache.size() == vehicleStateCache.size()) lap.chassis = motorbikeChassisStateCache;
+    file.racers.push_back(std::move(lap));
+    if (std::string failed = file.Write(path); !failed.empty())
+        Log::Warning("The best lap's ghost was not kept: " + failed);
+}
+
+bool GhostVehicle::LoadBestLap() {
+    const std::string path = BestLapPath();
+    if (!std::filesystem::exists(path)) return false;
+    std::string error;
+    std::optional<ReplayFile> kept = ReplayFile::Read(path, error);
+    if (kept && kept->racers.size() != 1) error = "The ghost " + path + " holds no single lap.";
+    if (kept && error.empty()) {
+        if (std::string other = kept->CheckTrack(RaceManager::BestTimeKeySuffix()); !other.empty())
+            error = "The ghost " + path + " " + other + ".";
+    }
+    if (!kept || !error.empty()) {
+        Log::Warning(error + " The time trial starts without it.");
+        return false;
+    }
+    vehicleStateCache = kept->racers[0].frames;
+    motorbikeChassisStateCache = kept->racers[0].chassis;
+    return !vehicleStateCache.empty();
 }
 
 void GhostVehicle::UseCachedValues() {
@@ -96,6 +149,8 @@ void GhostVehicle::StartGhost() {
     for (Statistics* stats : root->GetComponentsInChildren<Statistics>(true)) Object::DestroyImmediate(stats);
     for (ProgressTracker* tracker : root->GetComponentsInChildren<ProgressTracker>(true))
         Object::DestroyImmediate(tracker);
+    // A ghost made at the start line copies the run-up too, which must not start the race again.
+    for (TimeTrialConfig* runUp : root->GetComponentsInChildren<TimeTrialConfig>(true)) Object::DestroyImmediate(runUp);
     for (AudioSource* source : root->GetComponentsInChildren<AudioSource>(true)) source->mute = true;
     for (ParticleSystem* particles : root->GetComponentsInChildren<ParticleSystem>(true))
         particles->gameObject()->SetActive(false);

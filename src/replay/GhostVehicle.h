@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/scene/Behaviour.h"
@@ -38,6 +39,13 @@ public:
 
     void Record();
     void Playback();
+
+    // The best lap of the track is kept in the save folder, so the ghost is there on the next visit.
+    static std::string BestLapPath();
+    // Writes the cached lap when it is quicker (fewer steps) than the kept one.
+    void SaveBestLap() const;
+    // Puts the kept lap in the cache; false when there is none for this track (or it is unreadable).
+    bool LoadBestLap();
 
 private:
     void FindControllers();

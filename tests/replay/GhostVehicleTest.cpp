@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "race/RankManager.h"
 #include "race/TimeTrialConfig.h"
 #include "replay/GhostVehicle.h"
+#include "replay/ReplayFile.h"
 #include "replay/ShippedReplay.h"
 #include "vehicles/OpponentControl.h"
 
@@ -115,6 +118,56 @@ TEST_F(GhostVehicleTest, TheSecondLapStartsWithAGhostDrivingTheFirstOneThatTouch
 
     // The ghost started on top of the player at the line and drove the same line: never a contact.
     EXPECT_EQ(hits->ghostHits, 0);
+}
+
+TEST_F(GhostVehicleTest, TheKeptBestLapRacesTheFirstLapOfTheNextVisit) {
+    struct Case {
+        const char* what;
+        std::string track;  // written into the kept file
+        bool ghost;         // a ghost at the line
+    };
+    for (const Case& c :
+         {Case{"this track's lap", "GamePlay2_Track3", true}, Case{"another track's lap", "GamePlay2_Track0", false}}) {
+        SCOPED_TRACE(c.what);
+        ReplayFile kept;
+        kept.track = c.track;
+        ReplayFile::Racer lap;
+        lap.frames.resize(400);
+        kept.racers.push_back(lap);
+        std::filesystem::create_directories(dataDir() + "/ghosts");
+        ASSERT_EQ(kept.Write(dataDir() + "/ghosts/GamePlay2_Track3.plghost"), "");
+
+        RaceManager* race = StartRace(3, 3, 1, "TimeTrial");
+        ASSERT_NE(race, nullptr);
+        ASSERT_TRUE(RunUntil(60, [&] { return race->raceStarted; }));
+        GameObject* ghost = Ghost(race);
+        EXPECT_EQ(ghost != nullptr, c.ghost);
+        if (ghost) {
+            EXPECT_EQ(ghost->GetComponent<GhostVehicle>()->vehicleState.size(), 400u);
+            EXPECT_TRUE(ghost->GetComponentsInChildren<TimeTrialConfig>(true).empty()) << "the copy starts nothing";
+        } else {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "was recorded on GamePlay2_Track0, not on GamePlay2_Track3"));
+        }
+        EXPECT_TRUE(PlayerStats(race)->GetComponent<GhostVehicle>()->vehicleState.size() <= 1)
+            << "the car records its own first lap";
+    }
+}
+
+TEST_F(GhostVehicleTest, ALapIsKeptOnlyWhenQuickerThanTheKeptOne) {
+    RaceManager* race = StartRace(3, 3, 1, "TimeTrial");
+    ASSERT_NE(race, nullptr);
+    auto* car = PlayerStats(race)->GetComponent<GhostVehicle>();
+    car->record = true;
+    auto keptFrames = [&] {
+        std::string error;
+        std::optional<ReplayFile> kept = ReplayFile::Read(GhostVehicle::BestLapPath(), error);
+        return kept ? kept->racers.at(0).frames.size() : 0;
+    };
+    for (size_t frames : {500u, 600u, 450u}) {
+        car->vehicleState.assign(frames, VehicleState{});
+        car->CacheValues();
+    }
+    EXPECT_EQ(keptFrames(), 450u) << "500 kept, 600 slower and left out, 450 quicker";
 }
 
 TEST_F(GhostVehicleTest, TheLapCacheKeepsTheBestLap) {
