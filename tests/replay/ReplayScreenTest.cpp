@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "presentation/hud/RaceUI.h"
+#include "replay/ReplayFile.h"
 #include "replay/ReplayManager.h"
 #include "replay/ShippedReplay.h"
 
@@ -38,6 +42,20 @@ TEST_F(ReplayScreenTest, AfterTheRaceTheResultsOpenTheReplayAndItsButtonsDriveIt
     ASSERT_GT(replay->TotalFrames, 0);
     RaceUI* ui = RaceUI::instance;
     ASSERT_TRUE(ui->watchReplayButton && ui->watchReplayButton->activeInHierarchy()) << "offered with the results";
+
+    // Saving writes a file that reads back as this race on this track.
+    ASSERT_TRUE(ui->saveReplayButton && ui->saveReplayButton->activeInHierarchy());
+    Click("RaceCompletePanel/SaveReplay");
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir() + "/replays")) saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    std::string error;
+    std::optional<ReplayFile> file = ReplayFile::Read(saved[0].string(), error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->CheckTrack(RaceManager::BestTimeKeySuffix()), "");
+    EXPECT_EQ(file->trackIndex, 3);
+    ASSERT_EQ(file->racers.size(), replay->racers.size());
+    EXPECT_EQ(file->racers[0].frames.size(), static_cast<size_t>(replay->TotalFrames));
 
     Click("RaceCompletePanel/WatchReplay");
     Step(1, kFrame);
