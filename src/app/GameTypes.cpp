@@ -1,6 +1,5 @@
 #include "app/GameTypes.h"
 
-#include "content/ChaseCamera.h"
 #include "content/SoundSynth.h"
 #include "content/DebugHud.h"
 #include "content/DemoMover.h"
@@ -9,10 +8,16 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
+#include "presentation/cameras/ChildCameraPosition.h"
+#include "presentation/cameras/CinematicCamera.h"
+#include "presentation/cameras/MinimapFollowTarget.h"
+#include "presentation/cameras/OrbitAroundCamera.h"
 #include "presentation/cameras/PlayerCamera.h"
 #include "presentation/hud/RaceUI.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
+#include "presentation/markers/TextAlpha.h"
+#include "presentation/markers/WaypointArrow.h"
 #include "race/Brakezone.h"
 #include "race/Checkpoint.h"
 #include "race/CheckpointContainer.h"
@@ -48,7 +53,6 @@ void RegisterGameTypes() {
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
     RegisterType<DebugHud>();
-    RegisterType<ChaseCamera>();
     RegisterType<TerrainPatch>();
     RegisterType<TrackObject>();
     RegisterType<GameManager>();
@@ -69,6 +73,8 @@ void RegisterGameTypes() {
     RegisterType<RaceUI>();
     RegisterType<RacerName>();
     RegisterType<RacerPointer>();
+    RegisterType<WaypointArrow>();
+    RegisterType<TextAlpha>();
     RegisterType<CameraManager>();
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
@@ -79,6 +85,10 @@ void RegisterGameTypes() {
     RegisterType<MobileControlManager>();
     RegisterType<UIButton>();
     RegisterType<PlayerCamera>();
+    RegisterType<ChildCameraPosition>();
+    RegisterType<CinematicCamera>();
+    RegisterType<OrbitAroundCamera>();
+    RegisterType<MinimapFollowTarget>();
     RegisterType<Car_Controller>();
     RegisterType<Motorbike_Controller>();
     RegisterType<Wheels>();
