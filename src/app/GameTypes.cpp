@@ -3,6 +3,7 @@
 #include "content/SoundSynth.h"
 #include "content/DebugHud.h"
 #include "content/DemoMover.h"
+#include "content/RiderFigure.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "platform/reflect/TypeBuilder.h"
@@ -14,6 +15,7 @@
 #include "presentation/cameras/OrbitAroundCamera.h"
 #include "presentation/cameras/PlayerCamera.h"
 #include "presentation/hud/RaceUI.h"
+#include "presentation/effects/IKRacer.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "presentation/markers/TextAlpha.h"
@@ -72,6 +74,8 @@ void RegisterGameTypes() {
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
     RegisterType<RacerName>();
+    RegisterType<IKRacer>();
+    RegisterType<RiderFigure>();
     RegisterType<RacerPointer>();
     RegisterType<WaypointArrow>();
     RegisterType<TextAlpha>();

@@ -1,5 +1,6 @@
 #include "platform/app/Platform.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Window.h"
 #include "platform/audio/AudioEngine.h"
@@ -52,6 +53,7 @@ void RegisterPlatform() {
     RegisterType<MeshFilter>();
     RegisterType<MeshRenderer>();
     RegisterType<Camera>();
+    RegisterType<Animator>();
     RegisterType<Light>();
     RegisterType<RenderEnvironment>();
     RegisterType<Skybox>();
