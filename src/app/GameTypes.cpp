@@ -16,6 +16,7 @@
 #include "presentation/cameras/PlayerCamera.h"
 #include "presentation/hud/RaceUI.h"
 #include "presentation/effects/IKRacer.h"
+#include "presentation/effects/Reflection.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "presentation/markers/TextAlpha.h"
@@ -75,6 +76,7 @@ void RegisterGameTypes() {
     RegisterType<RaceUI>();
     RegisterType<RacerName>();
     RegisterType<IKRacer>();
+    RegisterType<Reflection>();
     RegisterType<RiderFigure>();
     RegisterType<RacerPointer>();
     RegisterType<WaypointArrow>();

@@ -12,6 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
+#include "presentation/effects/Reflection.h"
 
 namespace {
 
@@ -115,6 +116,28 @@ void BuildMinimapOutline(Transform* root, const TrackLayout& layout, int layer) 
         Paint("Minimap Start", Color(0.1f, 0.1f, 0.1f), "Unlit/Color"));
 }
 
+// A rain puddle across the road a little past the line, polished enough to mirror the cars driving over it.
+void BuildWetPatch(Transform* root, const TrackLayout& layout) {
+    const TrackLayout::CentreSample* at = nullptr;
+    for (const TrackLayout::CentreSample& sample : layout.centreLine)
+        if (sample.distance >= TrackDressing::kWetPatchDistance) {
+            at = &sample;
+            break;
+        }
+    if (!at) return;
+    Vector3 up = Vector3::Cross(at->forward, at->right).normalized();
+    GameObject* patch = Child(root, "Wet Patch", at->position + up * 0.025f, Quaternion::LookRotation(at->forward, up));
+    // The plane primitive is 10 m square.
+    patch->transform()->SetLocalScale(Vector3(at->width * 0.085f, 1, TrackDressing::kWetPatchLength / 10));
+    patch->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Plane");
+    auto* renderer = patch->AddComponent<MeshRenderer>();
+    auto water = Paint("Wet Asphalt", Color(0.32f, 0.34f, 0.38f), "FX/MirrorReflection");
+    water->SetFloat("_ReflectionStrength", 0.7f);
+    renderer->SetSharedMaterial(water);
+    renderer->shadowCastingMode = ShadowCastingMode::Off;
+    patch->AddComponent<Reflection>()->reflectionQuality = ReflectionQuality::Medium;
+}
+
 }  // namespace
 
 std::vector<Vector3> TrackDressing::CinematicSpots(const TrackLayout& layout) {
@@ -153,4 +176,5 @@ void TrackDressing::Dress(Transform* root, const TrackLayout& layout, bool visua
     BuildGantry(root, layout);
     int minimapLayer = ProjectSettings::NameToLayer("Minimap");
     if (minimapLayer >= 0) BuildMinimapOutline(root, layout, minimapLayer);
+    if (layout.name == kWetTrack) BuildWetPatch(root, layout);
 }
