@@ -4,6 +4,7 @@
 #include "content/DebugHud.h"
 #include "content/DemoMover.h"
 #include "content/RiderFigure.h"
+#include "content/VehicleBody.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "platform/reflect/TypeBuilder.h"
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
     RegisterType<IKRacer>();
     RegisterType<Reflection>();
     RegisterType<RiderFigure>();
+    RegisterType<VehicleBody>();
     RegisterType<RacerPointer>();
     RegisterType<WaypointArrow>();
     RegisterType<TextAlpha>();
