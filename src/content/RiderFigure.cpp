@@ -77,6 +77,8 @@ struct Builder {
 }  // namespace
 
 void RiderFigure::Awake() {
+    // A simulated race draws nothing; a rig under every racer would only make each of its moves dearer.
+    if (!RenderSystem::enabled) return;
     Builder b{&parts_,
               Paint("Rider Suit", suitColor, 0.2f),
               Paint("Rider Helmet", helmetColor, 0.8f),

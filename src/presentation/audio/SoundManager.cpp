@@ -1,5 +1,6 @@
 #include "presentation/audio/SoundManager.h"
 
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Random.h"
@@ -90,7 +91,8 @@ void SoundManager::NewRandomTrack() {
 }
 
 void SoundManager::Update() {
-    if (!bgmAudio || musicStopped_) return;
+    // Without a sound device no track ever plays, so none ever ends: nothing to move on to.
+    if (!bgmAudio || musicStopped_ || AudioEngine::backend() == AudioEngine::Backend::None) return;
     RaceManager* race = RaceManager::instance;
     if (stopMusicAtFinish && race && race->raceCompleted) {
         bgmAudio->Stop();
