@@ -1,6 +1,8 @@
 #include "content/RiderFigure.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/HumanBodyBones.h"
@@ -28,11 +30,16 @@ namespace {
 
 using B = HumanBodyBones;
 
+// One material per look for all figures, so the same parts of every driver on screen draw together.
 std::shared_ptr<Material> Paint(const char* name, Color colour, float gloss) {
+    static std::map<std::tuple<std::string, float, float, float>, std::weak_ptr<Material>> shared;
+    auto key = std::make_tuple(std::string(name), colour.r, colour.g, colour.b);
+    if (auto found = shared[key].lock()) return found;
     auto material = std::make_shared<Material>("Standard");
     material->name = name;
     material->color = colour;
     material->SetFloat("_Glossiness", gloss);
+    shared[key] = material;
     return material;
 }
 
@@ -121,9 +128,12 @@ void RiderFigure::Awake() {
             b.Bone(hips, HumanBoneName(left ? B::LeftUpperLeg : B::RightUpperLeg), Vector3(0.1f * side, -0.02f, 0.02f));
         Transform* lowerLeg = b.Bone(upperLeg, HumanBoneName(left ? B::LeftLowerLeg : B::RightLowerLeg), toKnee);
         Transform* foot = b.Bone(lowerLeg, HumanBoneName(left ? B::LeftFoot : B::RightFoot), toAnkle);
-        b.Limb(upperLeg, toKnee, 0.13f, b.suit);
-        b.Limb(lowerLeg, toAnkle, 0.1f, b.suit);
-        b.Part(foot, "Cube", Vector3(0, -0.03f, 0.06f), Quaternion::identity, Vector3(0.09f, 0.08f, 0.22f), b.boot);
+        // A car's body hides its driver's legs: only a rider's are drawn.
+        if (rider) {
+            b.Limb(upperLeg, toKnee, 0.13f, b.suit);
+            b.Limb(lowerLeg, toAnkle, 0.1f, b.suit);
+            b.Part(foot, "Cube", Vector3(0, -0.03f, 0.06f), Quaternion::identity, Vector3(0.09f, 0.08f, 0.22f), b.boot);
+        }
     }
 
     // The reference hands, curled round a grip; never drawn, only copied from.

@@ -20,7 +20,7 @@ public:
     Color suitColor{0.15f, 0.2f, 0.55f};
     Color helmetColor{0.95f, 0.95f, 0.95f};
     bool rider = false;       // astride a motorbike rather than seated in a car
-    float drawDistance = 70;  // metres from the main camera
+    float drawDistance = 50;  // metres from the main camera
 
     void Awake() override;
     void LateUpdate() override;

@@ -135,7 +135,11 @@ void BuildWetPatch(Transform* root, const TrackLayout& layout) {
     water->SetFloat("_ReflectionStrength", 0.7f);
     renderer->SetSharedMaterial(water);
     renderer->shadowCastingMode = ShadowCastingMode::Off;
-    patch->AddComponent<Reflection>()->reflectionQuality = ReflectionQuality::Medium;
+    auto* mirror = patch->AddComponent<Reflection>();
+    // It mirrors what moves over it and the sky; the road and ground round it would cost a second full scene.
+    mirror->m_ReflectLayers = 0;
+    for (const char* layer : {"Default", "IgnoreCollision"})
+        if (int bit = ProjectSettings::NameToLayer(layer); bit >= 0) mirror->m_ReflectLayers |= 1 << bit;
 }
 
 }  // namespace

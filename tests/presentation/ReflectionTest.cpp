@@ -158,6 +158,19 @@ TEST_F(MirrorTest, CamerasQualityAndSwitchingOff) {
     EXPECT_EQ(mirror->m_ReflectionCameras.size(), 2u) << "made again when it draws again";
 }
 
+TEST_F(MirrorTest, ARearViewMirrorRendersOnlyForTheEyesCloseToIt) {
+    Reflection* mirror = MakeMirror("Rear-View Mirror", {0, 1, 0}, {0, 0, -1});
+    mirror->m_MaxViewDistance = 1.2f;
+    Camera* eye = MakeViewer("Chase Eye", {0, 1.2f, -6});
+    int before = Reflection::renders;
+    Step(1);
+    EXPECT_EQ(Reflection::renders, before) << "six metres away: not worth a render";
+    eye->transform()->SetPosition({0, 1.1f, -0.5f});
+    eye->transform()->LookAt({0, 1, 0});
+    Step(1);
+    EXPECT_EQ(Reflection::renders, before + 1) << "the driver's eyes";
+}
+
 TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
     RunSeconds(1);
@@ -167,6 +180,13 @@ TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     ASSERT_NE(mirror, nullptr);
     EXPECT_GT(mirror->m_ReflectionCameras.size(), 0u) << "the race camera sees it from the grid";
     EXPECT_NEAR(patch->transform()->up().y, 1, 0.05f) << "lying on the road";
+    // And the garage car has a rear-view mirror for its driver.
+    GameObject* rearView = GameObject::Find("Rear-View Mirror");
+    ASSERT_NE(rearView, nullptr);
+    auto* rear = rearView->GetComponent<Reflection>();
+    ASSERT_NE(rear, nullptr);
+    EXPECT_GT(rear->m_MaxViewDistance, 0);
+    EXPECT_LT(rearView->transform()->up().z, -0.9f) << "facing the driver";
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ void Reflection::Reflect(TypeBuilder<Reflection>& type) {
     type.Field("reflectionQuality", &Reflection::reflectionQuality)
         .Field("m_DisablePixelLights", &Reflection::m_DisablePixelLights)
         .Field("m_ClipPlaneOffset", &Reflection::m_ClipPlaneOffset)
-        .Field("m_ReflectLayers", &Reflection::m_ReflectLayers);
+        .Field("m_ReflectLayers", &Reflection::m_ReflectLayers)
+        .Field("m_MaxViewDistance", &Reflection::m_MaxViewDistance);
 }
 
 int Reflection::TextureSizeFor(ReflectionQuality quality) {
@@ -70,6 +71,9 @@ void Reflection::OnWillRenderObject() {
     Camera* viewer = Camera::current();
     if (!isActiveAndEnabled() || !surface || !surface->sharedMaterial() || !surface->isActiveAndEnabled() || !viewer ||
         s_InsideRendering)
+        return;
+    if (m_MaxViewDistance > 0 && (viewer->transform()->position() - transform()->position()).sqrMagnitude() >
+                                     m_MaxViewDistance * m_MaxViewDistance)
         return;
     s_InsideRendering = true;
 

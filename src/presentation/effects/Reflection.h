@@ -27,6 +27,9 @@ public:
     int m_TextureSize = 256;
     float m_ClipPlaneOffset = 0.02f;
     int m_ReflectLayers = -1;
+    // Beyond this distance from the viewing camera the surface keeps the image it has (0: any distance). A car's
+    // rear-view mirror is worth a render only to the driver's own eyes.
+    float m_MaxViewDistance = 0;
     std::map<uint64_t, Ref<Camera>> m_ReflectionCameras;  // by the viewing camera's instance id
     std::shared_ptr<RenderTexture> m_ReflectionTexture;
     int m_OldReflectionTextureSize = 0;
