@@ -368,6 +368,22 @@ TEST_F(EngineTest, TheShippedRaceSceneHasOneListenerOnThePlayerCamera) {
     Vector3 flat = chase->target->position() - chase->transform()->position();
     flat.y = 0;
     EXPECT_LT(flat.magnitude(), 15) << "the chase camera is with the car";
+
+    // The active track's trackside spots are the cinematic camera's.
+    auto* cinematic = manager->cinematicCamera->GetComponent<CinematicCamera>();
+    ASSERT_NE(cinematic, nullptr);
+    EXPECT_GE(cinematic->cameraPositions.size(), 5u);
+    ASSERT_TRUE(cinematic->CameraPositionsParent);
+    EXPECT_TRUE(cinematic->CameraPositionsParent->gameObject()->activeInHierarchy());
+    ASSERT_NE(manager->startingGridCamera.get(), nullptr);
+    EXPECT_EQ(manager->cameraList.size(), 3u);
+    manager->ActivateStartingGridCamera();
+    RunSeconds(0.5f);
+    EXPECT_TRUE(manager->startingGridCamera->enabled());
+    EXPECT_FALSE(manager->playerCamera->enabled());
+    Vector3 seen = manager->startingGridCamera->WorldToViewportPoint(chase->target->position());
+    EXPECT_NEAR(seen.x, 0.5f, 0.01f) << "the grid camera circles the player's car";
+    EXPECT_GT(seen.z, 0);
 }
 
 }  // namespace
