@@ -2,7 +2,6 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/app/Engine.h"
-#include "platform/system/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -29,6 +28,7 @@
 #include "platform/render/Skybox.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Window.h"
 #include "platform/timeline/PlayableDirector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
