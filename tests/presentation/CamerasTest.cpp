@@ -358,6 +358,8 @@ TEST_F(EngineTest, TheShippedRaceSceneHasOneListenerOnThePlayerCamera) {
     ASSERT_NE(manager->playerCamera.get(), nullptr);
     ASSERT_NE(manager->cinematicCamera.get(), nullptr);
     EXPECT_EQ(Object::FindObjectsOfType<AudioListener>(true).size(), 1u);
+    EXPECT_EQ(manager->audioListener->transform()->parent(), manager->playerCamera->transform())
+        << "heard from the race camera that is on from the start";
     manager->ActivatePlayerCamera();
     EXPECT_EQ(manager->audioListener->transform()->parent(), manager->playerCamera->transform());
     auto* chase = manager->playerCamera->GetComponent<PlayerCamera>();

@@ -40,6 +40,16 @@ void CameraManager::Awake() {
     }
 }
 
+void CameraManager::Start() {
+    // Until a race event switches cameras the player hears the race from the camera that is on.
+    if (!audioListener || audioListener->transform()->parent()) return;
+    for (const Ref<Camera>& camera : cameraList)
+        if (camera && camera->enabled()) {
+            SetAudioListerParent(camera->transform());
+            return;
+        }
+}
+
 void CameraManager::Update() {
     RaceManager* race = RaceManager::instance;
     if (minimapCamera && race) minimapCamera->SetEnabled(race->_raceState == RaceState::Racing);

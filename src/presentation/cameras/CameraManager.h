@@ -23,6 +23,7 @@ public:
     Ref<Camera> minimapCamera;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
 
     virtual void ActivatePlayerCamera();
