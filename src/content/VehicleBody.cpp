@@ -87,6 +87,17 @@ std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(
 }  // namespace
 
 std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, float tailDrop) {
+    if (style == BodyStyle::Motorbike) {
+        // A tank that swells toward the rider's knees and tapers to the steering head.
+        return Loft(
+            "Bike Tank",
+            [=](float z) {
+                float front = Smooth((z - 0.1f) / 0.4f), rear = Smooth((-z - 0.3f) / 0.2f);
+                float top = 0.5f - noseDrop * front - tailDrop * rear;
+                return Section{-0.5f, top, 0.42f - 0.12f * front, 0.5f - 0.2f * front - 0.15f * rear};
+            },
+            2.6f);
+    }
     float squareness = style == BodyStyle::Truck ? 7.0f : style == BodyStyle::SportsCar ? 3.2f : 4.0f;
     float bonnet = style == BodyStyle::Truck ? 0.12f : 0.32f;  // share of the length the nose slope takes
     return Loft(
@@ -103,6 +114,16 @@ std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, fl
 }
 
 std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
+    if (style == BodyStyle::Motorbike) {
+        // The fairing: tall behind the screen, narrowing and dropping to a nose.
+        return Loft(
+            "Bike Fairing",
+            [](float z) {
+                float nose = Smooth((z + 0.3f) / 0.8f);
+                return Section{-0.5f + 0.25f * nose, 0.5f - 0.55f * nose, 0.5f - 0.3f * nose, 0.38f - 0.3f * nose};
+            },
+            2.4f);
+    }
     float rake = style == BodyStyle::SportsCar ? 0.45f : style == BodyStyle::Truck ? 0.12f : 0.3f;
     return Loft(
         "Body Cabin",
@@ -117,10 +138,13 @@ std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
 }
 
 void VehicleBody::Awake() {
+    bool bike = style == BodyStyle::Motorbike;
     if (!shell)
-        if (Transform* part = transform()->Find("Body/Shell")) shell = part->gameObject()->GetComponent<MeshFilter>();
+        if (Transform* part = transform()->Find(bike ? "Chassis/Tank" : "Body/Shell"))
+            shell = part->gameObject()->GetComponent<MeshFilter>();
     if (!cabin)
-        if (Transform* part = transform()->Find("Body/Cabin")) cabin = part->gameObject()->GetComponent<MeshFilter>();
+        if (Transform* part = transform()->Find(bike ? "Chassis/Fairing" : "Body/Cabin"))
+            cabin = part->gameObject()->GetComponent<MeshFilter>();
     shellMesh_ = ShellMesh(style, noseDrop, tailDrop);
     cabinMesh_ = CabinMesh(style);
     if (shell) shell->mesh = shellMesh_;

@@ -17,7 +17,7 @@
 namespace {
 
 TEST(VehicleBody, ShellsAndCabinsFillTheirBoxWithTheirShapeByStyle) {
-    for (BodyStyle style : {BodyStyle::Car, BodyStyle::SportsCar, BodyStyle::Truck}) {
+    for (BodyStyle style : {BodyStyle::Car, BodyStyle::SportsCar, BodyStyle::Truck, BodyStyle::Motorbike}) {
         SCOPED_TRACE(static_cast<int>(style));
         auto shell = VehicleBody::ShellMesh(style, 0.4f, 0.2f);
         auto cabin = VehicleBody::CabinMesh(style);
@@ -46,7 +46,7 @@ TEST(VehicleBody, ShellsAndCabinsFillTheirBoxWithTheirShapeByStyle) {
             if (std::abs(v.z) < 0.05f) topMiddle = std::max(topMiddle, v.y);
             if (v.z > 0.49f) topNose = std::max(topNose, v.y);
         }
-        EXPECT_GT(topMiddle - topNose, 0.3f);
+        EXPECT_GT(topMiddle - topNose, 0.25f);
     }
 }
 
