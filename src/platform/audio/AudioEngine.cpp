@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/system/Application.h"
-#include "platform/app/Engine.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
@@ -322,7 +322,7 @@ void Step(float seconds, int frames) {
 }  // namespace
 
 void AudioEngine::Register() {
-    Engine::AddSubsystem({"audio", Boot, {}, {}, [] { Advance(Time::unscaledDeltaTime); }, Shutdown});
+    SubsystemRegistry::Add({"audio", Boot, {}, {}, [] { Advance(Time::unscaledDeltaTime); }, Shutdown});
 }
 
 void AudioEngine::UseNoDevice() { S().noDevice = true; }
