@@ -18,6 +18,7 @@ enum class RaceState { StartingGrid = 0, Racing = 1, Paused = 2, Complete = 3, K
 enum class PlayerSpawnPosition { Randomized = 0, Selected = 1 };
 enum class TimerType { CountUp = 0, CountDown = 1 };
 enum class AISpawnType { Randomized = 0, Order = 1 };
+enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 
 inline constexpr std::array<std::string_view, 7> kRaceTypeNames = {
     "Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};

@@ -3,6 +3,7 @@
 #include "platform/core/Vector3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "race/RaceEnums.h"
 
 class Car_Controller;
 class Motorbike_Controller;
@@ -13,7 +14,6 @@ class Transform;
 struct RaycastHit;
 struct RayQuery;
 
-enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 enum class AiState { FollowingPath = 0, Overtaking = 1 };
 
 // The AI driver of a racer. Every physics step it aims at the progress
