@@ -73,7 +73,8 @@ public:
             [member](const void* object) { return FieldCodec<F>::Write(Cast<T>(object)->*member); },
             [member](const void* from, void* to, CloneContext& context) {
                 FieldCodec<F>::Copy(Cast<T>(from)->*member, Cast<T>(to)->*member, context);
-            }});
+            },
+            std::nullopt});
         lastFieldWhole_ = std::is_integral_v<F>;
         return *this;
     }
@@ -107,7 +108,8 @@ public:
                 F copied{};
                 FieldCodec<F>::Copy((Cast<T>(from)->*getter)(), copied, context);
                 (Cast<T>(to)->*setter)(copied);
-            }});
+            },
+            std::nullopt});
         lastFieldWhole_ = std::is_integral_v<F>;
         return *this;
     }
