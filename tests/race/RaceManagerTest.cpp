@@ -11,7 +11,7 @@
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "race/ProgressTracker.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
