@@ -37,7 +37,8 @@ std::string Usage() {
 
 int main(int argc, char** argv) {
     // A headless race has its own options.
-    if (argc > 1 && std::string(argv[1]) == "race") return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "race")
+        return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
     CommandLine line = CommandLine::Parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "pitlane: %s\n\n%s", line.error.c_str(), Usage().c_str());

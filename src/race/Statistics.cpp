@@ -19,6 +19,7 @@
 #include "vehicles/Motorbike_Controller.h"
 #include "vehicles/OpponentControl.h"
 #include "vehicles/PlayerControl.h"
+#include "vehicles/VehicleMath.h"
 
 PITLANE_DEFINE_TYPE(Statistics)
 
@@ -272,12 +273,20 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeToAdd) {
         if (race->showRaceInfoMessages) ShowInfo("+ " + RaceManager::FormatTime(timeToAdd), 1);
     } else if (type == CheckpointType::Speedtrap && race->_raceType == RaceType::SpeedTrap) {
         float speed = 0;
-        if (auto* car = GetComponent<Car_Controller>()) speed = car->currentSpeed;
-        if (auto* bike = GetComponent<Motorbike_Controller>()) speed = bike->currentSpeed;
+        int unit = 0;  // the speed is in its controller's unit, and labelled so
+        if (auto* car = GetComponent<Car_Controller>()) {
+            speed = car->currentSpeed;
+            unit = static_cast<int>(car->_speedUnit);
+        }
+        if (auto* bike = GetComponent<Motorbike_Controller>()) {
+            speed = bike->currentSpeed;
+            unit = static_cast<int>(bike->_speedUnit);
+        }
         speedRecord += speed;
         if (!IsPlayer()) return;
         if (sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
-        if (race->showRaceInfoMessages) ShowInfo("+ " + TextFormat::Float(speed) + " mph", 1);
+        if (race->showRaceInfoMessages)
+            ShowInfo("+ " + TextFormat::Float(speed) + " " + VehicleMath::SpeedUnitLabel(unit), 1);
     }
 }
 
