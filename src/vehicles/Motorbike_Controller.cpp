@@ -5,7 +5,6 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "race/DriftPointController.h"
-#include "race/RaceManager.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
 #include "vehicles/VehicleMath.h"
