@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     if (line.benchFrames > 0)
         FrameBench::Run(line.benchFrames, line.frameDt);
     else if (windowed)
-        Window::Run(line.quitAfter);
+        Engine::RunWindowed(line.quitAfter);
     else if (line.headless)
         Engine::RunHeadless(line.frameDt, line.quitAfter);
     else

@@ -4,6 +4,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "race/RaceEnums.h"
 
 class Car_Controller;
 class Motorbike_Controller;
@@ -13,7 +14,6 @@ class Statistics;
 class Transform;
 struct RaycastHit;
 
-enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 enum class AiState { FollowingPath = 0, Overtaking = 1 };
 
 // The AI driver of a racer. Every physics step it aims at the progress

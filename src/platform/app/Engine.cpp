@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "platform/system/Settings.h"
+#include "platform/system/SubsystemRegistry.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -20,16 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<Engine::Subsystem>& Subsystems() {
-    static std::vector<Engine::Subsystem> subsystems;
-    return subsystems;
-}
-
-void RunHooks(Engine::Hook Engine::Subsystem::*which) {
-    for (const Engine::Subsystem& subsystem : Subsystems())
-        if (subsystem.*which) (subsystem.*which)();
-}
 
 std::string& DataDirPath() {
     static std::string path;
@@ -62,7 +54,7 @@ std::string Engine::FindAssetsDir() {
 }
 
 bool Engine::Boot(const EngineOptions& options) {
-    quitRequested_ = false;
+    Application::ClearQuitRequest();
     fixedAccumulator_ = 0;
     Time::Reset();
 
@@ -96,7 +88,7 @@ bool Engine::Boot(const EngineOptions& options) {
     DataDirPath() = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (!PlayerPrefs::Open(DataDirPath()))
         Log::Error("save data cannot be stored in " + DataDirPath() + "; progress will not be kept");
-    RunHooks(&Subsystem::boot);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::boot);
     return true;
 }
 
@@ -105,7 +97,7 @@ void Engine::Shutdown() {
     SceneManager::Reset();
     World::Get().Clear();
     SceneFile::ClearTemplates();
-    RunHooks(&Subsystem::shutdown);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::shutdown);
     PlayerPrefs::Close();
     Log::OpenFile("");
 }
@@ -118,7 +110,7 @@ void Engine::Frame(float realDelta) {
     Time::deltaTime = std::min(realDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
     Time::time += Time::deltaTime;
 
-    RunHooks(&Subsystem::input);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::input);
     world.RunStarts();
 
     float frameTime = Time::time;
@@ -133,7 +125,7 @@ void Engine::Frame(float realDelta) {
             Time::deltaTime = Time::fixedDeltaTime;
             Time::inFixedTimeStep = true;
             world.RunFixedUpdates();
-            RunHooks(&Subsystem::fixedStep);
+            SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::fixedStep);
             world.RunFixedStepRoutines();
             Time::inFixedTimeStep = false;
         }
@@ -145,14 +137,14 @@ void Engine::Frame(float realDelta) {
     world.RunRoutines();
     world.RunInvokes();
     world.RunLateUpdates();
-    RunHooks(&Subsystem::render);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::render);
 
     world.FlushDestroyed();
     SceneManager::ProcessRequests();
 }
 
 void Engine::RunHeadless(float frameDelta, double quitAfter) {
-    while (!quitRequested_ && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
         // Headless time is game time: the "real" clock moves by whole frames too.
         Time::realtimeSinceStartup += frameDelta;
         Frame(frameDelta);
@@ -163,7 +155,7 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     auto last = start;
-    while (!quitRequested_ && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
         auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameDelta));
         std::this_thread::sleep_until(next);
         auto now = Clock::now();
@@ -173,11 +165,17 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
     }
 }
 
-void Engine::AddSubsystem(Subsystem subsystem) {
-    for (Subsystem& existing : Subsystems())
-        if (existing.name == subsystem.name) {
-            existing = std::move(subsystem);
-            return;
-        }
-    Subsystems().push_back(std::move(subsystem));
+void Engine::RunWindowed(double quitAfter) {
+    using Clock = std::chrono::steady_clock;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / Window::refreshRate()));
+    auto start = Clock::now();
+    auto last = start;
+    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+        auto now = Clock::now();
+        float delta = std::chrono::duration<float>(now - last).count();
+        last = now;
+        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
+        Frame(delta);
+        if (!Window::vsyncActive()) std::this_thread::sleep_until(last + period);
+    }
 }

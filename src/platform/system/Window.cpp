@@ -2,13 +2,12 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/system/Application.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Screen.h"
 #include "platform/system/Settings.h"
 #include "platform/core/Log.h"
@@ -182,10 +181,10 @@ void Window::PollEvents() {
             if (listener) listener(&event);
         switch (event.type) {
             case SDL_QUIT:
-                Engine::RequestQuit();
+                Application::Quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) Engine::RequestQuit();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Size pixels = drawableSize();
                     if (pixels.width > 0 && pixels.height > 0) {
@@ -208,25 +207,13 @@ void Window::SwapBuffers() {
 }
 
 void Window::Install() {
-    Engine::AddSubsystem({"window", nullptr, [] { PollEvents(); }, nullptr, nullptr, nullptr});
+    SubsystemRegistry::Add({"window", nullptr, [] { PollEvents(); }, nullptr, nullptr, nullptr});
 }
 
-void Window::Run(double quitAfter) {
-    using Clock = std::chrono::steady_clock;
-    double refresh = 60;
+double Window::refreshRate() {
     SDL_DisplayMode mode;
     if (S().window && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(S().window), &mode) == 0 &&
         mode.refresh_rate > 0)
-        refresh = mode.refresh_rate;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
-    auto start = Clock::now();
-    auto last = start;
-    while (!Engine::quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
-        auto now = Clock::now();
-        float delta = std::chrono::duration<float>(now - last).count();
-        last = now;
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
-        Engine::Frame(delta);
-        if (!vsyncActive()) std::this_thread::sleep_until(last + period);
-    }
+        return mode.refresh_rate;
+    return 60;
 }

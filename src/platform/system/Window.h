@@ -56,7 +56,6 @@ public:
 
     // Joins the frame loop as the first step of input (RegisterPlatform calls it before the other backends).
     static void Install();
-    // Frames until quit (window closed, Application::Quit) or `quitAfter` seconds of game time, paced by
-    // vsync when it works and by the display's refresh rate otherwise.
-    static void Run(double quitAfter);
+    // Of the display the window is on, in Hz; 60 when closed or unknown.
+    static double refreshRate();
 };

@@ -1,4 +1,4 @@
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 
 #include <algorithm>
 #include <cmath>
