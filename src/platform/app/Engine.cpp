@@ -121,7 +121,7 @@ void Engine::Frame(float realDelta) {
     RunHooks(&Subsystem::input);
     world.RunStarts();
 
-    float frameTime = Time::time;
+    double frameTime = Time::time;
     float frameDelta = Time::deltaTime;
     if (Time::timeScale > 0) {
         fixedAccumulator_ += frameDelta;
@@ -167,7 +167,7 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
         auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameDelta));
         std::this_thread::sleep_until(next);
         auto now = Clock::now();
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
+        Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         Frame(std::chrono::duration<float>(now - last).count());
         last = now;
     }

@@ -268,7 +268,7 @@ void Window::Run(double quitAfter) {
         auto now = Clock::now();
         float delta = std::chrono::duration<float>(now - last).count();
         last = now;
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
+        Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         Engine::Frame(delta);
         if (!vsyncActive()) std::this_thread::sleep_until(last + period);
     }
