@@ -7,21 +7,22 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceCommand.h"
-#include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameBench.h"
 #include "platform/app/Platform.h"
-#include "platform/app/Screen.h"
-#include "platform/app/Screenshot.h"
-#include "platform/app/Settings.h"
-#include "platform/app/Window.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/system/Application.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Settings.h"
+#include "platform/system/Window.h"
+#include "presentation/debug/DebugViews.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ std::string Usage() {
            Settings::HelpText() +
            "  an 8-car benchmark:  pitlane --scene GamePlay2 --set raceOpponents=7 --set raceTrack=2 "
            "--bench-frames 600\n"
+           "Debug views over the picture: --set debugDraw=physics,ai,route (or all); F3 in debug builds.\n"
            "\n"
            "Controls (keyboard / gamepad):\n"
            "  throttle             Up or W / right trigger\n"
@@ -50,6 +52,7 @@ std::string Usage() {
            "  look back            C / right stick click\n"
            "  orbit the camera     mouse / right stick\n"
            "  full screen          F11\n"
+           "  quit                 F10, or close the window\n"
            "  menus                arrows, Return and Escape / left stick or pad, A and B\n";
 }
 
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
         Engine::Shutdown();
         return 1;
     }
+    DebugViews::Install();
     if (line.benchFrames > 0)
         FrameBench::Run(line.benchFrames, line.frameDt);
     else if (windowed)

@@ -115,7 +115,7 @@ TEST(ProgramOptions, BadSettingsWarnOnceAndTheRunGoesOn) {
         {"fullscreen=yes",
          "[warning] --set fullscreen=yes: fullscreen needs true or false, got \"yes\"; keeping false"},
         {"httpTimeoutMs=-1",
-         "[warning] --set httpTimeoutMs=-1: httpTimeoutMs needs a whole number from 1 to 600000 ms, got -1; keeping "
+         "[warning] --set httpTimeoutMs=-1: httpTimeoutMs needs a whole number of at least 1 ms, got -1; keeping "
          "10000"},
         {"foo=bar", "[warning] --set foo: not a known setting"},
     };
@@ -141,7 +141,7 @@ TEST(ProgramOptions, TopLevelHelpNamesTheRaceCommandControlsAndEnvironment) {
     for (const char* part :
          {"pitlane race", "pitlane race --help", "raceTrack=N",
           "track of the free race (GamePlay2): a whole number from 0 to 4", "windowWidth=N", "Controls",
-          "Escape / Start", "Up or W / right trigger", "F11", "--frame-dt SECONDS", "0.0001 to 0.1"})
+          "Escape / Start", "Up or W / right trigger", "F11", "F10", "--frame-dt SECONDS", "0.0001 to 0.1"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
     // Every variable the program reads.
     for (const char* variable :

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
 
@@ -128,15 +128,21 @@ TEST_F(ShippedSettingsTest, EachBadValueGetsOneWarningAndTheLayerBelowStays) {
          "false"},
         {"vsync=false", "", "vsync", "false"},
         {"httpTimeoutMs=-1",
-         "--set httpTimeoutMs=-1: httpTimeoutMs needs a whole number from 1 to 600000 ms, got -1; keeping 10000",
+         "--set httpTimeoutMs=-1: httpTimeoutMs needs a whole number of at least 1 ms, got -1; keeping 10000",
          "httpTimeoutMs", "10000"},
         {"httpConnectTimeoutMs=0",
-         "--set httpConnectTimeoutMs=0: httpConnectTimeoutMs needs a whole number from 1 to 600000 ms, got 0; keeping "
+         "--set httpConnectTimeoutMs=0: httpConnectTimeoutMs needs a whole number of at least 1 ms, got 0; keeping "
          "5000",
          "httpConnectTimeoutMs", "5000"},
         {"httpTimeoutMs=null",
-         "--set httpTimeoutMs=null: httpTimeoutMs needs a whole number from 1 to 600000 ms, got null; keeping 10000",
+         "--set httpTimeoutMs=null: httpTimeoutMs needs a whole number of at least 1 ms, got null; keeping 10000",
          "httpTimeoutMs", "10000"},
+        {"httpMaxBodyBytes=-1",
+         "--set httpMaxBodyBytes=-1: httpMaxBodyBytes needs a whole number of at least 0 bytes, got -1; keeping "
+         "1048576",
+         "httpMaxBodyBytes", "1048576"},
+        {"debugDraw=3", "--set debugDraw=3: debugDraw needs a text, got 3; keeping \"\"", "debugDraw", ""},
+        {"debugDraw=physics,ai", "", "debugDraw", "physics,ai"},
         {"raceTrack=9",
          "--set raceTrack=9: raceTrack needs a whole number from 0 to 4, got 9; the scene's choice stays", "raceTrack",
          ""},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
@@ -176,6 +177,27 @@ TEST_F(StatisticsTest, AStoredBestLapIsOnlyReplacedByAFasterOne) {
     EXPECT_GT(PlayerStats()->bestLapCounter, 5) << "the race keeps its own best lap";
 }
 
+// A stored best that is not a time (a damaged or hand-edited store) counts as none: the first lap replaces it.
+class StoredBestLapTest : public StatisticsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(StoredBestLapTest, AStoredBestLapThatIsNoTimeCountsAsNone) {
+    MakeSession(0, 1, 0);
+    MakeStadiumRace(20, {{"A", 18}});
+    const std::string suffix = RaceManager::BestTimeKeySuffix();
+    PlayerPrefs::SetFloat("BestTimeFloat" + suffix, GetParam());
+    PlayerPrefs::SetString("BestTime" + suffix, "garbage");
+    RunToStart();
+    ASSERT_TRUE(RunUntil([&] { return PlayerStats()->lap == 2; }, 60));
+    const float first = PlayerStats()->prevLapCounter;
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("BestTimeFloat" + suffix), first);
+    EXPECT_EQ(PlayerPrefs::GetString("BestTime" + suffix), RaceManager::FormatTime(first));
+    EXPECT_EQ(ui->CountMessages("New best time!"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotATime, StoredBestLapTest,
+                         ::testing::Values(std::numeric_limits<float>::quiet_NaN(), -3.0f,
+                                           -std::numeric_limits<float>::infinity()));
+
 TEST_F(StatisticsTest, TracksOfOneSceneKeepTheirOwnBestLaps) {
     // A second track's controller waits, inactive, in the same scene.
     GameObject* other = GameObject::Create("Harbour Loop");
@@ -341,6 +363,21 @@ TEST_F(StatisticsTest, SpeedTrapsAddTheControllersSpeed) {
     EXPECT_TRUE(ui->HasMessage("+ 88.5 mph"));
     EXPECT_EQ(stats->checkpoint, 0);
     EXPECT_FLOAT_EQ(Racer("A")->speedRecord, 0) << "no controller, no speed";
+}
+
+// The speed is the controller's read-out, so its label is the controller's unit.
+TEST_F(StatisticsTest, ASpeedTrapMessageNamesTheUnitOfTheSpeed) {
+    MakeSession(9, 0, 0);
+    MakeStadiumRace(26, {{"A", 26}}, [](RaceManager& r) { r._raceType = RaceType::SpeedTrap; });
+    MakeCheckpoint(CheckpointType::Speedtrap, 150);
+    auto* car = player->AddComponent<Car_Controller>();
+    car->_speedUnit = Car_Controller::SpeedUnit::KPH;
+    car->currentSpeed = 187;
+    Statistics* stats = PlayerStats();
+    RunToStart();
+    ASSERT_TRUE(RunUntil([&] { return stats->speedRecord > 0; }, 20));
+    EXPECT_TRUE(ui->HasMessage("+ 187 km/h"));
+    EXPECT_FALSE(ui->HasMessage("+ 187 mph"));
 }
 
 TEST_F(StatisticsTest, CheckpointsOfAnotherRaceTypeAreIgnored) {

@@ -1,8 +1,9 @@
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/json/JsonValue.h"
@@ -39,6 +40,18 @@ SettingSpec Flag(std::string key, std::string help) {
     return spec;
 }
 
+SettingSpec Text(std::string key, std::string placeholder, std::string help) {
+    SettingSpec spec;
+    spec.key = std::move(key);
+    spec.kind = SettingSpec::Kind::Text;
+    spec.placeholder = std::move(placeholder);
+    spec.help = std::move(help);
+    spec.whenUnset = std::string("keeping the default");
+    return spec;
+}
+
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
 // The engine's own settings. Windows larger than the display or the GPU allows are shrunk when opened.
 std::vector<SettingSpec>& Declarations() {
     static std::vector<SettingSpec> specs = {
@@ -46,8 +59,10 @@ std::vector<SettingSpec>& Declarations() {
         Whole("windowHeight", 64, 65535, "", "height of the window (and of offscreen frames) in pixels"),
         Flag("fullscreen", "start in full screen (F11 switches)"),
         Flag("vsync", "wait for the display's refresh between frames"),
-        Whole("httpConnectTimeoutMs", 1, 600000, "ms", "time allowed to connect to a server"),
-        Whole("httpTimeoutMs", 1, 600000, "ms", "time allowed for a whole download"),
+        Whole("httpConnectTimeoutMs", 1, kNoLimit, "ms", "time allowed to connect to a server"),
+        Whole("httpTimeoutMs", 1, kNoLimit, "ms", "time allowed for a whole download"),
+        Whole("httpMaxBodyBytes", 0, kNoLimit, "bytes", "largest download, also once unpacked"),
+        Text("debugDraw", "LIST", "debug lines over the picture: physics, ai, route (comma-separated) or all"),
     };
     return specs;
 }
@@ -130,7 +145,7 @@ bool Merge(const std::string& path, bool required) {
     }
     auto parsed = JsonValue::Parse(*text);
     if (!parsed.ok || !parsed.value.isObject()) {
-        Log::Error(path + ": " + (parsed.ok ? "expected an object of settings" : "invalid JSON: " + parsed.error) +
+        Log::Error(path + ": " + (parsed.ok ? "expected an object of settings" : parsed.Message()) +
                    "; its settings are ignored");
         return false;
     }
@@ -257,7 +272,12 @@ int Settings::GetInt(std::string_view key, int fallback) {
 
 float Settings::GetFloat(std::string_view key, float fallback) {
     const JsonValue* value = Values().Find(key);
-    return value && value->isNumber() ? static_cast<float>(value->asDouble()) : fallback;
+    if (!value || !value->isNumber()) return fallback;
+    // Beyond the float range the conversion is undefined; the nearest float is the infinity.
+    double number = value->asDouble();
+    if (std::fabs(number) > std::numeric_limits<float>::max())
+        return number > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(number);
 }
 
 bool Settings::GetBool(std::string_view key, bool fallback) {
