@@ -134,6 +134,28 @@ TEST(ProgramOptions, BadSettingsWarnOnceAndTheRunGoesOn) {
     }
 }
 
+TEST(ProgramOptions, AFixedStepOutsideItsRangeStopsTheGameBeforeItStarts) {
+    // 1e-300 is 0 as a float and the frame loop used to spin for ever; 1e-7 took a minute per game second.
+    for (const char* step : {"1e-300", "1e-7", "0.5"}) {
+        ProgramHome pitlane;
+        std::string assets = pitlane.path("assets");
+        std::filesystem::copy(PITLANE_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
+        std::string project = pitlane.Read("assets/project.json");
+        size_t at = project.find("\"fixedTimestep\": 0.02");
+        ASSERT_NE(at, std::string::npos);
+        project.replace(at, std::string("\"fixedTimestep\": 0.02").size(), std::string("\"fixedTimestep\": ") + step);
+        pitlane.Write("assets/project.json", project);
+
+        ProgramHome::Run run = pitlane("--headless --scene Demo --quit-after 1", "PITLANE_ASSETS=" + assets);
+        EXPECT_EQ(run.status, 1) << step << "\n" << run.output;
+        EXPECT_EQ(run.Lines("[error] " + assets + "/project.json: /fixedTimestep: expected seconds from 0.0001 to 0.1"),
+                  1)
+            << run.output;
+        EXPECT_EQ(run.Lines("[error] cannot start without the project settings"), 1) << run.output;
+        EXPECT_EQ(run.Lines("Demo:"), 0) << run.output;
+    }
+}
+
 TEST(ProgramOptions, TopLevelHelpNamesTheRaceCommandControlsAndEnvironment) {
     ProgramHome pitlane;
     ProgramHome::Run help = pitlane("--help");

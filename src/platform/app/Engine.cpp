@@ -1,12 +1,12 @@
 #include "platform/app/Engine.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
-#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -16,6 +16,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/system/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,8 @@ bool Engine::Boot(const EngineOptions& options) {
     fixedAccumulator_ = 0;
     Time::Reset();
 
-    std::string logFile = options.logFile.empty() ? XdgDir("XDG_STATE_HOME", ".local/state") + "/pitlane.log"
-                                                  : options.logFile;
+    std::string logFile =
+        options.logFile.empty() ? XdgDir("XDG_STATE_HOME", ".local/state") + "/pitlane.log" : options.logFile;
     if (logFile != "-") {
         std::error_code error;
         fs::create_directories(fs::path(logFile).parent_path(), error);
@@ -81,7 +82,12 @@ bool Engine::Boot(const EngineOptions& options) {
     }
     Assets::SetRoot(assets);
     ProjectSettings::ResetToDefaults();
-    ProjectSettings::Load(Assets::Path("project.json"));
+    // Tags, layers, scenes and the time step all come from it: a game started on the defaults would only
+    // fail later, and less clearly.
+    if (!ProjectSettings::Load(Assets::Path("project.json"))) {
+        Log::Error("cannot start without the project settings: mend " + Assets::Path("project.json"));
+        return false;
+    }
     Time::fixedDeltaTime = ProjectSettings::fixedTimestep();
 
     Settings::Load(Assets::Path("settings.json"), XdgDir("XDG_CONFIG_HOME", ".config") + "/settings.json");
@@ -90,8 +96,9 @@ bool Engine::Boot(const EngineOptions& options) {
         if (!Settings::ApplyOverride(assignment, &error)) Log::Error("--set: " + error);
     }
 
-    Random::InitState(options.seed ? *options.seed
-                                   : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(options.seed
+                          ? *options.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     DataDirPath() = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (!PlayerPrefs::Open(DataDirPath()))
