@@ -22,6 +22,7 @@
 #include "platform/system/Screenshot.h"
 #include "platform/system/Settings.h"
 #include "platform/system/Window.h"
+#include "platform/ui/UIDump.h"
 #include "presentation/debug/DebugViews.h"
 
 namespace {
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
     }
     Log::BeginRun(RunHeader(argc, argv));
     if (!line.screenshot.empty()) Screenshot::Schedule(line.screenshot, line.screenshotAt);
+    if (!line.dumpUi.empty()) UIDump::Schedule(line.dumpUi, line.screenshotAt);
 
     std::string scene = line.scene.empty() ? ProjectSettings::startScene() : line.scene;
     if (scene.empty() || !SceneManager::LoadSceneNow(scene)) {

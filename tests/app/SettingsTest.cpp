@@ -166,6 +166,11 @@ TEST_F(ShippedSettingsTest, EachBadValueGetsOneWarningAndTheLayerBelowStays) {
          "stays",
          "raceDifficulty", ""},
         {"raceDifficulty=hard", "", "raceDifficulty", "hard"},
+        {"raceType=Drift", "", "raceType", "Drift"},
+        {"raceType=2",
+         "--set raceType=2: raceType needs Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or "
+         "Drift, got 2; the scene's choice stays",
+         "raceType", ""},
         {"raceDifficulty=2", "", "raceDifficulty", "2"},
     };
     for (const Case& c : cases) {

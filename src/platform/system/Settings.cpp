@@ -171,6 +171,7 @@ std::string SettingSpec::Describe() const {
                 if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
                 text += choices[i];
             }
+            if (!byIndex) return text;
             return text + " (or 0 to " + std::to_string(choices.empty() ? 0 : choices.size() - 1) + ")";
         }
     }
@@ -196,7 +197,8 @@ bool SettingSpec::Accepts(const JsonValue& value) const {
                     if (choice == value.asString()) return true;
                 return false;
             }
-            return whole(value) && value.asDouble() >= 0 && value.asDouble() < static_cast<double>(choices.size());
+            return byIndex && whole(value) && value.asDouble() >= 0 &&
+                   value.asDouble() < static_cast<double>(choices.size());
     }
     return false;
 }

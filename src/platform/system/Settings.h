@@ -15,7 +15,8 @@ struct SettingSpec {
     Kind kind = Kind::Text;
     double low = -std::numeric_limits<double>::infinity();  // Int and Number
     double high = std::numeric_limits<double>::infinity();
-    std::vector<std::string> choices;   // Choice: one of these texts, or its index 0..n-1
+    std::vector<std::string> choices;  // Choice: one of these texts, or its index 0..n-1 with byIndex
+    bool byIndex = true;
     bool nullable = false;              // null: not set
     std::string whenUnset;              // what applies while no layer sets it ("the scene's choice stays")
     std::string placeholder = "VALUE";  // for --help: "raceTrack=N"
