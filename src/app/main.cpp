@@ -54,7 +54,9 @@ std::string Usage() {
            "  orbit the camera     mouse / right stick\n"
            "  full screen          F11\n"
            "  quit                 F10, or close the window\n"
-           "  menus                arrows, Return and Escape / left stick or pad, A and B\n";
+           "  menus                arrows, Return and Escape / left stick or pad, A and B\n"
+           "\n" +
+           CommandLine::EnvironmentHelp();
 }
 
 std::string Quoted(const std::string& argument) {

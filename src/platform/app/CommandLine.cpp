@@ -37,9 +37,11 @@ std::string CommandLine::Usage() {
            "  --input-script FILE  replay recorded input events from a JSON file\n"
            "  --bench-frames N     render N frames, then print their median and 95th-percentile times\n"
            "  --help               show this text\n"
-           "  --version            show the version\n"
-           "\n"
-           "Environment:\n"
+           "  --version            show the version\n";
+}
+
+std::string CommandLine::EnvironmentHelp() {
+    return "Environment:\n"
            "  PITLANE_ASSETS       the game's data folder (default: beside the program, else the source tree)\n"
            "  PITLANE_AUDIO        device, loopback or none: where sound goes (default: chosen by the machine)\n"
            "  PITLANE_OFFSCREEN    sdl: draw offscreen frames through SDL instead of EGL\n"

@@ -29,4 +29,6 @@ struct CommandLine {
 
     static CommandLine Parse(int argc, const char* const* argv);
     static std::string Usage();
+    // The environment variables the engine reads, for --help.
+    static std::string EnvironmentHelp();
 };
