@@ -58,7 +58,9 @@ TEST_F(LogFileTest, EachLineIsTimedAndTheRunStartsWithItsHeader) {
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(^=== \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )"
                                                       R"(pitlane 9\.9, arguments: --headless, renderer: null$)")))
         << lines[0];
-    // Lines written before the header follow it, in order.
+    // Lines written before the header follow it, in order, and the header carries the run's start.
+    const std::string started = lines[0].substr(Log::kRunMarker.size(), 24);
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_LE(started, lines[i].substr(0, 24)) << lines[i];
     const char* texts[] = {"booting", "[warning] settings: something odd", "[error] scene: broken"};
     for (size_t i = 1; i < lines.size(); ++i) {
         std::smatch match;

@@ -25,6 +25,7 @@ struct LogState {
     size_t heldBytes = 0;
     size_t runBytes = 0;
     bool capped = false;
+    std::string openedAt;
 
     ~LogState() { CloseFile(); }
 
@@ -43,7 +44,8 @@ struct LogState {
     }
 
     void WriteHeader(std::string_view header) {
-        std::string line = std::string(Log::kRunMarker) + TimeNow() + " " + std::string(header);
+        // Stamped with the run's start, so that it reads before the lines held back for it.
+        std::string line = std::string(Log::kRunMarker) + openedAt + " " + std::string(header);
         file << line << '\n';
         runBytes += line.size() + 1;
         headerWritten = true;
@@ -203,6 +205,7 @@ bool Log::OpenFile(const std::string& path, const LogFileLimits& limits) {
     state.capped = false;
     state.limits = limits;
     if (path.empty()) return true;
+    state.openedAt = LogState::TimeNow();
     TrimEarlierRuns(path, limits);
     state.file.open(path, std::ios::app);
     return state.file.is_open();
