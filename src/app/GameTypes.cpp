@@ -8,6 +8,7 @@
 #include "ads/MonetizationManager.h"
 #include "platform/carphysics/CarPhysics.h"
 #include "content/VehicleBody.h"
+#include "platform/system/Settings.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
@@ -52,9 +53,44 @@
 #include "vehicles/UIButton.h"
 #include "vehicles/Wheels.h"
 
+namespace {
+
+// The free race's settings, which the session reads when it wakes (GameManager::ApplySessionSettings).
+void DeclareGameSettings() {
+    auto race = [](std::string key, std::string placeholder, double low, double high, std::string help) {
+        SettingSpec spec;
+        spec.key = std::move(key);
+        spec.kind = SettingSpec::Kind::Int;
+        spec.low = low;
+        spec.high = high;
+        spec.nullable = true;
+        spec.whenUnset = "the scene's choice stays";
+        spec.placeholder = std::move(placeholder);
+        spec.help = std::move(help);
+        return spec;
+    };
+    // The race scene holds tracks 0 to 4 (GamePlayHandler.Tracks).
+    Settings::Declare(race("raceTrack", "N", 0, 4, "track of the free race (GamePlay2)"));
+    Settings::Declare(
+        race("raceOpponents", "K", 1, RaceManager::kMaxRacers - 1, "K AI cars, so K + 1 cars on the grid"));
+    Settings::Declare(race("raceLaps", "L", 1, 1000, "laps of the race"));
+    SettingSpec difficulty = race("raceDifficulty", "D", 0, 0, "difficulty of the AI cars");
+    difficulty.kind = SettingSpec::Kind::Choice;
+    difficulty.choices = {"easy", "medium", "hard"};
+    Settings::Declare(difficulty);
+    SettingSpec type = race("raceType", "T", 0, 0, "race type of the free race");
+    type.kind = SettingSpec::Kind::Choice;
+    type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
+    type.byIndex = false;
+    Settings::Declare(type);
+}
+
+}  // namespace
+
 // Every game component type registers here, so that scenes, prefabs and
-// button bindings can name it.
+// button bindings can name it; the game's settings are declared here too.
 void RegisterGameTypes() {
+    DeclareGameSettings();
     // Scene files name the synthesised sounds as "synth/<name>".
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();

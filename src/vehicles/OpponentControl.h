@@ -52,7 +52,8 @@ public:
     float angleDistance = 8;
     float sensorHeight = 0;
     float respawnTime = 10;
-    float offRouteDistance = 30;  // metres from the own route point that count as lost
+    float offRouteDistance = 30;               // metres from the own route point that count as lost
+    static constexpr float kBelowRoad = 2.5f;  // metres under the own route point that count as lost
     Ref<Transform> target;
     Ref<Transform> overtakeTarget;
     Vector3 offsetTargetPos;

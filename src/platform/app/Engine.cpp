@@ -1,10 +1,11 @@
 #include "platform/app/Engine.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/system/Settings.h"
 #include "platform/system/SubsystemRegistry.h"
@@ -58,8 +59,8 @@ bool Engine::Boot(const EngineOptions& options) {
     fixedAccumulator_ = 0;
     Time::Reset();
 
-    std::string logFile = options.logFile.empty() ? XdgDir("XDG_STATE_HOME", ".local/state") + "/pitlane.log"
-                                                  : options.logFile;
+    std::string logFile =
+        options.logFile.empty() ? XdgDir("XDG_STATE_HOME", ".local/state") + "/pitlane.log" : options.logFile;
     if (logFile != "-") {
         std::error_code error;
         fs::create_directories(fs::path(logFile).parent_path(), error);
@@ -73,7 +74,12 @@ bool Engine::Boot(const EngineOptions& options) {
     }
     Assets::SetRoot(assets);
     ProjectSettings::ResetToDefaults();
-    ProjectSettings::Load(Assets::Path("project.json"));
+    // Tags, layers, scenes and the time step all come from it: a game started on the defaults would only
+    // fail later, and less clearly.
+    if (!ProjectSettings::Load(Assets::Path("project.json"))) {
+        Log::Error("cannot start without the project settings: mend " + Assets::Path("project.json"));
+        return false;
+    }
     Time::fixedDeltaTime = ProjectSettings::fixedTimestep();
 
     Settings::Load(Assets::Path("settings.json"), XdgDir("XDG_CONFIG_HOME", ".config") + "/settings.json");
@@ -82,8 +88,9 @@ bool Engine::Boot(const EngineOptions& options) {
         if (!Settings::ApplyOverride(assignment, &error)) Log::Error("--set: " + error);
     }
 
-    Random::InitState(options.seed ? *options.seed
-                                   : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(options.seed
+                          ? *options.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     DataDirPath() = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (!PlayerPrefs::Open(DataDirPath()))
@@ -113,7 +120,7 @@ void Engine::Frame(float realDelta) {
     SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::input);
     world.RunStarts();
 
-    float frameTime = Time::time;
+    double frameTime = Time::time;
     float frameDelta = Time::deltaTime;
     if (Time::timeScale > 0) {
         fixedAccumulator_ += frameDelta;
@@ -159,7 +166,7 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
         auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameDelta));
         std::this_thread::sleep_until(next);
         auto now = Clock::now();
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
+        Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         Frame(std::chrono::duration<float>(now - last).count());
         last = now;
     }
@@ -174,7 +181,7 @@ void Engine::RunWindowed(double quitAfter) {
         auto now = Clock::now();
         float delta = std::chrono::duration<float>(now - last).count();
         last = now;
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
+        Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         Frame(delta);
         if (!Window::vsyncActive()) std::this_thread::sleep_until(last + period);
     }
