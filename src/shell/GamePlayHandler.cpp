@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
+#include "race/RaceManager.h"
 #include "shell/GameManager.h"
 
 PITLANE_DEFINE_TYPE(GamePlayHandler)
@@ -58,6 +59,10 @@ void GamePlayHandler::ActivateTrack() {
         Log::Warning("GamePlayHandler: the scene has no track " + std::to_string(track) + ".");
         return;
     }
+    // A race type the session cannot name (time trial, speed trap, drift) comes from the menu's stored
+    // "RaceType" preference, which the track's race controller reads as it wakes.
+    if (session->RType < 0 || session->RType > 3)
+        if (RaceManager* race = Tracks[track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
     Tracks[track]->SetActive(true);
 }
 
