@@ -1,7 +1,6 @@
 #include "shell/MainMenueHandler.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "platform/audio/AudioMixer.h"
@@ -386,9 +385,7 @@ void MainMenueHandler::WatchVideoGetCoin() {
 }
 
 bool MainMenueHandler::IsWebAddress(const std::string& address) {
-    std::string lower;
-    for (char c : address.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t scheme = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
+    size_t scheme = address.rfind("https://", 0) == 0 ? 8 : address.rfind("http://", 0) == 0 ? 7 : 0;
     if (scheme == 0 || address.size() == scheme) return false;
     for (char c : address)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;

@@ -1,6 +1,7 @@
 #include "shell/StartLoadingHandler.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -25,11 +26,12 @@ void StartLoadingHandler::Reflect(TypeBuilder<StartLoadingHandler>& type) {
 
 float StartLoadingHandler::LoadingSeconds() {
     constexpr float kDefault = 9;
-    if (!Settings::Has("loadingSeconds") || Settings::GetString("loadingSeconds").empty()) return kDefault;
-    float seconds = Settings::GetFloat("loadingSeconds", kDefault);
-    if (!std::isfinite(seconds) || seconds <= 0) {
-        Log::Warning("setting loadingSeconds needs a number above 0, got '" + Settings::GetString("loadingSeconds") +
-                     "': loading screens last 9 s");
+    std::string text = Settings::GetString("loadingSeconds");
+    if (text.empty()) return kDefault;
+    char* end = nullptr;
+    float seconds = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+        Log::Warning("setting loadingSeconds needs a number above 0, got '" + text + "': loading screens last 9 s");
         return kDefault;
     }
     return seconds;
