@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/system/Settings.h"
 #include "race/RaceManager.h"
 
 PITLANE_DEFINE_TYPE(GameManager)
