@@ -23,3 +23,22 @@ inline float PressKeys(const std::vector<std::string>& keys, float after = 0.1f,
     if (script) Input::PlayScript(std::move(*script));
     return t;
 }
+
+// Moves the mouse onto the middle of each rectangle in turn and clicks it, one every `gap` seconds from
+// `after` on. Returns the game time by which the last click is done.
+inline float ClickAt(const std::vector<Vector2>& points, float after = 0.1f, float gap = 0.3f) {
+    std::string events;
+    float t = Time::time + after;
+    for (const Vector2& point : points) {
+        if (!events.empty()) events += ",";
+        events += R"({"t": )" + std::to_string(t) + R"(, "mouse": {"x": )" + std::to_string(point.x) + R"(, "y": )" +
+                  std::to_string(point.y) + "}},";
+        events += R"({"t": )" + std::to_string(t + 0.05f) + R"(, "mouseButton": 0, "down": true},)";
+        events += R"({"t": )" + std::to_string(t + 0.15f) + R"(, "mouseButton": 0, "down": false})";
+        t += gap;
+    }
+    std::string error;
+    auto script = InputScript::Parse(R"({"events": [)" + events + "]}", "clicks", error);
+    if (script) Input::PlayScript(std::move(*script));
+    return t;
+}

@@ -11,6 +11,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/system/Settings.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "race/DataLoader.h"
 #include "race/RaceManager.h"
@@ -107,6 +108,41 @@ TEST_F(PlayLoopTest, TheKeyboardAloneBuysACarRacesItAndComesBackToTheMenu) {
     ASSERT_EQ(unlocked.size(), 6u);
     EXPECT_TRUE(unlocked[1].asBool());
     EXPECT_FALSE(unlocked[2].asBool());
+}
+
+// The same menu path with the mouse alone, on the shipped layout at the window's size.
+TEST_F(PlayLoopTest, TheMouseAloneBuysAndChoosesACarAndStartsARace) {
+    PlayerPrefs::SetString("GameData", R"({"CharacterSelected": 0, "Coins": 2600,
+        "CharacterCompleted": [true, false, false, false, false, false]})");
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Startup"));
+    Settings::Set("loadingSeconds", JsonValue(0.5f));
+    RunSeconds(1.0f);
+    ASSERT_EQ(Showing(), "MainManu");
+    MainMenueHandler* menu = MainMenueHandler::Instance;
+    auto click = [&](const char* path) {
+        GameObject* target = GameObject::Find(path);
+        ASSERT_NE(target, nullptr) << path;
+        ASSERT_TRUE(target->activeInHierarchy()) << path;
+        float done = ClickAt({target->GetComponent<RectTransform>()->screenRect().center()});
+        RunSeconds(done - Time::time + 0.2f);
+    };
+    const std::string garage = "Canvas/Everything/Garage/";
+    click("Canvas/Everything/Main/Play");
+    EXPECT_TRUE(menu->PlayerSelection->activeSelf());
+    click((garage + "Next").c_str());
+    click((garage + "Next").c_str());
+    EXPECT_EQ(menu->checkCar, 2);
+    click((garage + "Car2/Lock/Buy").c_str());
+    EXPECT_EQ(menu->Gdata->Coins, 100);
+    click((garage + "Car2/Select").c_str());
+    EXPECT_EQ(menu->Gdata->CharacterSelected, 2);
+    click("Canvas/Everything/Modes/Mode0");
+    click("Canvas/Everything/Tracks/Track3");
+    click("Canvas/Everything/Setup/Type1");
+    click("Canvas/Everything/Setup/Start");
+    EXPECT_EQ(GameManager::Instance->track, 3);
+    EXPECT_EQ(GameManager::Instance->RType, 1);
+    EXPECT_EQ(Showing(), "Loading");
 }
 
 TEST_F(PlayLoopTest, TheRaceSceneStartsNothingForATrackOrModeItDoesNotHave) {
