@@ -17,6 +17,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "presentation/debug/DebugViews.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ std::string Usage() {
            "  raceLaps=L           laps of the race\n"
            "  raceDifficulty=D     easy, medium or hard\n"
            "  an 8-car benchmark:  pitlane --scene GamePlay2 --set raceOpponents=7 --set raceTrack=2 "
-           "--bench-frames 600\n";
+           "--bench-frames 600\n"
+           "Debug views over the picture: --set debugDraw=physics,ai,route (or all); F3 in debug builds.\n";
 }
 
 }  // namespace
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
         Engine::Shutdown();
         return 1;
     }
+    DebugViews::Install();
     if (line.benchFrames > 0)
         FrameBench::Run(line.benchFrames, line.frameDt);
     else if (windowed)

@@ -282,7 +282,7 @@ TrackDefinition::LoadResult TrackDefinition::Parse(std::string_view text, const 
     LoadResult result;
     JsonValue::ParseResult parsed = JsonValue::Parse(text);
     if (!parsed.ok) {
-        result.error = file + ": invalid JSON: " + parsed.error;
+        result.error = file + ": " + parsed.Message();
         return result;
     }
     Reader reader{file, {}, {}};

@@ -138,7 +138,7 @@ void AddSurface(Transform* parent, const std::string& name, const TrackLayout::M
     if (visuals) AddLook(object, ToMesh(name, data), look);
     auto* collider = object->AddComponent<MeshCollider>();
     collider->SetMesh(data.vertices, data.triangles);
-    collider->sharedMaterial = physics;
+    collider->SetSharedMaterial(physics);
 }
 
 // The asphalt texture's lines sit at fixed places across it, so each row runs exactly once across.
@@ -150,8 +150,8 @@ TrackLayout::MeshData AcrossOnce(TrackLayout::MeshData data) {
 BoxCollider* AddTrigger(GameObject* object, const Vector3& size, int layer) {
     object->layer = layer;
     auto* box = object->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = size;
+    box->SetIsTrigger(true);
+    box->SetSize(size);
     return box;
 }
 
@@ -255,6 +255,11 @@ bool TrackObject::Build() {
         Log::Error("TrackObject on \"" + gameObject()->name + "\" names no track file: nothing is built.");
         return false;
     }
+    if (!Assets::IsSafeName(trackFile)) {
+        Log::Error("TrackObject on \"" + gameObject()->name + "\": track file '" + trackFile +
+                   "' is not a name inside the assets folder: nothing is built.");
+        return false;
+    }
     TrackDefinition::LoadResult loaded = TrackDefinition::Load(Assets::Path(trackFile));
     if (!loaded.ok) {
         Log::Error("Track not built: " + loaded.error);
@@ -293,7 +298,8 @@ bool TrackObject::Build() {
     palette.grassPhysics = PhysicMaterial::Create("Grass", 0.6f, 0.6f);
     palette.dirtPhysics = PhysicMaterial::Create("Dirt", 0.7f, 0.7f);
     palette.sandPhysics = PhysicMaterial::Create("Sand", 0.5f, 0.5f);
-    palette.wallPhysics = PhysicMaterial::Create("Wall", 0.2f, 0.2f, 0.1f);
+    // No bounce: a car that hits a wall stops or glances off it.
+    palette.wallPhysics = PhysicMaterial::Create("Wall", 0.2f, 0.2f, 0.0f);
 
     Transform* root = transform();
     BuildEnvironment(root);
@@ -360,7 +366,7 @@ void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
         // One collider for all of a chunk's barriers: a physics object per box made every ray and step slow.
         GameObject* walls = Child(piece->transform(), "Walls");
         auto* collider = walls->AddComponent<CompoundBoxCollider>();
-        collider->sharedMaterial = palette.wallPhysics;
+        collider->SetSharedMaterial(palette.wallPhysics);
         for (const TrackLayout::Box& box : chunk.walls) {
             collider->AddBox(box.center, box.rotation, box.size);
             if (!buildVisuals) continue;
@@ -475,7 +481,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
         GameObject* ground = Child(root, "Ground", middle - Vector3(0, 0.5f, 0));
         ground->layer = trackLayer;
         ground->transform()->SetLocalScale(Vector3(side, 1, side));
-        ground->AddComponent<BoxCollider>()->sharedMaterial = palette.grassPhysics;
+        ground->AddComponent<BoxCollider>()->SetSharedMaterial(palette.grassPhysics);
         if (buildVisuals) {
             auto look = std::make_shared<Material>(*palette.Look(Ground::Grass));
             look->SetRenderQueue(kGroundQueue);
@@ -501,7 +507,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
         terrain->terrainLayers.push_back({TrackDefinition::GroundName(layer.kind), TextureName(layer.kind)});
     terrain->ResizeAlphamaps(data.alphaResolution, data.alphaResolution);
     terrain->SetAlphamaps(0, 0, data.alphaResolution, data.alphaResolution, data.alphas);
-    object->AddComponent<TerrainCollider>()->sharedMaterial = palette.grassPhysics;
+    object->AddComponent<TerrainCollider>()->SetSharedMaterial(palette.grassPhysics);
     object->SetActive(true);
     if (!buildVisuals) return;
 

@@ -219,9 +219,12 @@ void TrackRoad::Chunks() {
 // ground, where banking or a rise lifts the road above the ground, the walls reach down to it, so
 // nothing slides under them and then drives about beneath the road; only a bridge, high enough to
 // drive under, stays open below.
+// A car at top speed moves over a metre into a wall in one physics step. The contact pushes it out
+// along the shortest way, so the wall reaches well above and below a car body (the kWallHeight
+// above the road, kFooting below it): out is then back onto the road, never up and over the top.
 void TrackRoad::Walls(TrackLayout::Chunk& chunk, const std::vector<const CentreSample*>& rows) const {
     const float maxTurn = std::cos(4 * Mathf::Deg2Rad);
-    constexpr float kMaxPiece = 12, kFooting = 0.3f, kBridgeClearance = 4.5f;
+    constexpr float kMaxPiece = 12, kFooting = 1.0f, kBridgeFooting = 0.3f, kBridgeClearance = 4.5f;
     for (float side : {-1.0f, 1.0f}) {
         auto wallPoint = [&](const CentreSample* row) {
             float lateral =
@@ -239,7 +242,7 @@ void TrackRoad::Walls(TrackLayout::Chunk& chunk, const std::vector<const CentreS
             float footing = kFooting;
             if (!def_.terrain) {
                 float drop = std::max(pa.y, pb.y) - layout_.groundHeight;
-                if (drop < kBridgeClearance) footing = std::max(kFooting, drop + 0.05f);
+                footing = drop < kBridgeClearance ? std::max(kFooting, drop + 0.05f) : kBridgeFooting;
             }
             float height = TrackLayout::kWallHeight + footing;
             chunk.walls.push_back({(pa + pb) * 0.5f + Vector3::up * (height * 0.5f - footing),

@@ -600,6 +600,8 @@ void RaceManager::CalculateRaceRewards(int position) {
     if (position < 1 || static_cast<size_t>(position) > raceRewards.size()) return;
     const RaceRewards& reward = raceRewards[static_cast<size_t>(position - 1)];
     RaceUI* ui = RaceUI::instance;
+    // The wallet, the profile and the unlocks of one reward reach the store together or not at all.
+    PlayerPrefs::Batch batch;
 
     if (reward.currency > 0) {
         PlayerData::AddCurrency(reward.currency);
@@ -665,6 +667,10 @@ std::string RaceManager::BestTimeKeySuffix() {
     int tracks = 0;
     for (RaceManager* other : Object::FindObjectsOfType<RaceManager>(true))
         if (other->gameObject()->sceneHandle() == race->gameObject()->sceneHandle()) ++tracks;
-    if (tracks > 1) suffix += "_" + race->transform()->root()->gameObject()->name;
-    return suffix;
+    if (tracks <= 1) return suffix;
+    // The track is the race controller's own object, or the track root it sits in
+    // below a grouping object such as "Tracks", never the grouping object itself.
+    Transform* track = race->transform();
+    while (track->parent() && track->parent()->parent()) track = track->parent();
+    return suffix + "_" + track->gameObject()->name;
 }

@@ -233,20 +233,30 @@ void Statistics::CheckForBestTime() {
     // A count-down timer holds time left, not a lap time: it must not become
     // the track's best lap.
     if (!IsPlayer() || race->timerType == TimerType::CountDown) return;
-    const std::string suffix = RaceManager::BestTimeKeySuffix();
-    const std::string textKey = "BestTime" + suffix;
-    const std::string floatKey = "BestTimeFloat" + suffix;
-    if (!PlayerPrefs::HasKey(floatKey)) {
+    const std::string textKey = BestTimeKey();
+    const std::string floatKey = BestTimeFloatKey();
+    // A stored best that is not a time (NaN, negative: a damaged or hand-edited store) counts as none.
+    float stored = PlayerPrefs::GetFloat(floatKey, -1);
+    bool hasBest = PlayerPrefs::HasKey(floatKey) && std::isfinite(stored) && stored >= 0;
+    if (!hasBest || stored > lapTimeCounter) {
+        // Text and number in one transaction, so they never disagree.
+        PlayerPrefs::Batch batch;
         PlayerPrefs::SetString(textKey, RaceManager::FormatTime(lapTimeCounter));
-        PlayerPrefs::SetFloat(floatKey, std::fabs(lapTimeCounter));
-        if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
-    }
-    if (PlayerPrefs::GetFloat(floatKey) > lapTimeCounter) {
-        PlayerPrefs::SetString(textKey, RaceManager::FormatTime(lapTimeCounter));
-        PlayerPrefs::SetFloat(floatKey, lapTimeCounter);
+        PlayerPrefs::SetFloat(floatKey, hasBest ? lapTimeCounter : std::fabs(lapTimeCounter));
+        batch.Commit();
         if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
     }
 }
+
+Statistics* Statistics::OwnerOf(Transform* part) {
+    for (Transform* t = part; t; t = t->parent())
+        if (Statistics* stats = t->GetComponent<Statistics>()) return stats;
+    return nullptr;
+}
+
+std::string Statistics::BestTimeKey() { return "BestTime" + RaceManager::BestTimeKeySuffix(); }
+
+std::string Statistics::BestTimeFloatKey() { return "BestTimeFloat" + RaceManager::BestTimeKeySuffix(); }
 
 void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
     RaceManager* race = RaceManager::instance;

@@ -47,8 +47,10 @@ bool Given(const char* key) { return !Settings::GetString(key).empty(); }
 bool SessionNumber(const char* key, int low, int high, int& out) {
     if (!Given(key)) return false;
     float value = Settings::GetFloat(key, -1e9f);
-    int whole = static_cast<int>(value);
-    if (static_cast<float>(whole) != value || whole < low || whole > high) {
+    // Range first: converting a float beyond the int range (1e30, infinity) is undefined.
+    bool inRange = value >= static_cast<float>(low) && value <= static_cast<float>(high);
+    int whole = inRange ? static_cast<int>(value) : low;
+    if (!inRange || static_cast<float>(whole) != value) {
         Log::Warning(std::string("setting ") + key + " needs a whole number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ", got '" + Settings::GetString(key) + "': the scene's choice stays");
         return false;

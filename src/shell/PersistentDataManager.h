@@ -18,5 +18,13 @@ public:
     void OnApplicationQuit() override;
 
     void SaveData();
+    // A member of the stored text that does not read (a wrong type, out of range) is dropped alone, with an error
+    // line; the text is then kept aside in a file beside the store before any save can replace it.
     void LoadData();
+
+private:
+    void KeepUnreadable(const std::string& text);
+
+    // True while the stored text could not be read nor kept aside: saving would lose it, so it is not replaced.
+    bool keepStored_ = false;
 };

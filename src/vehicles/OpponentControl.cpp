@@ -14,6 +14,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/render/DebugLines.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "race/Brakezone.h"
@@ -136,7 +137,8 @@ void OpponentControl::Update() {
 bool OpponentControl::IsRacer(const RaycastHit& hit) const {
     if (!hit.collider || !hit.transform) return false;
     if (hit.collider->gameObject()->layer == LayerMask::NameToLayer("IgnoreCollision")) return false;
-    return hit.transform->root()->GetComponent<Statistics>() != nullptr;
+    Statistics* owner = Statistics::OwnerOf(hit.transform);
+    return owner && owner->gameObject() != gameObject();
 }
 
 void OpponentControl::Sensors() {
@@ -176,7 +178,7 @@ void OpponentControl::Sensors() {
     };
     if (seen(0)) {
         somethingFront = true;
-        if (racerFirst(0)) StartOvertake(rays[0].result.transform->root());
+        if (racerFirst(0)) StartOvertake(Statistics::OwnerOf(rays[0].result.transform)->transform());
     }
     if (seen(1) || seen(2)) somethingFront = true;
     for (size_t k = 0; k < 4; ++k) {
@@ -185,6 +187,14 @@ void OpponentControl::Sensors() {
         (toTheRight ? somethingRight : somethingLeft) = true;
         if (racerFirst(3 + k)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
     }
+    if (DebugLines::IsOn("ai"))
+        for (size_t k = 0; k < kSensorRays; ++k) {
+            sensors[k] = rays[k];
+            sensors[k].hit = seen(k);
+            float nearest = trackDistance_[k] >= 0 ? trackDistance_[k] : rays[k].maxDistance;
+            if (rays[k].hit) nearest = std::min(nearest, rays[k].result.distance);
+            sensors[k].result.distance = nearest;
+        }
 }
 
 void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward) {
@@ -224,7 +234,8 @@ void OpponentControl::StuckCheck() {
     // A racer that left the route (down an embankment, say) can keep moving without ever finding its
     // way back, so it is never "stuck": put it back once it has been far from its own route point as
     // long as a stuck racer would wait.
-    const bool lost = tracker && Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance;
+    const bool lost =
+        tracker && Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance;
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
 }
@@ -391,8 +402,9 @@ void OpponentControl::OnDisable() {
 
 void OpponentControl::OnCollisionEnter(const Collision& collision) {
     if (!collision.transform) return;
-    Transform* other = collision.transform->root();
-    if (!other->GetComponent<Statistics>()) return;
+    Statistics* owner = Statistics::OwnerOf(collision.transform);
+    if (!owner || owner->gameObject() == gameObject()) return;
+    Transform* other = owner->transform();
     const Vector3 toOther = other->position() - transform()->position();
     if (Vector3::Angle(transform()->forward(), toOther) < 90) StartOvertake(other);
 }

@@ -16,15 +16,15 @@ namespace {
 
 class PauseKeyTest : public EngineTest {
 protected:
-    // Presses `key` now and releases it soon after; the script runs on game time, which a pause holds
-    // still, so the release is only due once the game runs again.
+    // Presses `key` now and releases it soon after; scripts run on unscaled time, which a pause leaves
+    // running.
     void Tap(const std::string& key) {
-        const std::string at = std::to_string(Time::time);
+        const std::string at = std::to_string(Time::unscaledTime);
         std::string error;
-        // A key still held from the tap before (its release was due in paused time) goes up first.
+        // A key still held from a tap before goes up first.
         std::optional<InputScript> script = InputScript::Parse(
             R"({"events": [{"t": )" + at + R"(, "key": ")" + key + R"(", "down": false}, {"t": )" + at +
-                R"(, "key": ")" + key + R"(", "down": true}, {"t": )" + std::to_string(Time::time + 0.05f) +
+                R"(, "key": ")" + key + R"(", "down": true}, {"t": )" + std::to_string(Time::unscaledTime + 0.05f) +
                 R"(, "key": ")" + key + R"(", "down": false}]})",
             "tap.json", error);
         ASSERT_TRUE(script) << error;

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Settings.h"
 #include "platform/net/Http.h"
 #include "support/LogCapture.h"
 
@@ -78,9 +81,8 @@ private:
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello", "text/plain");
-        });
+        server_.Get("/hello",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such track", "text/plain");
@@ -92,6 +94,22 @@ protected:
         // A type httplib does not gzip: its compressor takes seconds over a body this size.
         server_.Get("/large", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kLargeBody, "application/octet-stream");
+        });
+        // Gzipped by httplib (text/plain to a client that accepts it): a few kilobytes that inflate to 16 MiB.
+        server_.Get("/inflates", [this](const httplib::Request& req, httplib::Response& res) {
+            acceptedGzip_ = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+            res.set_content(std::string(16 << 20, 'a'), "text/plain");
+        });
+        // No declared length: the size is only known as the bytes arrive.
+        server_.Get("/undeclared", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= kLargeBody.size()) {
+                    sink.done();
+                    return true;
+                }
+                size_t piece = std::min<size_t>(64 << 10, kLargeBody.size() - offset);
+                return sink.write(kLargeBody.data() + offset, piece);
+            });
         });
         server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("User-Agent"), "text/plain");
@@ -138,6 +156,7 @@ protected:
     std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;
+    std::atomic<bool> acceptedGzip_ = false;
 };
 
 TEST_F(HttpTest, AnyResponseIsOkWithItsStatusAndBody) {
@@ -154,15 +173,95 @@ TEST_F(HttpTest, AnyResponseIsOkWithItsStatusAndBody) {
         {"/large", 200, kLargeBody},
     };
     LogCapture log;
+    HttpOptions roomy;
+    roomy.maxBodyBytes = 4 << 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        HttpResponse response = Http::Get(Url(c.path));
+        HttpResponse response = Http::Get(Url(c.path), roomy);
         EXPECT_TRUE(response.ok);
         EXPECT_EQ(response.status, c.status);
         EXPECT_TRUE(response.body == c.body) << "body of " << response.body.size() << " bytes";
         EXPECT_EQ(response.error, "");
     }
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(HttpTest, BodiesOverTheCapAreRefusedWhetherDeclaredStreamedOrInflated) {
+    struct Case {
+        const char* path;
+        long long cap;
+        bool fits;
+    };
+    for (const Case& c : {
+             Case{"/large", 1 << 20, false},       // declared length over the 1 MiB default
+             Case{"/undeclared", 1 << 20, false},  // no length given: stopped as the bytes arrive
+             Case{"/inflates", 1 << 20, false},    // small on the wire, 16 MiB once inflated
+             Case{"/large", static_cast<long long>(kLargeBody.size()), true},  // exactly the cap
+             Case{"/large", static_cast<long long>(kLargeBody.size()) - 1, false},
+             Case{"/undeclared", static_cast<long long>(kLargeBody.size()) - 1, false},
+             Case{"/inflates", 17 << 20, true},
+         }) {
+        SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.cap));
+        LogCapture log;
+        HttpOptions options;
+        if (c.cap != HttpOptions{}.maxBodyBytes) options.maxBodyBytes = c.cap;
+        HttpResponse response = Http::Get(Url(c.path), options);
+        EXPECT_EQ(response.ok, c.fits) << response.error;
+        if (c.fits) continue;
+        std::string error = "the response body is larger than " + std::to_string(c.cap) + " bytes";
+        EXPECT_EQ(response.error, error);
+        EXPECT_TRUE(response.body.empty()) << "no part of a refused body is handed on";
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, error));
+    }
+    EXPECT_TRUE(acceptedGzip_) << "the inflating case asked for a compressed body";
+}
+
+TEST_F(HttpTest, TimeLimitsBelowOneMillisecondAreRefusedNotTakenAsNoLimit) {
+    for (auto [connect, total] : {std::pair{5000L, 0L}, std::pair{0L, 5000L}, std::pair{5000L, -1L}}) {
+        SCOPED_TRACE(std::to_string(connect) + " / " + std::to_string(total));
+        LogCapture log;
+        HttpOptions options;
+        options.connectTimeoutMs = connect;
+        options.totalTimeoutMs = total;
+        HttpResponse response = Http::Get(Url("/hello"), options);
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.error, "time limits must be at least 1 ms");
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "time limits must be at least 1 ms"));
+    }
+}
+
+TEST(HttpSettings, LimitsBelowTheirMinimumAreReportedAndTheDefaultsKept) {
+    struct Case {
+        const char* assignment;
+        const char* error;  // empty: taken
+    };
+    for (const Case& c : {
+             Case{"httpTimeoutMs=250", ""},
+             Case{"httpTimeoutMs=0", "setting httpTimeoutMs needs a whole number of at least 1, got '0': using 10000"},
+             Case{"httpTimeoutMs=-1", "setting httpTimeoutMs needs a whole number of at least 1, got '-1'"},
+             Case{"httpTimeoutMs=0.5", "setting httpTimeoutMs needs a whole number of at least 1, got '0.5'"},
+             Case{"httpConnectTimeoutMs=1e30", "setting httpConnectTimeoutMs needs a whole number of at least 1"},
+             Case{"httpMaxBodyBytes=2048", ""},
+             Case{"httpMaxBodyBytes=-5",
+                  "setting httpMaxBodyBytes needs a whole number of at least 0, got '-5': "
+                  "using 1048576"},
+         }) {
+        SCOPED_TRACE(c.assignment);
+        Settings::Clear();
+        ASSERT_TRUE(Settings::ApplyOverride(c.assignment));
+        LogCapture log;
+        HttpOptions options = HttpOptions::FromSettings();
+        if (*c.error == '\0') {
+            EXPECT_EQ(log.Count(LogLevel::Error), 0);
+            EXPECT_TRUE(options.totalTimeoutMs == 250 || options.maxBodyBytes == 2048);
+        } else {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+            EXPECT_EQ(options.totalTimeoutMs, 10000);
+            EXPECT_EQ(options.connectTimeoutMs, 5000);
+            EXPECT_EQ(options.maxBodyBytes, 1 << 20);
+        }
+    }
+    Settings::Clear();
 }
 
 TEST_F(HttpTest, SchemeIsCaseInsensitiveAndTheUserAgentNamesTheGame) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
@@ -175,6 +176,27 @@ TEST_F(StatisticsTest, AStoredBestLapIsOnlyReplacedByAFasterOne) {
     EXPECT_FALSE(ui->HasMessage("New best time!"));
     EXPECT_GT(PlayerStats()->bestLapCounter, 5) << "the race keeps its own best lap";
 }
+
+// A stored best that is not a time (a damaged or hand-edited store) counts as none: the first lap replaces it.
+class StoredBestLapTest : public StatisticsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(StoredBestLapTest, AStoredBestLapThatIsNoTimeCountsAsNone) {
+    MakeSession(0, 1, 0);
+    MakeStadiumRace(20, {{"A", 18}});
+    const std::string suffix = RaceManager::BestTimeKeySuffix();
+    PlayerPrefs::SetFloat("BestTimeFloat" + suffix, GetParam());
+    PlayerPrefs::SetString("BestTime" + suffix, "garbage");
+    RunToStart();
+    ASSERT_TRUE(RunUntil([&] { return PlayerStats()->lap == 2; }, 60));
+    const float first = PlayerStats()->prevLapCounter;
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("BestTimeFloat" + suffix), first);
+    EXPECT_EQ(PlayerPrefs::GetString("BestTime" + suffix), RaceManager::FormatTime(first));
+    EXPECT_EQ(ui->CountMessages("New best time!"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotATime, StoredBestLapTest,
+                         ::testing::Values(std::numeric_limits<float>::quiet_NaN(), -3.0f,
+                                           -std::numeric_limits<float>::infinity()));
 
 TEST_F(StatisticsTest, TracksOfOneSceneKeepTheirOwnBestLaps) {
     // A second track's controller waits, inactive, in the same scene.

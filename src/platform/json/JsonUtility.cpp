@@ -3,7 +3,7 @@
 bool JsonUtility::ReadRecord(const TypeInfo& type, void* record, std::string_view text, std::string* error) {
     auto parsed = JsonValue::Parse(text);
     if (!parsed.ok) {
-        if (error) *error = "invalid JSON: " + parsed.error;
+        if (error) *error = parsed.Message();
         return false;
     }
     if (!parsed.value.isObject()) {

@@ -42,8 +42,8 @@ public:
     bool isObject() const { return kind() == Kind::Object; }
 
     bool asBool() const { return std::get<bool>(data_); }
-    int64_t asInt() const;      // a float is truncated
-    double asDouble() const;    // an int widens
+    int64_t asInt() const;    // a float is truncated, and held to the int64 range (NaN as 0)
+    double asDouble() const;  // an int widens
     const std::string& asString() const { return std::get<std::string>(data_); }
     const Array& items() const { return std::get<Array>(data_); }
     Array& items() { return std::get<Array>(data_); }
@@ -65,6 +65,10 @@ public:
 
     std::string Dump(int indent = -1) const;
 
+    // Deeper documents are refused before they are built: every reader walks
+    // them recursively, and a few thousand levels would overflow the stack.
+    static constexpr size_t kMaxDepth = 256;
+
     struct ParseResult;
     static ParseResult Parse(std::string_view text);
 
@@ -80,5 +84,11 @@ private:
 struct JsonValue::ParseResult {
     bool ok = false;
     JsonValue value;
-    std::string error;  // readable, with the byte position
+    // Readable: the syntax error with its byte position, or "<json pointer>: <what>"
+    // for a document that nests too deeply.
+    std::string error;
+    bool tooDeep = false;
+
+    // The error as a file reader reports it after "<file>: ".
+    std::string Message() const { return tooDeep ? error : "invalid JSON: " + error; }
 };

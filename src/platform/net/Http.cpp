@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -50,14 +52,35 @@ HttpResponse Failure(const std::string& url, std::string error, LogLevel level) 
     return response;
 }
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {
+struct Transfer {
+    std::string* body;
+    long long maxBodyBytes;
+    bool tooLarge = false;
+};
+
+// Receives the body as decoded, so the cap holds for what a compressed body inflates to.
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::size_t bytes = size * count;
+    if (static_cast<long long>(transfer->body->size() + bytes) > transfer->maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0;
+    }
     try {
-        static_cast<std::string*>(body)->append(data, size * count);
-        return size * count;
+        transfer->body->append(data, bytes);
+        return bytes;
     } catch (...) {
         // Anything short of the full count makes curl stop with a write error; an exception must not cross C.
         return 0;
     }
+}
+
+// Counts the bytes as they arrive, before any decoding.
+int CheckReceived(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (received <= transfer->maxBodyBytes) return 0;
+    transfer->tooLarge = true;
+    return 1;
 }
 
 std::string TimeoutText(std::chrono::steady_clock::duration elapsed, const HttpOptions& options) {
@@ -80,6 +103,10 @@ HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
     if (scheme != "http" && scheme != "https")
         return Failure(url, "unsupported address scheme: " + scheme, LogLevel::Error);
 
+    if (options.connectTimeoutMs < 1 || options.totalTimeoutMs < 1)
+        return Failure(url, "time limits must be at least 1 ms", LogLevel::Error);
+    if (options.maxBodyBytes < 0) return Failure(url, "the body limit must not be negative", LogLevel::Error);
+
     if (CURLcode init = GlobalInit(); init != CURLE_OK)
         return Failure(url, std::string("curl could not start: ") + curl_easy_strerror(init), LogLevel::Error);
     std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
@@ -101,12 +128,23 @@ HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     // Empty: offer every encoding this curl can decode.
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    Transfer transfer{&response.body, options.maxBodyBytes};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    // A declared size over the cap is refused before any of it is read.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckReceived);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
 
     auto start = std::chrono::steady_clock::now();
     CURLcode code = curl_easy_perform(handle);
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        response.body.clear();
+        return Failure(url, "the response body is larger than " + std::to_string(options.maxBodyBytes) + " bytes",
+                       LogLevel::Warning);
+    }
     if (code == CURLE_OPERATION_TIMEDOUT)
         return Failure(url, TimeoutText(std::chrono::steady_clock::now() - start, options), LogLevel::Warning);
     if (code != CURLE_OK)
@@ -117,9 +155,30 @@ HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
     return response;
 }
 
+namespace {
+
+// A whole-number setting of at least `minimum`; anything else is reported and `fallback` stays.
+template <class T>
+T SettingAtLeast(const char* key, T fallback, T minimum) {
+    std::string text = Settings::GetString(key);
+    if (text.empty()) return fallback;
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum ||
+        value > std::numeric_limits<T>::max()) {
+        Log::Error(std::string("setting ") + key + " needs a whole number of at least " + std::to_string(minimum) +
+                   ", got '" + text + "': using " + std::to_string(fallback));
+        return fallback;
+    }
+    return static_cast<T>(value);
+}
+
+}  // namespace
+
 HttpOptions HttpOptions::FromSettings() {
     HttpOptions options;
-    options.connectTimeoutMs = Settings::GetInt("httpConnectTimeoutMs", static_cast<int>(options.connectTimeoutMs));
-    options.totalTimeoutMs = Settings::GetInt("httpTimeoutMs", static_cast<int>(options.totalTimeoutMs));
+    options.connectTimeoutMs = SettingAtLeast("httpConnectTimeoutMs", options.connectTimeoutMs, 1L);
+    options.totalTimeoutMs = SettingAtLeast("httpTimeoutMs", options.totalTimeoutMs, 1L);
+    options.maxBodyBytes = SettingAtLeast("httpMaxBodyBytes", options.maxBodyBytes, 0LL);
     return options;
 }

@@ -10,10 +10,15 @@ struct HttpResponse {
 };
 
 struct HttpOptions {
+    // Both at least 1 ms: curl reads 0 as no limit at all, so such a request is refused.
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 10000;  // the whole request, connecting included
+    // The most body bytes taken, both as they arrive and once decompressed: a small gzip body can inflate to
+    // gigabytes.
+    long long maxBodyBytes = 1 << 20;
 
-    // The limits of the settings "httpConnectTimeoutMs" and "httpTimeoutMs", these defaults where unset.
+    // The limits of the settings "httpConnectTimeoutMs", "httpTimeoutMs" and "httpMaxBodyBytes", these defaults
+    // where unset; a value below the minimum is reported and the default used.
     static HttpOptions FromSettings();
 };
 

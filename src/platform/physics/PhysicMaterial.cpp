@@ -44,6 +44,10 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::Load(const std::string& requeste
     std::string name = requested.rfind("materials/", 0) == 0 ? requested.substr(10) : requested;
     auto& loaded = LoadedMaterials();
     if (auto it = loaded.find(name); it != loaded.end()) return it->second;
+    if (!Assets::IsSafeName(name)) {
+        Log::Error("PhysicMaterial: '" + name + "' is not a name inside the materials folder");
+        return nullptr;
+    }
     std::string path = Assets::Path("materials/" + name + ".physicmaterial.json");
     auto text = Assets::ReadText(path);
     if (!text) {

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-bool ReadFields(const TypeInfo& type, void* object, const JsonValue& value, ReadContext& context,
-                bool skipTypeMember) {
+bool ReadFields(const TypeInfo& type, void* object, const JsonValue& value, ReadContext& context, bool skipTypeMember) {
     if (!codec::Expect(value, value.isObject(), "an object", context)) return false;
     for (const auto& [key, member] : value.members()) {
         if (skipTypeMember && key == "type") continue;
@@ -29,7 +28,7 @@ namespace codec {
 bool ReadNumbers(const JsonValue& in, float* out, size_t minCount, size_t maxCount, ReadContext& context) {
     bool fits = in.isArray() && in.size() >= minCount && in.size() <= maxCount;
     if (fits)
-        for (const JsonValue& item : in.items()) fits = fits && item.isNumber();
+        for (const JsonValue& item : in.items()) fits = fits && item.isNumber() && FitsFloat(item.asDouble());
     if (!fits) {
         std::string wanted = minCount == maxCount ? std::to_string(minCount)
                                                   : std::to_string(minCount) + " or " + std::to_string(maxCount);
@@ -72,8 +71,7 @@ bool FieldCodec<Color>::Read(Color& out, const JsonValue& in, ReadContext& conte
         unsigned r = 0, g = 0, b = 0, a = 255;
         int n = 0;
         bool ok = (text.size() == 7 && std::sscanf(text.c_str(), "#%2x%2x%2x%n", &r, &g, &b, &n) == 3 && n == 7) ||
-                  (text.size() == 9 &&
-                   std::sscanf(text.c_str(), "#%2x%2x%2x%2x%n", &r, &g, &b, &a, &n) == 4 && n == 9);
+                  (text.size() == 9 && std::sscanf(text.c_str(), "#%2x%2x%2x%2x%n", &r, &g, &b, &a, &n) == 4 && n == 9);
         if (!ok) return context.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + text + "\"");
         out = Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
         return true;

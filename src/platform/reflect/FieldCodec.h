@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -26,7 +28,10 @@ struct FieldCodec;
 
 // A plain data record: a struct with its own field table and no Object base.
 template <class T>
-concept ReflectedRecord = requires { T::TypeName; } && !std::is_base_of_v<Object, T>;
+concept ReflectedRecord = requires {
+    T::TypeName;
+}
+&&!std::is_base_of_v<Object, T>;
 
 // Reads every member of `value` into the fields of `type`. With
 // context.strict an unknown member is an error; otherwise it is ignored.
@@ -46,6 +51,40 @@ void CopyValue(const T& from, T& to, CloneContext&) {
     to = from;
 }
 
+// Whether a whole number fits the integer type T. Converting one that does
+// not is a wrap (4294967297 as 1) or undefined (1e30), so readers refuse it.
+template <class T>
+bool FitsInteger(const JsonValue& in) {
+    using Limits = std::numeric_limits<T>;
+    if (in.isInt()) {
+        int64_t value = in.asInt();
+        if constexpr (std::is_signed_v<T>)
+            return value >= static_cast<int64_t>(Limits::min()) && value <= static_cast<int64_t>(Limits::max());
+        else
+            return value >= 0 && static_cast<uint64_t>(value) <= static_cast<uint64_t>(Limits::max());
+    }
+    // max + 1 is a power of two and exact as a double; max itself may round up.
+    double value = in.asDouble();
+    double end = 2.0 * static_cast<double>(Limits::max() / 2 + 1);
+    return value >= static_cast<double>(Limits::min()) && value < end;
+}
+
+template <class T>
+bool ReadInteger(T& out, const JsonValue& in, ReadContext& context) {
+    bool whole = in.isInt() || (in.isNumber() && std::floor(in.asDouble()) == in.asDouble());
+    if (!Expect(in, whole, "a whole number", context)) return false;
+    if (!FitsInteger<T>(in))
+        return context.Fail("expected a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                            std::to_string(std::numeric_limits<T>::max()) + ", found " + in.Dump());
+    out = in.isInt() ? static_cast<T>(in.asInt()) : static_cast<T>(in.asDouble());
+    return true;
+}
+
+// A double beyond the float range has no float; converting it is undefined.
+inline bool FitsFloat(double value) {
+    return std::isnan(value) || std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 }  // namespace codec
 
 template <>
@@ -61,12 +100,7 @@ struct FieldCodec<bool> {
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Read(T& out, const JsonValue& in, ReadContext& context) {
-        bool whole = in.isInt() || (in.isNumber() && std::floor(in.asDouble()) == in.asDouble());
-        if (!codec::Expect(in, whole, "a whole number", context)) return false;
-        out = static_cast<T>(in.asInt());
-        return true;
-    }
+    static bool Read(T& out, const JsonValue& in, ReadContext& context) { return codec::ReadInteger(out, in, context); }
     static JsonValue Write(T value) { return static_cast<int64_t>(value); }
     static void Copy(const T& from, T& to, CloneContext& context) { codec::CopyValue(from, to, context); }
 };
@@ -75,6 +109,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(T& out, const JsonValue& in, ReadContext& context) {
         if (!codec::Expect(in, in.isNumber(), "a number", context)) return false;
+        if constexpr (std::is_same_v<T, float>)
+            if (!codec::FitsFloat(in.asDouble()))
+                return context.Fail("expected a number within the float range, found " + in.Dump());
         out = static_cast<T>(in.asDouble());
         return true;
     }
@@ -86,7 +123,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static bool Read(T& out, const JsonValue& in, ReadContext& context) {
         if (!codec::Expect(in, in.isInt(), "a whole number", context)) return false;
-        out = static_cast<T>(in.asInt());
+        std::underlying_type_t<T> value{};
+        if (!codec::ReadInteger(value, in, context)) return false;
+        out = static_cast<T>(value);
         return true;
     }
     static JsonValue Write(T value) { return static_cast<int64_t>(value); }
@@ -260,7 +299,7 @@ bool AssignTarget(Ref<T>& out, GameObject* target, ReadContext& context) {
 
 // null, {"ref": "Path/To/Object"} or {"prefab": "folder/name"}.
 template <class T>
-    requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 struct FieldCodec<Ref<T>> {
     static bool Read(Ref<T>& out, const JsonValue& in, ReadContext& context) {
         out = nullptr;

@@ -153,6 +153,10 @@ std::shared_ptr<Material> Material::Load(const std::string& requested) {
     static std::map<std::string, std::shared_ptr<Material>> loaded;
     std::string name = requested.rfind("materials/", 0) == 0 ? requested.substr(10) : requested;
     if (auto it = loaded.find(name); it != loaded.end()) return it->second;
+    if (!Assets::IsSafeName(name)) {
+        Log::Error("Material: '" + name + "' is not a name inside the materials folder");
+        return nullptr;
+    }
     std::string path = Assets::Path("materials/" + name + ".material.json");
     auto text = Assets::ReadText(path);
     if (!text) {

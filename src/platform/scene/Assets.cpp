@@ -18,6 +18,11 @@ const std::string& Assets::Root() { return RootPath(); }
 
 std::string Assets::Path(std::string_view relative) { return RootPath() + "/" + std::string(relative); }
 
+bool Assets::IsSafeName(std::string_view name) {
+    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 std::optional<std::string> Assets::ReadText(const std::string& fullPath) {
     std::ifstream file(fullPath, std::ios::binary);
     if (!file) return std::nullopt;
@@ -30,7 +35,7 @@ std::optional<std::string> Assets::ReadText(const std::string& fullPath) {
 std::optional<std::string> Resources::LoadText(std::string_view name) {
     // Resource names are the game's own literals; a name that climbs out of
     // the folder is refused rather than read.
-    if (name.empty() || name.find("..") != std::string_view::npos || name.front() == '/') return std::nullopt;
+    if (!Assets::IsSafeName(name)) return std::nullopt;
     std::string base = Assets::Path("Resources/" + std::string(name));
     if (auto text = Assets::ReadText(base + ".txt")) return text;
     if (name.find('.') != std::string_view::npos) return Assets::ReadText(base);

@@ -23,11 +23,6 @@ std::set<std::string, std::less<>>& Loading() {
     return loading;
 }
 
-bool IsSafeAssetName(std::string_view name) {
-    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
-           name.find('\\') == std::string_view::npos;
-}
-
 }  // namespace
 
 bool SceneFile::Build(const std::string& path, std::vector<GameObject*>& roots, std::string& error) {
@@ -44,7 +39,7 @@ bool SceneFile::BuildFromText(const std::string& label, std::string_view text, s
     SceneFile file(label, false);
     auto parsed = JsonValue::Parse(text);
     if (!parsed.ok) {
-        error = label + ": invalid JSON: " + parsed.error;
+        error = label + ": " + parsed.Message();
         return false;
     }
     if (!file.ReadRoots(parsed.value) || !file.ResolveReferences()) {
@@ -59,7 +54,7 @@ bool SceneFile::BuildFromText(const std::string& label, std::string_view text, s
 GameObject* SceneFile::Template(std::string_view name, std::string& error) {
     auto cached = Templates().find(name);
     if (cached != Templates().end() && cached->second) return cached->second;
-    if (!IsSafeAssetName(name)) {
+    if (!Assets::IsSafeName(name)) {
         error = "prefab name '" + std::string(name) + "' is not a path inside the prefabs folder";
         return nullptr;
     }
@@ -75,7 +70,7 @@ GameObject* SceneFile::Template(std::string_view name, std::string& error) {
     }
     auto parsed = JsonValue::Parse(*text);
     if (!parsed.ok) {
-        error = path + ": invalid JSON: " + parsed.error;
+        error = path + ": " + parsed.Message();
         return nullptr;
     }
     Loading().insert(std::string(name));
@@ -97,6 +92,11 @@ GameObject* SceneFile::Template(std::string_view name, std::string& error) {
 void SceneFile::ClearTemplates() { Templates().clear(); }
 
 GameObject* SceneFile::LoadPrefab(const std::string& name) {
+    // A name that leaves the prefabs folder is this file's fault: it is named, with the member.
+    if (!Assets::IsSafeName(name)) {
+        Fail("prefab name '" + name + "' is not a path inside the prefabs folder");
+        return nullptr;
+    }
     std::string error;
     GameObject* root = Template(name, error);
     // The nested file's own error line says best what is wrong.

@@ -30,8 +30,8 @@ const std::string& NoName() {
 }
 
 bool CheckListed(std::string_view name) {
-    const auto& listed = ProjectSettings::scenes();
-    if (listed.empty() || ProjectSettings::SceneIndex(name) >= 0) return true;
+    // Only the project's own scenes are loaded, and only from its scenes folder.
+    if (Assets::IsSafeName(name) && ProjectSettings::SceneIndex(name) >= 0) return true;
     Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the project's scene list");
     return false;
 }

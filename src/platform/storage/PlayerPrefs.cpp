@@ -1,5 +1,10 @@
 #include "platform/storage/PlayerPrefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -22,6 +27,9 @@ struct PrefsState {
     std::set<std::string> unsaved;
     bool unsavedDeleteAll = false;
     bool reportedNotOpen = false;
+    bool readOnly = false;
+    bool reportedReadOnly = false;
+    int batchDepth = 0;
 };
 
 PrefsState& State() {
@@ -77,11 +85,25 @@ std::string MoveAside(const std::string& path) {
 
 std::string Quoted(const std::string& key) { return "'" + key + "'"; }
 
+// A read-only store keeps every change in memory; says so once per opening.
+bool ReportIfReadOnly(PrefsState& state) {
+    if (!state.readOnly) return false;
+    if (!state.reportedReadOnly) {
+        Log::Warning("PlayerPrefs: " + state.path + " is read-only: progress will not be saved");
+        state.reportedReadOnly = true;
+    }
+    return true;
+}
+
 bool Store(const std::string& key, PrefsDatabase::Value value) {
     PrefsState& state = State();
     PrefsDatabase::Value& slot = state.values[key];
     slot = std::move(value);
-    if (ReportIfClosed(state)) return false;
+    if (ReportIfClosed(state) || ReportIfReadOnly(state)) return false;
+    if (state.batchDepth > 0) {
+        state.unsaved.insert(key);
+        return true;
+    }
     if (state.database.Put(key, slot)) {
         state.unsaved.erase(key);
         return true;
@@ -152,13 +174,16 @@ bool PlayerPrefs::Open(const std::string& directory) {
         values.clear();
         result = database.Open(path, values);
     }
-    if (result != PrefsDatabase::OpenResult::Ok) {
+    bool readOnly = result == PrefsDatabase::OpenResult::ReadOnly;
+    if (result != PrefsDatabase::OpenResult::Ok && !readOnly) {
         Log::Error("PlayerPrefs: could not open " + path + ": " + database.error());
         return false;
     }
     // Whatever was set while closed belonged to no file; the file is the truth from here on.
     state.values = std::move(values);
     state.path = path;
+    state.readOnly = readOnly;
+    ReportIfReadOnly(state);
     return true;
 }
 
@@ -171,11 +196,15 @@ void PlayerPrefs::Close() {
     state.unsaved.clear();
     state.unsavedDeleteAll = false;
     state.path.clear();
+    state.readOnly = false;
+    state.reportedReadOnly = false;
 }
 
 std::string PlayerPrefs::Path() { return State().path; }
 
 bool PlayerPrefs::IsOpen() { return State().database.IsOpen(); }
+
+bool PlayerPrefs::IsReadOnly() { return IsOpen() && State().readOnly; }
 
 bool PlayerPrefs::HasKey(const std::string& key) { return State().values.contains(key); }
 
@@ -196,7 +225,11 @@ bool PlayerPrefs::SetString(const std::string& key, const std::string& value) { 
 bool PlayerPrefs::DeleteKey(const std::string& key) {
     PrefsState& state = State();
     state.values.erase(key);
-    if (ReportIfClosed(state)) return false;
+    if (ReportIfClosed(state) || ReportIfReadOnly(state)) return false;
+    if (state.batchDepth > 0) {
+        state.unsaved.insert(key);
+        return true;
+    }
     if (state.database.Remove(key)) {
         state.unsaved.erase(key);
         return true;
@@ -210,7 +243,11 @@ bool PlayerPrefs::DeleteAll() {
     PrefsState& state = State();
     state.values.clear();
     state.unsaved.clear();
-    if (ReportIfClosed(state)) return false;
+    if (ReportIfClosed(state) || ReportIfReadOnly(state)) return false;
+    if (state.batchDepth > 0) {
+        state.unsavedDeleteAll = true;
+        return true;
+    }
     if (state.database.RemoveAll()) {
         state.unsavedDeleteAll = false;
         return true;
@@ -222,11 +259,60 @@ bool PlayerPrefs::DeleteAll() {
 
 bool PlayerPrefs::Save() {
     PrefsState& state = State();
-    if (ReportIfClosed(state)) return false;
+    if (ReportIfClosed(state) || ReportIfReadOnly(state)) return false;
+    // The batch writes everything when it ends.
+    if (state.batchDepth > 0) return true;
     if (!WriteUnsaved(state)) return false;
     if (!state.database.Checkpoint()) {
         Log::Error("PlayerPrefs: could not fold the log into " + state.path + ": " + state.database.error());
         return false;
     }
     return true;
+}
+
+std::string PlayerPrefs::SetAside(const std::string& name, const std::string& text) {
+    PrefsState& state = State();
+    if (state.path.empty()) return {};
+    fs::path directory = fs::path(state.path).parent_path();
+    std::string base = (directory / (name + ".damaged-" + UtcTimestamp())).string();
+    std::string target = base;
+    std::error_code error;
+    for (int n = 2; fs::exists(target, error); ++n) target = base + "-" + std::to_string(n);
+    // O_EXCL: a file that appeared meanwhile is never overwritten.
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    size_t done = 0;
+    while (written && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    int reason = errno;
+    written = written && ::fsync(fd) == 0;
+    if (!written) reason = errno;
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (!written) {
+        Log::Error("PlayerPrefs: could not keep " + name + " aside in " + target + ": " + std::strerror(reason));
+        if (fd >= 0) fs::remove(target, error);
+        return {};
+    }
+    return target;
+}
+
+PlayerPrefs::Batch::Batch() { ++State().batchDepth; }
+
+PlayerPrefs::Batch::~Batch() { Commit(); }
+
+bool PlayerPrefs::Batch::Commit() {
+    PrefsState& state = State();
+    if (!open_) return state.unsaved.empty() && !state.unsavedDeleteAll;
+    open_ = false;
+    if (--state.batchDepth > 0) return true;
+    if (!state.database.IsOpen() || state.readOnly) return false;
+    // A failed batch stays marked unsaved as a whole, so the next Save writes it again in one piece.
+    return WriteUnsaved(state);
 }

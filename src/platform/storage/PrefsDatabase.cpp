@@ -4,6 +4,8 @@
 
 #include <array>
 #include <bit>
+#include <cctype>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -51,6 +53,21 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// "file:" URI of a path, opened as immutable: SQLite neither locks it nor looks for a log.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
     // SQLITE_STATIC: the statement is stepped and its bindings cleared before the string can go away.
     sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -70,20 +87,40 @@ PrefsDatabase::OpenResult PrefsDatabase::Open(const std::string& path, Values& v
     Close();
     path_ = path;
     error_.clear();
+    OpenResult result = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, values);
+    // A read-only file in a folder that cannot be written either has no room for the log's index file; opened as
+    // immutable it is read without one. A log left unfolded beside it is then not seen.
+    if (result == OpenResult::Failed && readOnly_) {
+        values.clear();
+        result = Connect(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, values);
+    }
+    if (result == OpenResult::Ok) sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return result;
+}
+
+PrefsDatabase::OpenResult PrefsDatabase::Connect(const std::string& name, int flags, Values& values) {
+    Close();
+    readOnly_ = false;
+    hasTable_ = false;
     sqlite3* raw = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     // SQLite hands back a connection even when opening fails; it carries the message and must be closed.
     db_.reset(raw);
     OpenResult result = code == SQLITE_OK ? Verify() : Fail(code);
-    if (result == OpenResult::Ok) result = Load(values);
-    if (result == OpenResult::Ok)
-        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    else
+    if ((result == OpenResult::Ok || result == OpenResult::ReadOnly) && hasTable_) {
+        OpenResult loaded = Load(values);
+        if (loaded != OpenResult::Ok) result = loaded;
+    }
+    if (result != OpenResult::Ok && result != OpenResult::ReadOnly) {
+        bool readOnly = readOnly_;
         Close();
+        readOnly_ = readOnly;
+    }
     return result;
 }
 
 void PrefsDatabase::Close() {
+    readOnly_ = false;
     put_.reset();
     remove_.reset();
     removeAll_.reset();
@@ -102,10 +139,7 @@ PrefsDatabase::OpenResult PrefsDatabase::Verify() {
     // Closing would otherwise checkpoint and delete the -wal and -shm of a file found damaged before they are
     // moved aside with it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        error_ = "the file is read-only";
-        return OpenResult::Failed;
-    }
+    readOnly_ = sqlite3_db_readonly(db, "main") == 1;
 
     // The checks only read, so a file that is not ours reaches the move-aside untouched.
     Statement check;
@@ -135,6 +169,7 @@ PrefsDatabase::OpenResult PrefsDatabase::Verify() {
     }
     if (code != SQLITE_DONE) return Fail(code);
     bool create = columns == 0;
+    hasTable_ = !create;
     if (!create && (!matches || columns != kColumns.size())) {
         error_ = "its prefs table has an unexpected layout";
         return OpenResult::Damaged;
@@ -150,6 +185,9 @@ PrefsDatabase::OpenResult PrefsDatabase::Verify() {
         }
     }
 
+    // Nothing can be written: the values are read as they are, and every write fails.
+    if (readOnly_) return OpenResult::ReadOnly;
+
     Statement journal;
     if (!Prepare("PRAGMA journal_mode=WAL", journal)) return Fail(sqlite3_errcode(db));
     code = sqlite3_step(journal.get());
@@ -163,6 +201,7 @@ PrefsDatabase::OpenResult PrefsDatabase::Verify() {
     // sync only at checkpoints.
     if (!Exec("PRAGMA synchronous=FULL")) return Fail(sqlite3_errcode(db));
     if (create && !Exec(kCreateTable)) return Fail(sqlite3_errcode(db));
+    hasTable_ = true;
 
     if (!Prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
                  "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",

@@ -17,8 +17,9 @@ public:
 
     enum class OpenResult {
         Ok,
-        Damaged,  // not an intact PlayerPrefs file: safe to move aside
-        Failed,   // could not be used (locked, no permission, I/O): the file must be left alone
+        Damaged,   // not an intact PlayerPrefs file: safe to move aside
+        Failed,    // could not be used (locked, no permission, I/O): the file must be left alone
+        ReadOnly,  // intact and read, but the file cannot be written: every write fails
     };
 
     PrefsDatabase();
@@ -54,6 +55,7 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+    OpenResult Connect(const std::string& name, int flags, Values& values);
     OpenResult Verify();
     OpenResult Load(Values& values);
     OpenResult Fail(int code);
@@ -69,4 +71,6 @@ private:
     std::string path_;
     std::string error_;
     std::uint64_t writesSinceCheckpoint_ = 0;
+    bool readOnly_ = false;
+    bool hasTable_ = false;
 };

@@ -3,6 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <thread>
+
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 
@@ -33,6 +36,11 @@ bool Application::OpenURL(std::string_view url) {
         Log::Error("OpenURL: cannot start xdg-open for " + address);
         return false;
     }
+    // The opener exits once it has handed the address on; waiting for it keeps it from lingering as a zombie.
+    std::thread([child] {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/json/JsonValue.h"
@@ -23,7 +24,7 @@ bool Merge(const std::string& path, bool required) {
     }
     auto parsed = JsonValue::Parse(*text);
     if (!parsed.ok || !parsed.value.isObject()) {
-        Log::Error(path + ": " + (parsed.ok ? "expected an object of settings" : "invalid JSON: " + parsed.error) +
+        Log::Error(path + ": " + (parsed.ok ? "expected an object of settings" : parsed.Message()) +
                    "; its settings are ignored");
         return false;
     }
@@ -73,7 +74,12 @@ int Settings::GetInt(std::string_view key, int fallback) {
 
 float Settings::GetFloat(std::string_view key, float fallback) {
     const JsonValue* value = Values().Find(key);
-    return value && value->isNumber() ? static_cast<float>(value->asDouble()) : fallback;
+    if (!value || !value->isNumber()) return fallback;
+    // Beyond the float range the conversion is undefined; the nearest float is the infinity.
+    double number = value->asDouble();
+    if (std::fabs(number) > std::numeric_limits<float>::max())
+        return number > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(number);
 }
 
 bool Settings::GetBool(std::string_view key, bool fallback) {
