@@ -11,7 +11,7 @@
 // held for a tenth of a second. Returns the game time by which the last one is done.
 inline float PressKeys(const std::vector<std::string>& keys, float after = 0.1f, float gap = 0.3f) {
     std::string events;
-    float t = Time::time + after;
+    float t = Time::unscaledTime + after;
     for (const std::string& key : keys) {
         if (!events.empty()) events += ",";
         events += R"({"t": )" + std::to_string(t) + R"(, "key": ")" + key + R"(", "down": true},)";
@@ -28,7 +28,7 @@ inline float PressKeys(const std::vector<std::string>& keys, float after = 0.1f,
 // `after` on. Returns the game time by which the last click is done.
 inline float ClickAt(const std::vector<Vector2>& points, float after = 0.1f, float gap = 0.3f) {
     std::string events;
-    float t = Time::time + after;
+    float t = Time::unscaledTime + after;
     for (const Vector2& point : points) {
         if (!events.empty()) events += ",";
         events += R"({"t": )" + std::to_string(t) + R"(, "mouse": {"x": )" + std::to_string(point.x) + R"(, "y": )" +

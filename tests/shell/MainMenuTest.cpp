@@ -353,13 +353,13 @@ TEST_F(MainMenuTest, EscapeStepsBackFromTheTopmostPanel) {
     Call("Setting");
     Step();
     float done = PressKeys({"Escape"});
-    RunSeconds(done - Time::time + 0.1f);
+    RunSeconds(done - Time::unscaledTime + 0.1f);
     EXPECT_EQ(Panels(), "Everything Garage");
     done = PressKeys({"Escape", "Escape"});
-    RunSeconds(done - Time::time + 0.1f);
+    RunSeconds(done - Time::unscaledTime + 0.1f);
     EXPECT_EQ(Panels(), "Everything Main ExitPanel");
     done = PressKeys({"Escape"});
-    RunSeconds(done - Time::time + 0.1f);
+    RunSeconds(done - Time::unscaledTime + 0.1f);
     EXPECT_EQ(Panels(), "Everything Main");
 }
 

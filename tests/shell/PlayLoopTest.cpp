@@ -31,7 +31,7 @@ protected:
     }
     void Press(const std::vector<std::string>& keys) {
         float done = PressKeys(keys);
-        RunSeconds(done - Time::time + 0.2f);
+        RunSeconds(done - Time::unscaledTime + 0.2f);
     }
     static std::vector<int> On(const std::vector<Ref<GameObject>>& objects) {
         std::vector<int> on;
@@ -124,7 +124,7 @@ TEST_F(PlayLoopTest, TheMouseAloneBuysAndChoosesACarAndStartsARace) {
         ASSERT_NE(target, nullptr) << path;
         ASSERT_TRUE(target->activeInHierarchy()) << path;
         float done = ClickAt({target->GetComponent<RectTransform>()->screenRect().center()});
-        RunSeconds(done - Time::time + 0.2f);
+        RunSeconds(done - Time::unscaledTime + 0.2f);
     };
     const std::string garage = "Canvas/Everything/Garage/";
     click("Canvas/Everything/Main/Play");
