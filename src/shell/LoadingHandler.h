@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/scene/AsyncOperation.h"
 #include "platform/scene/Behaviour.h"
@@ -19,6 +20,8 @@ public:
     Ref<GameData> Gdata;
     Ref<Image> LoadingLine;
     Ref<Text> ProgressText;
+    // One card per track (picture and name), in track order: the session's track is shown.
+    std::vector<Ref<GameObject>> TrackCards;
 
     void Start() override;
     void Update() override;

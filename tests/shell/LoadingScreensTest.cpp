@@ -137,3 +137,28 @@ TEST_F(LoadingScreensTest, LeavingTheLoadingScreenAsksForTheInterstitialThenHide
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoadingScreensTest, TheLoadingScreenShowsTheChosenTracksCardAndNoneForATrackItDoesNotHave) {
+    struct Case {
+        int track;
+        std::vector<bool> shown;
+    };
+    for (const Case& c : {Case{2, {false, false, true, false, false}}, Case{0, {true, false, false, false, false}},
+                          Case{7, {false, false, false, false, false}}}) {
+        SCOPED_TRACE(c.track);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Loading"));
+        GameManager::Instance->track = c.track;
+        Step();
+        auto* screen = Object::FindObjectOfType<LoadingHandler>();
+        ASSERT_NE(screen, nullptr);
+        std::vector<bool> shown;
+        for (const Ref<GameObject>& card : screen->TrackCards) shown.push_back(card->activeSelf());
+        EXPECT_EQ(shown, c.shown);
+        SceneManager::Reset();
+        World::Get().Clear();
+    }
+}
+
+}  // namespace
