@@ -3,8 +3,10 @@
 #include <array>
 #include <string>
 
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/ParticleSystem.h"
@@ -147,6 +149,9 @@ void MainMenueHandler::OnDestroy() {
 }
 
 void MainMenueHandler::Start() {
+    // A race left from its pause screen may have stopped the clock and the sound.
+    Time::timeScale = 1;
+    AudioListener::pause = false;
     Show(EverythingPanal, true);
     ShowCoins();
     checkCar = 0;

@@ -5,6 +5,7 @@
 
 #include "AdProbe.h"
 #include "KeyScript.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Color32.h"
 #include "platform/core/Mathf.h"
@@ -275,6 +276,18 @@ TEST_F(MainMenuTest, ComingBackFromARaceOpensTheTrackChoiceWithTheChosenCar) {
     Step();
     ASSERT_NE(EventSystem::current()->currentSelectedGameObject(), nullptr);
     EXPECT_EQ(EventSystem::current()->currentSelectedGameObject()->name, "Track0");
+}
+
+TEST_F(MainMenuTest, LeavingAPausedRaceForTheMenuStartsTheClockAndTheSoundAgain) {
+    Time::timeScale = 0;
+    AudioListener::pause = true;
+    Step();
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FALSE(AudioListener::pause);
+    EXPECT_EQ(Panels(), "Everything Main");
+    Call("CarBuy", 1);  // no coins: the notice must still go away
+    RunSeconds(2.1f);
+    EXPECT_FALSE(menu->LessMoney->activeSelf());
 }
 
 TEST_F(MainMenuTest, RaceTypesMapThroughTheSessionAndTheStoredPreference) {
