@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "race/RaceEnums.h"
 #include "shell/AdController.h"
@@ -195,9 +196,12 @@ void MainMenueHandler::LateUpdate() {
     }
     GameObject* selected = events->currentSelectedGameObject();
     bool lost = !selected || !selected->activeInHierarchy();
-    if ((lost || top != focusedPanel_) && top < static_cast<int>(FocusButtons.size()) && FocusButtons[top] &&
-        FocusButtons[top]->gameObject()->activeInHierarchy())
-        events->SetSelectedGameObject(FocusButtons[top]->gameObject());
+    if (lost || top != focusedPanel_) {
+        Selectable* focus = top < static_cast<int>(FocusButtons.size()) ? FocusButtons[top].get() : nullptr;
+        // The panel's own start may be hidden (the garage's forward arrow on the last car).
+        if (!focus || !focus->gameObject()->activeInHierarchy()) focus = Selectable::FindFirst();
+        if (focus) events->SetSelectedGameObject(focus->gameObject());
+    }
     focusedPanel_ = top;
 }
 
