@@ -1,16 +1,18 @@
 #include "app/GameTypes.h"
 
 #include "content/ChaseCamera.h"
-#include "content/DebugHud.h"
 #include "content/DemoMover.h"
 #include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
+#include "ads/MonetizationManager.h"
+#include "platform/carphysics/CarPhysics.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
 #include "presentation/cameras/PlayerCamera.h"
 #include "presentation/hud/RaceUI.h"
+#include "presentation/hud/TouchControls.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "race/Brakezone.h"
@@ -53,7 +55,6 @@ void RegisterGameTypes() {
     // Scene files name the synthesised sounds as "synth/<name>".
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
-    RegisterType<DebugHud>();
     RegisterType<ChaseCamera>();
     RegisterType<TerrainPatch>();
     RegisterType<TrackObject>();
@@ -79,6 +80,10 @@ void RegisterGameTypes() {
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
+    RegisterType<MonetizationManager>();
+    RegisterType<TouchControls>();
+    // The player's own input is what the car-physics package switches on a car.
+    CarPhysics::RegisterControllerType("PlayerControl");
     RegisterType<RacerName>();
     RegisterType<RacerPointer>();
     RegisterType<CameraManager>();

@@ -39,6 +39,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Needle.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/TouchField.h"
@@ -67,6 +68,7 @@ void RegisterPlatform() {
     RegisterType<RectMask2D>();
     RegisterType<Graphic>();
     RegisterType<Text>();
+    RegisterType<Needle>();
     RegisterType<Image>();
     RegisterType<RawImage>();
     RegisterType<Selectable>();
