@@ -13,6 +13,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/hud/RaceUI.h"
 #include "race/DataLoader.h"
 #include "race/RaceManager.h"
 #include "shell/GameManager.h"
@@ -90,8 +91,8 @@ TEST_F(PlayLoopTest, TheKeyboardAloneBuysACarRacesItAndComesBackToTheMenu) {
     EXPECT_EQ(RaceManager::instance->playerCar.get(), gameplay->Player[1].get());
 
     // The results' next button.
-    GameManager::Instance->LvlCompleteCheckNext = true;
-    SceneManager::LoadScene("MainManu");
+    ASSERT_TRUE(RaceUI::instance);
+    RaceUI::instance->FinalNextButton();
     Step(2);
     ASSERT_EQ(Showing(), "MainManu");
     menu = MainMenueHandler::Instance;
