@@ -1,7 +1,7 @@
 #include "platform/app/Platform.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/app/Engine.h"
-#include "platform/system/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -28,6 +28,7 @@
 #include "platform/render/Skybox.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Window.h"
 #include "platform/timeline/PlayableDirector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -53,6 +54,7 @@ void RegisterPlatform() {
     RegisterType<MeshFilter>();
     RegisterType<MeshRenderer>();
     RegisterType<Camera>();
+    RegisterType<Animator>();
     RegisterType<Light>();
     RegisterType<RenderEnvironment>();
     RegisterType<Skybox>();
