@@ -42,6 +42,12 @@
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
 #include "shell/PersistentDataManager.h"
+#include "shell/DisplayOptions.h"
+#include "shell/GarageCarModel.h"
+#include "shell/LoadingHandler.h"
+#include "shell/MainMenueHandler.h"
+#include "shell/StartLoadingHandler.h"
+#include "shell/TrackOutline.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/InputManager.h"
 #include "vehicles/MobileControlManager.h"
@@ -100,6 +106,12 @@ void RegisterGameTypes() {
     RegisterType<GamePlayHandler>();
     RegisterType<GameData>();
     RegisterType<PersistentDataManager>();
+    RegisterType<StartLoadingHandler>();
+    RegisterType<LoadingHandler>();
+    RegisterType<MainMenueHandler>();
+    RegisterType<GarageCarModel>();
+    RegisterType<TrackOutline>();
+    RegisterType<DisplayOptions>();
     RegisterType<RaceManager>();
     RegisterType<RankManager>();
     RegisterType<Statistics>();
