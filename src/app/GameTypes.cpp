@@ -89,6 +89,21 @@ void DeclareGameSettings() {
     type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
     type.byIndex = false;
     Settings::Declare(type);
+
+    // The menus' own settings.
+    SettingSpec loading;
+    loading.key = "loadingSeconds";
+    loading.kind = SettingSpec::Kind::Number;
+    loading.placeholder = "S";
+    loading.help = "length of the start-up and loading screens (9; shorter for development)";
+    Settings::Declare(loading);
+    for (const char* link : {"privacyPolicyUrl", "moreGamesUrl", "rateUsUrl"}) {
+        SettingSpec url;
+        url.key = link;
+        url.placeholder = "URL";
+        url.help = "an outside link of the menu (http or https only)";
+        Settings::Declare(url);
+    }
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ void MainMenueHandler::Reflect(TypeBuilder<MainMenueHandler>& type) {
 
 namespace {
 
-// The set-up's race-type list: the first four are the session's own race types, the others reach the race
+// The set-up's race-type list: the session's own menu race types first, then those that reach the race
 // through the stored "RaceType" preference.
-constexpr std::array<RaceType, 7> kMenuRaceTypes = {RaceType::Circuit,     RaceType::Checkpoints, RaceType::LapKnockout,
-                                                    RaceType::Elimination, RaceType::TimeTrial,   RaceType::SpeedTrap,
-                                                    RaceType::Drift};
+constexpr std::array<RaceType, 7> kSetupRaceTypes = {kMenuRaceTypes[0], kMenuRaceTypes[1],  kMenuRaceTypes[2],
+                                                     kMenuRaceTypes[3], RaceType::TimeTrial, RaceType::SpeedTrap,
+                                                     RaceType::Drift};
+static_assert(kMenuRaceTypes.size() == 4, "the set-up list starts with every menu race type");
 
 constexpr float kSoundOnDb = -3;
 
@@ -135,8 +136,8 @@ int MainMenueHandler::DropdownIndex(const Ref<GameObject>& object) const {
 }
 
 std::string MainMenueHandler::RaceTypeNameOf(int type) {
-    if (type < 0 || type >= static_cast<int>(kMenuRaceTypes.size())) return "";
-    return std::string(RaceTypeName(kMenuRaceTypes[type]));
+    if (type < 0 || type >= static_cast<int>(kSetupRaceTypes.size())) return "";
+    return std::string(RaceTypeName(kSetupRaceTypes[type]));
 }
 
 // --- lifecycle --------------------------------------------------------------------
