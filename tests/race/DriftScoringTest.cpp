@@ -6,7 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 #include "race/DriftPointController.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
