@@ -39,6 +39,7 @@
 #include "race/WaypointCircuit.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
+#include "replay/ReplayViewer.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
@@ -157,6 +158,7 @@ void RegisterGameTypes() {
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
     RegisterType<GhostVehicle>();
+    RegisterType<ReplayViewer>();
     RegisterType<OpponentControl>();
     RegisterType<PlayerControl>();
     RegisterType<InputManager>();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Compression.h"
+#include "platform/core/Log.h"
 #include "replay/ReplayManager.h"
 #include "vehicles/Motorbike_Controller.h"
 
@@ -270,11 +271,10 @@ bool ReplayFile::ApplyTo(ReplayManager& replay, std::string& error) const {
     }
     for (size_t k = 0; k < racers.size(); ++k) {
         ReplayManager::Racer& record = replay.racers[k];
-        if (static_cast<bool>(record.motorbikeController) != racers[k].motorbike) {
-            error = "racer " + std::to_string(k + 1) + " is a " + (racers[k].motorbike ? "motorbike" : "car") +
-                    " in the file but not in the race";
-            return false;
-        }
+        // Another vehicle on that grid slot still follows the recorded line: the frames place its body.
+        if (static_cast<bool>(record.motorbikeController) != racers[k].motorbike)
+            Log::Warning("Replay: racer " + std::to_string(k + 1) + " was a " +
+                         (racers[k].motorbike ? "motorbike" : "car") + " in the recorded race.");
         record.vehicleState = racers[k].frames;
         record.motorbikeChassisState =
             record.motorbikeChassis ? racers[k].chassis : std::vector<MotorbikeChassisState>{};

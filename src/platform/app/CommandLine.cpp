@@ -35,6 +35,7 @@ std::string CommandLine::Usage() {
            "  --dump-ui FILE       write every visible UI text as JSON (at the time given by --at)\n"
            "  --at SECONDS         game time of the screenshot or the UI dump (default 0)\n"
            "  --input-script FILE  replay recorded input events from a JSON file\n"
+           "  --replay FILE        watch a saved race (from the results screen or pitlane race --replay)\n"
            "  --bench-frames N     render N frames, then print their median and 95th-percentile times\n"
            "  --help               show this text\n"
            "  --version            show the version\n";
@@ -129,6 +130,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
                                 !std::isfinite(line.screenshotAt)))
                 fail("--at needs seconds (a number of 0 or more), got '" + text + "'");
             atGiven = true;
+        } else if (arg == "--replay") {
+            if (value(line.replay) && line.replay.empty()) fail("--replay needs a file name");
         } else if (arg == "--input-script") {
             if (value(line.inputScript) && line.inputScript.empty()) fail("--input-script needs a file name");
         } else if (arg == "--bench-frames") {
