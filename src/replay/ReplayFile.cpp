@@ -72,6 +72,12 @@ public:
         at_ += size;
         return true;
     }
+    bool Bytes(size_t size, std::string_view& out) {
+        if (at_ + size > bytes_.size()) return false;
+        out = bytes_.substr(at_, size);
+        at_ += size;
+        return true;
+    }
     std::string_view Rest() const { return bytes_.substr(at_); }
     bool AtEnd() const { return at_ == bytes_.size(); }
 
@@ -80,34 +86,65 @@ private:
     size_t at_ = 0;
 };
 
-void WriteFrame(Writer& out, const VehicleState& f) {
-    for (float v : {f.Position.x, f.Position.y, f.Position.z, f.Rotation.x, f.Rotation.y, f.Rotation.z, f.Rotation.w,
-                    f.Velocity.x, f.Velocity.y, f.Velocity.z, f.AngularVelocity.x, f.AngularVelocity.y,
-                    f.AngularVelocity.z, f.Throttle, f.Brake, f.Handbrake, f.Steer})
-        out.F32(v);
+std::vector<float*> Fields(VehicleState& f) {
+    return {&f.Position.x,
+            &f.Position.y,
+            &f.Position.z,
+            &f.Rotation.x,
+            &f.Rotation.y,
+            &f.Rotation.z,
+            &f.Rotation.w,
+            &f.Velocity.x,
+            &f.Velocity.y,
+            &f.Velocity.z,
+            &f.AngularVelocity.x,
+            &f.AngularVelocity.y,
+            &f.AngularVelocity.z,
+            &f.Throttle,
+            &f.Brake,
+            &f.Handbrake,
+            &f.Steer};
 }
 
-bool ReadFrame(Reader& in, VehicleState& f) {
-    float* fields[] = {&f.Position.x,
-                       &f.Position.y,
-                       &f.Position.z,
-                       &f.Rotation.x,
-                       &f.Rotation.y,
-                       &f.Rotation.z,
-                       &f.Rotation.w,
-                       &f.Velocity.x,
-                       &f.Velocity.y,
-                       &f.Velocity.z,
-                       &f.AngularVelocity.x,
-                       &f.AngularVelocity.y,
-                       &f.AngularVelocity.z,
-                       &f.Throttle,
-                       &f.Brake,
-                       &f.Handbrake,
-                       &f.Steer};
-    for (float* field : fields)
-        if (!in.F32(*field)) return false;
-    return true;
+// A racer's values, `columns` per step, column by column, each XORed with the same value a step before
+// and split into byte planes: neighbouring steps differ little, so the planes are long runs that zlib
+// packs far better than the floats as they lie. `rows` x `columns` x 4 bytes either way.
+std::string PackColumns(const std::vector<uint32_t>& values, size_t columns) {
+    const size_t rows = columns ? values.size() / columns : 0;
+    std::string out(values.size() * 4, '\0');
+    size_t at = 0;
+    for (int plane = 0; plane < 4; ++plane)
+        for (size_t c = 0; c < columns; ++c)
+            for (size_t r = 0; r < rows; ++r) {
+                const uint32_t before = r ? values[(r - 1) * columns + c] : 0;
+                out[at++] = static_cast<char>(((values[r * columns + c] ^ before) >> (8 * plane)) & 0xff);
+            }
+    return out;
+}
+
+std::vector<uint32_t> UnpackColumns(std::string_view bytes, size_t columns) {
+    const size_t rows = columns ? bytes.size() / 4 / columns : 0;
+    std::vector<uint32_t> values(rows * columns, 0);
+    size_t at = 0;
+    for (int plane = 0; plane < 4; ++plane)
+        for (size_t c = 0; c < columns; ++c)
+            for (size_t r = 0; r < rows; ++r)
+                values[r * columns + c] |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at++])) << (8 * plane);
+    for (size_t r = 1; r < rows; ++r)
+        for (size_t c = 0; c < columns; ++c) values[r * columns + c] ^= values[(r - 1) * columns + c];
+    return values;
+}
+
+uint32_t Bits(float f) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    return v;
+}
+
+float FromBits(uint32_t v) {
+    float f = 0;
+    std::memcpy(&f, &v, 4);
+    return f;
 }
 
 }  // namespace
@@ -120,13 +157,21 @@ std::string ReplayFile::Encode() const {
         payload.U8(racer.motorbike ? 1 : 0);
         payload.U8(chassis ? 1 : 0);
         payload.Text(racer.name);
-        for (uint32_t k = 0; k < frames; ++k)
-            WriteFrame(payload, k < racer.frames.size() ? racer.frames[k] : VehicleState{});
-        if (chassis)
+        std::vector<uint32_t> values;
+        values.reserve(static_cast<size_t>(frames) * 17);
+        for (uint32_t k = 0; k < frames; ++k) {
+            VehicleState frame = k < racer.frames.size() ? racer.frames[k] : VehicleState{};
+            for (float* field : Fields(frame)) values.push_back(Bits(*field));
+        }
+        payload.bytes += PackColumns(values, 17);
+        if (chassis) {
+            values.clear();
             for (uint32_t k = 0; k < frames; ++k) {
                 const Quaternion q = k < racer.chassis.size() ? racer.chassis[k].chassisRot : Quaternion::identity;
-                for (float v : {q.x, q.y, q.z, q.w}) payload.F32(v);
+                for (float v : {q.x, q.y, q.z, q.w}) values.push_back(Bits(v));
             }
+            payload.bytes += PackColumns(values, 4);
+        }
     }
     const std::string packed = Compression::Deflate(payload.bytes);
 
@@ -195,12 +240,23 @@ std::optional<ReplayFile> ReplayFile::Decode(const std::string& bytes, std::stri
             error = "is damaged (racer " + std::to_string(r + 1) + " has too few frames)";
             return std::nullopt;
         }
+        std::string_view block;
+        payload.Bytes(static_cast<size_t>(frames) * 17 * 4, block);
+        std::vector<uint32_t> values = UnpackColumns(block, 17);
         racer.frames.resize(frames);
-        for (VehicleState& frame : racer.frames) ReadFrame(payload, frame);
+        for (size_t k = 0; k < racer.frames.size(); ++k) {
+            std::vector<float*> fields = Fields(racer.frames[k]);
+            for (size_t c = 0; c < fields.size(); ++c) *fields[c] = FromBits(values[k * 17 + c]);
+        }
         if (chassis) {
+            payload.Bytes(static_cast<size_t>(frames) * 4 * 4, block);
+            values = UnpackColumns(block, 4);
             racer.chassis.resize(frames);
-            for (MotorbikeChassisState& c : racer.chassis)
-                for (float* v : {&c.chassisRot.x, &c.chassisRot.y, &c.chassisRot.z, &c.chassisRot.w}) payload.F32(*v);
+            for (size_t k = 0; k < racer.chassis.size(); ++k) {
+                Quaternion& q = racer.chassis[k].chassisRot;
+                q = Quaternion(FromBits(values[k * 4]), FromBits(values[k * 4 + 1]), FromBits(values[k * 4 + 2]),
+                               FromBits(values[k * 4 + 3]));
+            }
         }
         file.racers.push_back(std::move(racer));
     }

@@ -19,6 +19,9 @@ class ReplayManager;
 //            | u16 length + bytes: racer name | frames x 17 f32 (position xyz, rotation xyzw,
 //            velocity xyz, angular velocity xyz, throttle, brake, handbrake, steer)
 //            | with a chassis: frames x 4 f32 (chassis local rotation xyzw)
+//            Each block of f32 is stored column by column (all frames of one value, then the next),
+//            each value's bits XORed with the frame before's, split into four byte planes (lowest
+//            bytes first), which packs far better than the floats as they lie.
 // Every racer holds the same number of frames, one per physics step. A file that is short, long,
 // damaged, of another version or not a replay at all is refused as a whole.
 struct ReplayFile {
