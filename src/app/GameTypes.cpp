@@ -1,20 +1,30 @@
 #include "app/GameTypes.h"
 
-#include "content/ChaseCamera.h"
 #include "content/DemoMover.h"
+#include "content/RiderFigure.h"
 #include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "ads/MonetizationManager.h"
 #include "platform/carphysics/CarPhysics.h"
+#include "content/VehicleBody.h"
+#include "platform/system/Settings.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
+#include "presentation/cameras/ChildCameraPosition.h"
+#include "presentation/cameras/CinematicCamera.h"
+#include "presentation/cameras/MinimapFollowTarget.h"
+#include "presentation/cameras/OrbitAroundCamera.h"
 #include "presentation/cameras/PlayerCamera.h"
+#include "presentation/effects/IKRacer.h"
+#include "presentation/effects/Reflection.h"
 #include "presentation/hud/RaceUI.h"
 #include "presentation/hud/TouchControls.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
+#include "presentation/markers/TextAlpha.h"
+#include "presentation/markers/WaypointArrow.h"
 #include "race/Brakezone.h"
 #include "race/Checkpoint.h"
 #include "race/CheckpointContainer.h"
@@ -32,6 +42,12 @@
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
 #include "shell/PersistentDataManager.h"
+#include "shell/DisplayOptions.h"
+#include "shell/GarageCarModel.h"
+#include "shell/LoadingHandler.h"
+#include "shell/MainMenueHandler.h"
+#include "shell/StartLoadingHandler.h"
+#include "shell/TrackOutline.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/InputManager.h"
 #include "vehicles/MobileControlManager.h"
@@ -43,19 +59,74 @@
 #include "vehicles/UIButton.h"
 #include "vehicles/Wheels.h"
 
+namespace {
+
+// The free race's settings, which the session reads when it wakes (GameManager::ApplySessionSettings).
+void DeclareGameSettings() {
+    auto race = [](std::string key, std::string placeholder, double low, double high, std::string help) {
+        SettingSpec spec;
+        spec.key = std::move(key);
+        spec.kind = SettingSpec::Kind::Int;
+        spec.low = low;
+        spec.high = high;
+        spec.nullable = true;
+        spec.whenUnset = "the scene's choice stays";
+        spec.placeholder = std::move(placeholder);
+        spec.help = std::move(help);
+        return spec;
+    };
+    // The race scene holds tracks 0 to 4 (GamePlayHandler.Tracks).
+    Settings::Declare(race("raceTrack", "N", 0, 4, "track of the free race (GamePlay2)"));
+    Settings::Declare(
+        race("raceOpponents", "K", 1, RaceManager::kMaxRacers - 1, "K AI cars, so K + 1 cars on the grid"));
+    Settings::Declare(race("raceLaps", "L", 1, 1000, "laps of the race"));
+    SettingSpec difficulty = race("raceDifficulty", "D", 0, 0, "difficulty of the AI cars");
+    difficulty.kind = SettingSpec::Kind::Choice;
+    difficulty.choices = {"easy", "medium", "hard"};
+    Settings::Declare(difficulty);
+    SettingSpec type = race("raceType", "T", 0, 0, "race type of the free race");
+    type.kind = SettingSpec::Kind::Choice;
+    type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
+    type.byIndex = false;
+    Settings::Declare(type);
+
+    // The menus' own settings.
+    SettingSpec loading;
+    loading.key = "loadingSeconds";
+    loading.kind = SettingSpec::Kind::Number;
+    loading.placeholder = "S";
+    loading.help = "length of the start-up and loading screens (9; shorter for development)";
+    Settings::Declare(loading);
+    for (const char* link : {"privacyPolicyUrl", "moreGamesUrl", "rateUsUrl"}) {
+        SettingSpec url;
+        url.key = link;
+        url.placeholder = "URL";
+        url.help = "an outside link of the menu (http or https only)";
+        Settings::Declare(url);
+    }
+}
+
+}  // namespace
+
 // Every game component type registers here, so that scenes, prefabs and
-// button bindings can name it.
+// button bindings can name it; the game's settings are declared here too.
 void RegisterGameTypes() {
+    DeclareGameSettings();
     // Scene files name the synthesised sounds as "synth/<name>".
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
-    RegisterType<ChaseCamera>();
     RegisterType<TerrainPatch>();
     RegisterType<TrackObject>();
     RegisterType<GameManager>();
     RegisterType<GamePlayHandler>();
     RegisterType<GameData>();
     RegisterType<PersistentDataManager>();
+    RegisterType<StartLoadingHandler>();
+    RegisterType<LoadingHandler>();
+    RegisterType<MainMenueHandler>();
+    RegisterType<GarageCarModel>();
+    RegisterType<TrackOutline>();
+    RegisterType<DisplayOptions>();
     RegisterType<RaceManager>();
     RegisterType<RankManager>();
     RegisterType<Statistics>();
@@ -73,7 +144,13 @@ void RegisterGameTypes() {
     // The player's own input is what the car-physics package switches on a car.
     CarPhysics::RegisterControllerType("PlayerControl");
     RegisterType<RacerName>();
+    RegisterType<IKRacer>();
+    RegisterType<Reflection>();
+    RegisterType<RiderFigure>();
+    RegisterType<VehicleBody>();
     RegisterType<RacerPointer>();
+    RegisterType<WaypointArrow>();
+    RegisterType<TextAlpha>();
     RegisterType<CameraManager>();
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
@@ -84,6 +161,10 @@ void RegisterGameTypes() {
     RegisterType<MobileControlManager>();
     RegisterType<UIButton>();
     RegisterType<PlayerCamera>();
+    RegisterType<ChildCameraPosition>();
+    RegisterType<CinematicCamera>();
+    RegisterType<OrbitAroundCamera>();
+    RegisterType<MinimapFollowTarget>();
     RegisterType<Car_Controller>();
     RegisterType<Motorbike_Controller>();
     RegisterType<Wheels>();

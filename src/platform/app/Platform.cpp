@@ -1,6 +1,7 @@
 #include "platform/app/Platform.h"
 
-#include "platform/app/Engine.h"
+#include "platform/animation/Animator.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
@@ -28,6 +29,7 @@
 #include "platform/render/Skybox.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Window.h"
 #include "platform/timeline/PlayableDirector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -53,6 +55,7 @@ void RegisterPlatform() {
     RegisterType<MeshFilter>();
     RegisterType<MeshRenderer>();
     RegisterType<Camera>();
+    RegisterType<Animator>();
     RegisterType<Light>();
     RegisterType<RenderEnvironment>();
     RegisterType<Skybox>();
@@ -90,7 +93,7 @@ void RegisterPlatform() {
     RegisterType<Terrain>();
     Physics::RegisterSubsystem();
     // After input (this frame's pointers and keys), before rendering (this frame's UI).
-    Engine::AddSubsystem({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
+    SubsystemRegistry::Add({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
     // Last: its render step draws the cameras and then the UI lists that the steps before it submitted.
     RenderSystem::Install();
 }
