@@ -1,9 +1,9 @@
 #include "app/GameTypes.h"
 
 #include "content/ChaseCamera.h"
-#include "content/SoundSynth.h"
 #include "content/DebugHud.h"
 #include "content/DemoMover.h"
+#include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
 #include "platform/reflect/TypeBuilder.h"

@@ -3,8 +3,11 @@
 #include "platform/core/Time.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
+#include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 
 PITLANE_DEFINE_TYPE(RaceRecorder)
 
@@ -22,7 +25,10 @@ void RaceRecorder::FixedUpdate() { ++physicsSteps; }
 void RaceRecorder::LateUpdate() {
     RaceManager* race = RaceManager::instance;
     if (!race) return;
-    if (!started() && race->raceStarted) raceStartTime = Time::time;
+    if (!started() && race->raceStarted) {
+        raceStartTime = Time::time;
+        laps = race->totalLaps;
+    }
     for (Statistics* stats : Object::FindObjectsOfType<Statistics>()) {
         Racer* known = nullptr;
         for (Racer& racer : racers)
@@ -37,15 +43,22 @@ void RaceRecorder::LateUpdate() {
         racer.name = stats->racerDetails.racerName;
         racer.vehicle = stats->racerDetails.vehicleName;
         racer.respawns = stats->respawns;
+        racer.speedRecord = stats->speedRecord;
+        if (auto* car = stats->GetComponent<Car_Controller>()) racer.speedUnit = static_cast<int>(car->_speedUnit);
+        if (auto* bike = stats->GetComponent<Motorbike_Controller>())
+            racer.speedUnit = static_cast<int>(bike->_speedUnit);
+        if (auto* drift = stats->GetComponent<DriftPointController>()) racer.driftPoints = drift->totalDriftPoints;
+        // Laps are timed on the race clock: the racer's own lap timer counts the time left in count-down
+        // races, and a lap counted as the race ends by other means (the last rival eliminated) is no lap.
         if (stats->lap > racer.lap && !racer.finished) {
-            racer.lapTimes.push_back(stats->prevLapCounter);
+            const float now = RaceTime();
+            racer.lapTimes.push_back(now - racer.lapStartedAt);
+            racer.lapStartedAt = now;
             racer.lap = stats->lap;
         }
         if (stats->finishedRace && !racer.finished) {
             racer.finished = true;
             racer.finishedAt = RaceTime();
-            // The last lap ends with the finish rather than a new lap.
-            if (static_cast<int>(racer.lapTimes.size()) < race->totalLaps) racer.lapTimes.push_back(stats->prevLapCounter);
         }
         if (stats->knockedOut && !racer.knockedOut) {
             racer.knockedOut = true;

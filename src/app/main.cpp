@@ -4,14 +4,14 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceCommand.h"
-#include "platform/app/Application.h"
+#include "platform/system/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameBench.h"
 #include "platform/app/Platform.h"
-#include "platform/app/Screen.h"
-#include "platform/app/Screenshot.h"
-#include "platform/app/Window.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
@@ -37,7 +37,8 @@ std::string Usage() {
 
 int main(int argc, char** argv) {
     // A headless race has its own options.
-    if (argc > 1 && std::string(argv[1]) == "race") return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "race")
+        return RaceCommand::Main(std::vector<std::string>(argv + 2, argv + argc));
     CommandLine line = CommandLine::Parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "pitlane: %s\n\n%s", line.error.c_str(), Usage().c_str());

@@ -65,6 +65,8 @@ public:
     uint32_t seed = 1;         // scenery placement and the terrain's shape
     std::string sky = "clear";
     float timeOfDay = 12;  // hours, 0..24
+    // The field the track is timed for: the opening checkpoint budget starts behind its last slot. The
+    // layout always holds a grid for the largest field.
     int gridSlots = 20;
 
     struct LoadResult;

@@ -170,7 +170,7 @@ public:
     // Edges of the cross-section, measured from the road's edge outward.
     static constexpr float kKerbWidth = 1.0f;
     static constexpr float kWallThickness = 0.6f;
-    static constexpr float kWallHeight = 1.2f;
+    static constexpr float kWallHeight = 1.8f;  // above the road: well over a car body
 
     std::string name;
     float length = 0;

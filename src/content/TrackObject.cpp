@@ -298,7 +298,8 @@ bool TrackObject::Build() {
     palette.grassPhysics = PhysicMaterial::Create("Grass", 0.6f, 0.6f);
     palette.dirtPhysics = PhysicMaterial::Create("Dirt", 0.7f, 0.7f);
     palette.sandPhysics = PhysicMaterial::Create("Sand", 0.5f, 0.5f);
-    palette.wallPhysics = PhysicMaterial::Create("Wall", 0.2f, 0.2f, 0.1f);
+    // No bounce: a car that hits a wall stops or glances off it.
+    palette.wallPhysics = PhysicMaterial::Create("Wall", 0.2f, 0.2f, 0.0f);
 
     Transform* root = transform();
     BuildEnvironment(root);

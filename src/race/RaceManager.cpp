@@ -112,6 +112,14 @@ void RaceManager::Reflect(TypeBuilder<RaceManager>& type) {
 // --- start-up ---------------------------------------------------------------------
 
 void RaceManager::Awake() {
+    // One race per scene: a second controller would spawn a second field on the same grid.
+    if (RaceManager* other = instance; other && other != this && other->isActiveAndEnabled() &&
+                                       other->gameObject()->sceneHandle() == gameObject()->sceneHandle()) {
+        Log::Error("Two race controllers in one scene, on \"" + other->gameObject()->name + "\" and \"" +
+                   gameObject()->name + "\": only the first one races; remove or deactivate the other.");
+        SetEnabled(false);
+        return;
+    }
     instance = this;
     if (!loadRacePreferences) return;
     if (DataLoader* loader = Object::FindObjectOfType<DataLoader>())
@@ -255,7 +263,11 @@ void RaceManager::SpawnRacers() {
         return;
     }
 
+    const int requested = totalRacers;
     totalRacers = SetValue(totalRacers, static_cast<int>(spawnpoints.size()));
+    if (totalRacers < requested)
+        Log::Warning("The grid has " + std::to_string(spawnpoints.size()) + " slots: " + std::to_string(requested) +
+                     " racers asked for, " + std::to_string(totalRacers) + " placed.");
     if (totalRacers > kMaxRacers) {
         Log::Warning("The standings hold at most " + std::to_string(kMaxRacers) + " racers: " +
                      std::to_string(totalRacers) + " requested, " + std::to_string(kMaxRacers) + " placed.");
@@ -626,11 +638,19 @@ void RaceManager::AutoStartReplay() {
 }
 
 std::string RaceManager::FormatTime(float seconds) {
+    // Beyond what a clock can show (and what the conversions below can hold).
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e15f) return "--:--:--";
+    // A time below zero (a count-down run past its end) is its distance from zero with a minus in
+    // front, not three negative fields.
+    if (seconds < 0) {
+        std::string magnitude = FormatTime(-seconds);
+        return magnitude == "00:00:00" ? magnitude : "-" + magnitude;
+    }
     long long minutes = static_cast<long long>(std::floor(seconds / 60));
     long long wholeSeconds = static_cast<long long>(seconds) % 60;
     long long hundredths = static_cast<long long>(seconds * 100) % 100;
     // Every racer's clocks are written out every frame: the common case without the general formatter.
-    if (minutes >= 0 && minutes < 100 && wholeSeconds >= 0 && hundredths >= 0) {
+    if (minutes < 100) {
         const char text[8] = {
             static_cast<char>('0' + minutes / 10),      static_cast<char>('0' + minutes % 10),      ':',
             static_cast<char>('0' + wholeSeconds / 10), static_cast<char>('0' + wholeSeconds % 10), ':',
@@ -647,6 +667,10 @@ std::string RaceManager::BestTimeKeySuffix() {
     int tracks = 0;
     for (RaceManager* other : Object::FindObjectsOfType<RaceManager>(true))
         if (other->gameObject()->sceneHandle() == race->gameObject()->sceneHandle()) ++tracks;
-    if (tracks > 1) suffix += "_" + race->transform()->root()->gameObject()->name;
-    return suffix;
+    if (tracks <= 1) return suffix;
+    // The track is the race controller's own object, or the track root it sits in
+    // below a grouping object such as "Tracks", never the grouping object itself.
+    Transform* track = race->transform();
+    while (track->parent() && track->parent()->parent()) track = track->parent();
+    return suffix + "_" + track->gameObject()->name;
 }

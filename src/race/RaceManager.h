@@ -120,8 +120,9 @@ public:
     static std::string FormatTime(float seconds);
 
     // What follows "BestTime" and "BestTimeFloat" in the stored best-lap keys:
-    // the scene's name, and the active track's name where the scene holds
-    // several tracks, so the tracks of one scene keep their own records.
+    // the scene's name, and the active track's own object name (never its
+    // grouping parent) where the scene holds several tracks, so the tracks of
+    // one scene keep their own records. Use Statistics::BestTimeKey().
     static std::string BestTimeKeySuffix();
 
     // Every transform below the container, depth-first in child order, the

@@ -19,6 +19,7 @@
 #include "vehicles/Motorbike_Controller.h"
 #include "vehicles/OpponentControl.h"
 #include "vehicles/PlayerControl.h"
+#include "vehicles/VehicleMath.h"
 
 PITLANE_DEFINE_TYPE(Statistics)
 
@@ -232,9 +233,8 @@ void Statistics::CheckForBestTime() {
     // A count-down timer holds time left, not a lap time: it must not become
     // the track's best lap.
     if (!IsPlayer() || race->timerType == TimerType::CountDown) return;
-    const std::string suffix = RaceManager::BestTimeKeySuffix();
-    const std::string textKey = "BestTime" + suffix;
-    const std::string floatKey = "BestTimeFloat" + suffix;
+    const std::string textKey = BestTimeKey();
+    const std::string floatKey = BestTimeFloatKey();
     // A stored best that is not a time (NaN, negative: a damaged or hand-edited store) counts as none.
     float stored = PlayerPrefs::GetFloat(floatKey, -1);
     bool hasBest = PlayerPrefs::HasKey(floatKey) && std::isfinite(stored) && stored >= 0;
@@ -247,6 +247,16 @@ void Statistics::CheckForBestTime() {
         if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
     }
 }
+
+Statistics* Statistics::OwnerOf(Transform* part) {
+    for (Transform* t = part; t; t = t->parent())
+        if (Statistics* stats = t->GetComponent<Statistics>()) return stats;
+    return nullptr;
+}
+
+std::string Statistics::BestTimeKey() { return "BestTime" + RaceManager::BestTimeKeySuffix(); }
+
+std::string Statistics::BestTimeFloatKey() { return "BestTimeFloat" + RaceManager::BestTimeKeySuffix(); }
 
 void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
     RaceManager* race = RaceManager::instance;
@@ -273,12 +283,20 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeToAdd) {
         if (race->showRaceInfoMessages) ShowInfo("+ " + RaceManager::FormatTime(timeToAdd), 1);
     } else if (type == CheckpointType::Speedtrap && race->_raceType == RaceType::SpeedTrap) {
         float speed = 0;
-        if (auto* car = GetComponent<Car_Controller>()) speed = car->currentSpeed;
-        if (auto* bike = GetComponent<Motorbike_Controller>()) speed = bike->currentSpeed;
+        int unit = 0;  // the speed is in its controller's unit, and labelled so
+        if (auto* car = GetComponent<Car_Controller>()) {
+            speed = car->currentSpeed;
+            unit = static_cast<int>(car->_speedUnit);
+        }
+        if (auto* bike = GetComponent<Motorbike_Controller>()) {
+            speed = bike->currentSpeed;
+            unit = static_cast<int>(bike->_speedUnit);
+        }
         speedRecord += speed;
         if (!IsPlayer()) return;
         if (sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
-        if (race->showRaceInfoMessages) ShowInfo("+ " + TextFormat::Float(speed) + " mph", 1);
+        if (race->showRaceInfoMessages)
+            ShowInfo("+ " + TextFormat::Float(speed) + " " + VehicleMath::SpeedUnitLabel(unit), 1);
     }
 }
 

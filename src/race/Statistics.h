@@ -65,6 +65,17 @@ public:
 
     bool IsPlayer() const { return CompareTag("Player"); }
 
+    // The racer a collider belongs to: the nearest object at or above it that
+    // carries Statistics. Racers sit under grouping objects ("Cars/..."), so the
+    // scene root says nothing about who was hit. Null when no racer owns it.
+    static Statistics* OwnerOf(Transform* part);
+
+    // The stored best-lap keys of the running race's track: "BestTime" (text)
+    // and "BestTimeFloat" (seconds) followed by RaceManager::BestTimeKeySuffix().
+    // Everything that reads or writes a best lap goes through these.
+    static std::string BestTimeKey();
+    static std::string BestTimeFloatKey();
+
 private:
     void FindPath();
     void FindCheckpoints();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/SceneManager.h"

@@ -136,7 +136,8 @@ void OpponentControl::Update() {
 bool OpponentControl::IsRacer(const RaycastHit& hit) const {
     if (!hit.collider || !hit.transform) return false;
     if (hit.collider->gameObject()->layer == LayerMask::NameToLayer("IgnoreCollision")) return false;
-    return hit.transform->root()->GetComponent<Statistics>() != nullptr;
+    Statistics* owner = Statistics::OwnerOf(hit.transform);
+    return owner && owner->gameObject() != gameObject();
 }
 
 void OpponentControl::Sensors() {
@@ -176,7 +177,7 @@ void OpponentControl::Sensors() {
     };
     if (seen(0)) {
         somethingFront = true;
-        if (racerFirst(0)) StartOvertake(rays[0].result.transform->root());
+        if (racerFirst(0)) StartOvertake(Statistics::OwnerOf(rays[0].result.transform)->transform());
     }
     if (seen(1) || seen(2)) somethingFront = true;
     for (size_t k = 0; k < 4; ++k) {
@@ -224,7 +225,8 @@ void OpponentControl::StuckCheck() {
     // A racer that left the route (down an embankment, say) can keep moving without ever finding its
     // way back, so it is never "stuck": put it back once it has been far from its own route point as
     // long as a stuck racer would wait.
-    const bool lost = tracker && Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance;
+    const bool lost =
+        tracker && Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance;
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
 }
@@ -391,8 +393,9 @@ void OpponentControl::OnDisable() {
 
 void OpponentControl::OnCollisionEnter(const Collision& collision) {
     if (!collision.transform) return;
-    Transform* other = collision.transform->root();
-    if (!other->GetComponent<Statistics>()) return;
+    Statistics* owner = Statistics::OwnerOf(collision.transform);
+    if (!owner || owner->gameObject() == gameObject()) return;
+    Transform* other = owner->transform();
     const Vector3 toOther = other->position() - transform()->position();
     if (Vector3::Angle(transform()->forward(), toOther) < 90) StartOvertake(other);
 }

@@ -6,6 +6,8 @@ namespace VehicleMath {
 
 float SpeedFactor(int speedUnit) { return speedUnit == 1 ? 3.6f : 2.237f; }
 
+const char* SpeedUnitLabel(int speedUnit) { return speedUnit == 1 ? "km/h" : "mph"; }
+
 float RoundedSpeed(float metresPerSecond, int speedUnit) {
     return static_cast<float>(Mathf::Max(0, Mathf::RoundToInt(metresPerSecond * SpeedFactor(speedUnit))));
 }

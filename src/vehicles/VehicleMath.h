@@ -7,6 +7,8 @@ namespace VehicleMath {
 
 // Metres per second to the controller's unit: 0 is mph, 1 is km/h.
 float SpeedFactor(int speedUnit);
+// How a speed in the unit is labelled after its number: "mph" or "km/h".
+const char* SpeedUnitLabel(int speedUnit);
 
 // |velocity| in the unit, as the whole number the gauges show (halves to the even neighbour).
 float RoundedSpeed(float metresPerSecond, int speedUnit);

@@ -136,10 +136,10 @@ void Slipstream(Vehicle& v) {
     const Vector3 origin = self->position() + Vector3(0, v.slipstreamRayHeight, 0);
     const int ignoreLayer = ProjectSettings::NameToLayer("IgnoreCollision");
     for (const RaycastHit& hit : Physics::RaycastAll(origin, self->forward(), v.slipstreamRayLength)) {
-        Transform* hitRoot = hit.transform->root();
-        if (hitRoot == self->root()) continue;  // our own body is no one to follow
+        if (hit.transform->IsChildOf(self)) continue;  // our own body is no one to follow
+        Statistics* owner = Statistics::OwnerOf(hit.transform);
         if (hit.collider->gameObject()->layer == ignoreLayer) return;
-        if (hitRoot->template GetComponent<Statistics>() && v.currentSpeed > 40 && v.motorInput > 0)
+        if (owner && v.currentSpeed > 40 && v.motorInput > 0)
             v.rigid->AddForce(self->forward() * v.slipstreamStrength, ForceMode::Acceleration);
         return;
     }

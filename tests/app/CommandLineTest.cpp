@@ -12,10 +12,11 @@ CommandLine ParseArgs(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    CommandLine line = ParseArgs({"--headless", "--scene", "GamePlay2", "--quit-after", "30", "--seed=42",
-                                  "--data-dir", "/tmp/x", "--set", "vsync=false", "--set", "httpTimeoutMs=300",
-                                  "--frame-dt", "0.02", "--screenshot", "a.png", "--at", "12", "--input-script",
-                                  "demo.json", "--bench-frames", "100"});
+    CommandLine line =
+        ParseArgs({"--headless",     "--scene",   "GamePlay2",      "--quit-after", "30",    "--seed=42",
+                   "--data-dir",     "/tmp/x",    "--set",          "vsync=false",  "--set", "httpTimeoutMs=300",
+                   "--frame-dt",     "0.02",      "--screenshot",   "a.png",        "--at",  "12",
+                   "--input-script", "demo.json", "--bench-frames", "100"});
     EXPECT_EQ(line.error, "");
     EXPECT_TRUE(line.headless);
     EXPECT_EQ(line.scene, "GamePlay2");
@@ -51,15 +52,15 @@ TEST_P(CommandLineErrors, NameTheBadArgument) { EXPECT_EQ(ParseArgs(GetParam().a
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineErrors,
-    ::testing::Values(BadArgs{{"--fast"}, "unknown option '--fast'"},
-                      BadArgs{{"--scene"}, "--scene needs a value"},
-                      BadArgs{{"--quit-after", "soon"}, "--quit-after needs seconds (a number of 0 or more), got 'soon'"},
-                      BadArgs{{"--quit-after", "-1"}, "--quit-after needs seconds (a number of 0 or more), got '-1'"},
-                      BadArgs{{"--seed", "-5"}, "--seed needs a whole number from 0 to 4294967295, got '-5'"},
-                      BadArgs{{"--seed", "99999999999"}, "--seed needs a whole number from 0 to 4294967295, got '99999999999'"},
-                      BadArgs{{"--frame-dt", "0"}, "--frame-dt needs seconds above 0 and at most 1, got '0'"},
-                      BadArgs{{"--set", "novalue"}, "--set needs KEY=VALUE, got 'novalue'"},
-                      BadArgs{{"--bench-frames", "0"}, "--bench-frames needs a whole number above 0, got '0'"}));
+    ::testing::Values(
+        BadArgs{{"--fast"}, "unknown option '--fast'"}, BadArgs{{"--scene"}, "--scene needs a value"},
+        BadArgs{{"--quit-after", "soon"}, "--quit-after needs seconds (a number of 0 or more), got 'soon'"},
+        BadArgs{{"--quit-after", "-1"}, "--quit-after needs seconds (a number of 0 or more), got '-1'"},
+        BadArgs{{"--seed", "-5"}, "--seed needs a whole number from 0 to 4294967295, got '-5'"},
+        BadArgs{{"--seed", "99999999999"}, "--seed needs a whole number from 0 to 4294967295, got '99999999999'"},
+        BadArgs{{"--frame-dt", "0"}, "--frame-dt needs seconds above 0 and at most 1, got '0'"},
+        BadArgs{{"--set", "novalue"}, "--set needs KEY=VALUE, got 'novalue'"},
+        BadArgs{{"--bench-frames", "0"}, "--bench-frames needs a whole number above 0, got '0'"}));
 
 TEST(CommandLine, HelpNamesEveryOption) {
     std::string usage = CommandLine::Usage();

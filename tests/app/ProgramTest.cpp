@@ -16,9 +16,9 @@ struct ProgramRun {
 // Runs the game program with its output (stdout and stderr) captured.
 ProgramRun RunProgram(const std::string& arguments) {
     TempDir home;
-    std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() + "/data XDG_STATE_HOME=" +
-                          home.path() + "/state XDG_CONFIG_HOME=" + home.path() + "/config " + PITLANE_BINARY + " " +
-                          arguments + " 2>&1";
+    std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() +
+                          "/data XDG_STATE_HOME=" + home.path() + "/state XDG_CONFIG_HOME=" + home.path() + "/config " +
+                          PITLANE_BINARY + " " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
 

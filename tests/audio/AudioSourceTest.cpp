@@ -334,4 +334,21 @@ TEST_F(AudioSourceTest, TheProgramCanTurnTheDeviceOffWhateverTheEnvironmentSays)
     unsetenv("PITLANE_AUDIO");
 }
 
+// A run nobody listens to keeps no voices, however many sources play: nothing fills up, nothing warns.
+TEST_F(AudioSourceTest, WithNoVoicesKeptAnyNumberOfSourcesCostsNothing) {
+    AudioEngine::KeepNoVoices();
+    std::vector<AudioSource*> sources;
+    for (int k = 0; k < 200; ++k) sources.push_back(Source(halfSecond, true));
+    for (AudioSource* source : sources) source->Play();
+    sources[0]->PlayOneShot(halfSecond);
+    Step(3);
+    EXPECT_EQ(AudioEngine::backend(), AudioEngine::Backend::None);
+    EXPECT_EQ(AudioEngine::activeVoiceCount(), 0);
+    EXPECT_FALSE(sources[0]->isPlaying());
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "voices are busy"));
+    AudioEngine::Shutdown();
+    sources[1]->Play();
+    EXPECT_EQ(AudioEngine::activeVoiceCount(), 1) << "until shutdown only";
+}
+
 }  // namespace

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "content/TrackBuilder.h"
+#include "content/TrackRoad.h"
+#include "content/TrackSpeedPlan.h"
 #include "content/TrackSpline.h"
+#include "content/TrackValidator.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ const TrackCase kTracks[] = {
 struct Built {
     TrackDefinition definition;
     TrackLayout layout;
-    TrackBuilder::Report report;
+    TrackValidator::Report report;
 };
 
 // Building a track with its terrain takes a moment; each is built once for the whole program.
@@ -49,7 +52,7 @@ const Built& Track(const TrackCase& c) {
     EXPECT_TRUE(loaded.ok) << loaded.error;
     entry.definition = loaded.definition;
     entry.layout = TrackBuilder::Build(entry.definition);
-    entry.report = TrackBuilder::Validate(entry.layout);
+    entry.report = TrackValidator::Validate(entry.layout);
     return built.emplace(c.file, std::move(entry)).first->second;
 }
 
@@ -137,15 +140,16 @@ TEST_P(TrackAssets, RouteNodesAreTenToTwentyFiveMetresApartInDrivingOrder) {
     }
 }
 
-TEST_P(TrackAssets, GridHasRoomForTwentyCarsOnTheRoadFacingForward) {
+// A field of up to 20 starts within the last 150 m; the largest field stands further back on the road.
+TEST_P(TrackAssets, GridHasRoomForTheLargestFieldOnTheRoadFacingForward) {
     const auto& grid = track().layout.grid;
     TrackSpline line = spline();
-    ASSERT_GE(grid.size(), 10u);
+    ASSERT_EQ(grid.size(), static_cast<size_t>(TrackRoad::kGridSlots));
     for (size_t i = 0; i < grid.size(); ++i) {
         const Vector3& p = grid[i].pose.position;
         float d = line.Nearest(p);
-        // Behind the line, within the last stretch of the lap.
-        EXPECT_GT(d, line.Length() - 150) << "slot " << i + 1;
+        if (i < 20) EXPECT_GT(d, line.Length() - 150) << "slot " << i + 1;
+        EXPECT_GT(d, line.Length() / 2) << "slot " << i + 1;
         float lateral = Vector3::Dot(p - line.PointAt(d), line.NormalAt(d));
         EXPECT_LE(std::abs(lateral) + 1.0f, line.WidthAt(d) * 0.5f) << "slot " << i + 1;
         EXPECT_LT(std::abs(Vector3::Dot(p - line.PointAt(d), line.UpAt(d)) - 0.5f), 0.05f) << "slot " << i + 1;
@@ -172,13 +176,13 @@ TEST_P(TrackAssets, BrakeZonesGuardTheSharpestCornersWithFallingTargets) {
         EXPECT_TRUE(guarded) << "corner at " << corner.apexDistance;
     }
     for (const auto& zone : layout.brakeZones) {
-        EXPECT_GE(zone.targetSpeed, TrackBuilder::kMinTargetSpeed);
-        EXPECT_LE(zone.targetSpeed, TrackBuilder::kMaxTargetSpeed);
+        EXPECT_GE(zone.targetSpeed, TrackSpeedPlan::kMinTargetSpeed);
+        EXPECT_LE(zone.targetSpeed, TrackSpeedPlan::kMaxTargetSpeed);
         EXPECT_LT(zone.targetSpeed, zone.approachSpeed);
         // A car can hold the target round the bend, and has room to get down to it before the apex.
-        EXPECT_LE(zone.targetSpeed, std::sqrt(TrackBuilder::kGravity / std::abs(zone.curvature)) + 0.5f);
+        EXPECT_LE(zone.targetSpeed, std::sqrt(TrackSpeedPlan::kGravity / std::abs(zone.curvature)) + 0.5f);
         EXPECT_GE(zone.length + 1, (zone.approachSpeed * zone.approachSpeed - zone.targetSpeed * zone.targetSpeed) /
-                                       (2 * TrackBuilder::kBraking));
+                                       (2 * TrackSpeedPlan::kBraking));
         EXPECT_LE(zone.brakingLength, zone.length);
         for (const auto& other : layout.brakeZones) {
             if (std::abs(other.curvature) > std::abs(zone.curvature)) {
@@ -202,7 +206,7 @@ TEST_P(TrackAssets, CheckpointsSpeedTrapsAndNitroSitAcrossTheRoad) {
         EXPECT_LT(OffCentre(line, checkpoint.box.center, checkpoint.distance), 0.01f);
         EXPECT_GE(checkpoint.box.size.x, line.WidthAt(checkpoint.distance) + 2 * TrackLayout::kKerbWidth);
         if (checkpoint.kind == TrackLayout::CheckpointKind::Speedtrap) {
-            EXPECT_LT(std::abs(line.CurvatureAt(checkpoint.distance)), TrackBuilder::kStraightCurvature);
+            EXPECT_LT(std::abs(line.CurvatureAt(checkpoint.distance)), TrackSpeedPlan::kStraightCurvature);
         }
     }
     EXPECT_GE(timed, 3);

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "content/TrackBuilder.h"
+#include "content/TrackRoad.h"
+#include "content/TrackSpeedPlan.h"
 #include "content/TrackSpline.h"
+#include "content/TrackValidator.h"
 
 namespace {
 
@@ -59,14 +62,14 @@ TrackDefinition FigureEight(float bridge) {
 
 float PlanDistance(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, 0, a.z - b.z).magnitude(); }
 
-bool HasProblem(const TrackBuilder::Report& report, const std::string& fragment) {
+bool HasProblem(const TrackValidator::Report& report, const std::string& fragment) {
     for (const std::string& problem : report.problems) {
         if (problem.find(fragment) != std::string::npos) return true;
     }
     return false;
 }
 
-std::string Problems(const TrackBuilder::Report& report) {
+std::string Problems(const TrackValidator::Report& report) {
     std::string all;
     for (const std::string& problem : report.problems) all += problem + "\n";
     return all;
@@ -267,8 +270,8 @@ TEST(TrackBuilder, RouteNodesCloseUpInBends) {
     for (size_t i = 0; i < route.size(); ++i) {
         const auto& next = route[(i + 1) % route.size()];
         float gap = Vector3::Distance(route[i].position, next.position);
-        EXPECT_GE(gap, TrackBuilder::kMinNodeSpacing) << i;
-        EXPECT_LE(gap, TrackBuilder::kMaxNodeSpacing) << i;
+        EXPECT_GE(gap, TrackValidator::kMinNodeSpacing) << i;
+        EXPECT_LE(gap, TrackValidator::kMaxNodeSpacing) << i;
         EXPECT_GT(Vector3::Dot(route[i].forward, (next.position - route[i].position).normalized()), 0.95f) << i;
         EXPECT_LT(Vector3::Distance(route[i].position, spline.PointAt(route[i].distance)), 1e-3f);
         if (std::abs(spline.CurvatureAt(route[i].distance)) > 0.01f) {
@@ -287,8 +290,12 @@ TEST(TrackBuilder, RouteNodesCloseUpInBends) {
 TEST(TrackBuilder, GridStandsTwoByTwoBehindTheLine) {
     const TrackLayout& layout = StadiumLayout();
     TrackSpline spline(Stadium().points);
-    ASSERT_EQ(layout.grid.size(), 20u);
-    for (size_t i = 0; i < layout.grid.size(); ++i) {
+    ASSERT_EQ(layout.grid.size(), static_cast<size_t>(TrackRoad::kGridSlots));
+    // The 300 m before the line are straight: the 20 slots of the declared grid stand on it, the rest
+    // follow the road into the bend behind.
+    const size_t declared = static_cast<size_t>(Stadium().gridSlots);
+    ASSERT_EQ(declared, 20u);
+    for (size_t i = 0; i < declared; ++i) {
         const auto& slot = layout.grid[i];
         EXPECT_LT(slot.distance, 0);
         // The first bend is a right-hander: the pole and every other slot on the right, staggered.
@@ -301,9 +308,13 @@ TEST(TrackBuilder, GridStandsTwoByTwoBehindTheLine) {
         EXPECT_NEAR(slot.pose.position.x, slot.lateral, 1e-3f);
     }
     EXPECT_LT(layout.grid.front().pose.position.z, 0);
-    // The time trial's run-up starts behind the whole grid.
+    for (size_t i = 0; i < layout.grid.size(); ++i) {
+        EXPECT_NEAR(layout.grid[i].distance, -(6.0f + 5.0f * i), 1e-3f) << i;
+        EXPECT_NEAR(layout.grid[i].pose.position.y, 0.5f, 1e-3f) << i;
+    }
+    // The time trial's run-up starts behind the declared grid.
     float runUp = spline.Nearest(layout.timeTrialStart.position);
-    EXPECT_LT(runUp - layout.length, layout.grid.back().distance);
+    EXPECT_LT(runUp - layout.length, layout.grid[declared - 1].distance);
     EXPECT_GT(Vector3::Dot(layout.timeTrialStart.rotation * Vector3::forward, spline.TangentAt(runUp)), 0.99f);
 }
 
@@ -330,10 +341,10 @@ TEST(TrackBuilder, BrakeZonesGiveRoomToSlowForEachBend) {
         EXPECT_LT(std::abs(spline.CurvatureAt(zone.startDistance)), 1e-4f);
         EXPECT_NEAR(spline.Wrap(zone.startDistance + zone.length), corner.apexDistance, 1.5f);
         // What a 60 m radius allows.
-        EXPECT_NEAR(zone.targetSpeed, std::sqrt(TrackBuilder::kGravity * 60), 2.0f);
+        EXPECT_NEAR(zone.targetSpeed, std::sqrt(TrackSpeedPlan::kGravity * 60), 2.0f);
         EXPECT_NEAR(zone.curvature, corner.curvature, 1e-6f);
         EXPECT_GE(zone.length, (zone.approachSpeed * zone.approachSpeed - zone.targetSpeed * zone.targetSpeed) /
-                                   (2 * TrackBuilder::kBraking));
+                                   (2 * TrackSpeedPlan::kBraking));
         EXPECT_GT(zone.approachSpeed, 50);
         ASSERT_FALSE(zone.boxes.empty());
         for (const auto& box : zone.boxes) {
@@ -345,11 +356,11 @@ TEST(TrackBuilder, BrakeZonesGiveRoomToSlowForEachBend) {
 }
 
 TEST(TrackBuilder, CornerSpeedFollowsGripAndStaysInBounds) {
-    EXPECT_NEAR(TrackBuilder::CornerSpeed(1.0f / 100), std::sqrt(9.81f * 100), 1e-3f);
-    EXPECT_NEAR(TrackBuilder::CornerSpeed(-1.0f / 100), std::sqrt(9.81f * 100), 1e-3f);
-    EXPECT_EQ(TrackBuilder::CornerSpeed(1.0f / 5), TrackBuilder::kMinTargetSpeed);
-    EXPECT_EQ(TrackBuilder::CornerSpeed(1.0f / 10000), TrackBuilder::kMaxTargetSpeed);
-    EXPECT_EQ(TrackBuilder::CornerSpeed(0), TrackBuilder::kMaxTargetSpeed);
+    EXPECT_NEAR(TrackSpeedPlan::CornerSpeed(1.0f / 100), std::sqrt(9.81f * 100), 1e-3f);
+    EXPECT_NEAR(TrackSpeedPlan::CornerSpeed(-1.0f / 100), std::sqrt(9.81f * 100), 1e-3f);
+    EXPECT_EQ(TrackSpeedPlan::CornerSpeed(1.0f / 5), TrackSpeedPlan::kMinTargetSpeed);
+    EXPECT_EQ(TrackSpeedPlan::CornerSpeed(1.0f / 10000), TrackSpeedPlan::kMaxTargetSpeed);
+    EXPECT_EQ(TrackSpeedPlan::CornerSpeed(0), TrackSpeedPlan::kMaxTargetSpeed);
 }
 
 TEST(TrackBuilder, CheckpointsAndNitroSitAcrossTheRoadInOrder) {
@@ -379,7 +390,7 @@ TEST(TrackBuilder, CheckpointsAndNitroSitAcrossTheRoadInOrder) {
     for (const auto& nitro : layout.nitroTriggers) {
         EXPECT_GE(nitro.straightLength, 150);
         for (float ahead = 10; ahead < nitro.straightLength; ahead += 10) {
-            EXPECT_LT(std::abs(spline.CurvatureAt(nitro.distance + ahead)), TrackBuilder::kStraightCurvature);
+            EXPECT_LT(std::abs(spline.CurvatureAt(nitro.distance + ahead)), TrackSpeedPlan::kStraightCurvature);
         }
         EXPECT_LT(PlanDistance(nitro.box.center, spline.PointAt(nitro.distance)), 1e-2f);
     }
@@ -466,7 +477,7 @@ TEST(TrackBuilder, TerrainSinksUnderTheRoadAndBlendsIntoItsVerges) {
         }
     }
     EXPECT_GT(cut + filled, 50);
-    TrackBuilder::Report report = TrackBuilder::Validate(layout);
+    TrackValidator::Report report = TrackValidator::Validate(layout);
     EXPECT_TRUE(report.ok()) << Problems(report);
 }
 
@@ -478,7 +489,7 @@ TEST(TrackBuilder, TerrainPassesUnderABridge) {
     track.terrain->noiseAmplitude = 5;
     track.terrain->layers = {{Ground::Grass, 10}};
     TrackLayout layout = TrackBuilder::Build(track);
-    TrackBuilder::Report report = TrackBuilder::Validate(layout);
+    TrackValidator::Report report = TrackValidator::Validate(layout);
     EXPECT_TRUE(report.ok()) << Problems(report);
     EXPECT_EQ(report.crossings.size(), 1u);
     EXPECT_LT(layout.terrain->HeightAt(0, 0), 0);
@@ -538,7 +549,7 @@ TEST(TrackBuilder, TerrainSamplesBilinearlyAndClampsAtItsEdges) {
 }
 
 TEST(TrackBuilder, CleanLayoutValidates) {
-    TrackBuilder::Report report = TrackBuilder::Validate(StadiumLayout());
+    TrackValidator::Report report = TrackValidator::Validate(StadiumLayout());
     EXPECT_TRUE(report.ok()) << Problems(report);
     EXPECT_TRUE(report.crossings.empty());
 }
@@ -556,7 +567,7 @@ class TrackBuilderValidate : public ::testing::TestWithParam<Tampering> {};
 TEST_P(TrackBuilderValidate, ReportsWhatIsWrong) {
     TrackLayout layout = StadiumLayout();
     GetParam().change(layout);
-    TrackBuilder::Report report = TrackBuilder::Validate(layout);
+    TrackValidator::Report report = TrackValidator::Validate(layout);
     EXPECT_TRUE(HasProblem(report, GetParam().problem)) << Problems(report);
     for (const std::string& problem : report.problems) {
         EXPECT_EQ(problem.rfind("stadium: ", 0), 0u) << problem;
@@ -613,7 +624,7 @@ TEST(TrackBuilder, CrossingNeedsHeadroom) {
     };
     for (Case c : {Case{0, false}, Case{3, false}, Case{8, true}}) {
         TrackLayout layout = TrackBuilder::Build(FigureEight(c.bridge));
-        TrackBuilder::Report report = TrackBuilder::Validate(layout);
+        TrackValidator::Report report = TrackValidator::Validate(layout);
         if (!c.designed) {
             EXPECT_TRUE(HasProblem(report, "the road runs into itself")) << c.bridge << "\n" << Problems(report);
             EXPECT_TRUE(report.crossings.empty());
@@ -622,7 +633,7 @@ TEST(TrackBuilder, CrossingNeedsHeadroom) {
         EXPECT_TRUE(report.ok()) << Problems(report);
         ASSERT_EQ(report.crossings.size(), 1u);
         const auto& crossing = report.crossings[0];
-        EXPECT_GE(crossing.clearance, TrackBuilder::kMinClearance);
+        EXPECT_GE(crossing.clearance, TrackValidator::kMinClearance);
         EXPECT_LT(PlanDistance(crossing.point, Vector3::zero), 3);
         TrackSpline spline(FigureEight(c.bridge).points);
         EXPECT_LT(spline.PointAt(crossing.distanceA).y + 6, spline.PointAt(crossing.distanceB).y);
@@ -632,9 +643,9 @@ TEST(TrackBuilder, CrossingNeedsHeadroom) {
 TEST(TrackBuilder, ValidateRejectsImpossibleShapes) {
     // A 24 m radius hairpin is fine for a 12 m road; at 7 m the inner verge folds over itself.
     TrackDefinition tight = Stadium(300, 7);
-    EXPECT_TRUE(HasProblem(TrackBuilder::Validate(TrackBuilder::Build(tight)), "too tight for the road's width"));
+    EXPECT_TRUE(HasProblem(TrackValidator::Validate(TrackBuilder::Build(tight)), "too tight for the road's width"));
     TrackDefinition hairpin = Stadium(300, 24);
-    EXPECT_FALSE(HasProblem(TrackBuilder::Validate(TrackBuilder::Build(hairpin)), "too tight"));
+    EXPECT_FALSE(HasProblem(TrackValidator::Validate(TrackBuilder::Build(hairpin)), "too tight"));
 
     // 30 m up and down over a 977 m lap: 19 % at the steepest.
     TrackDefinition steep = Stadium(300, 60);
@@ -643,7 +654,32 @@ TEST(TrackBuilder, ValidateRejectsImpossibleShapes) {
         float d = flat.ControlPointDistance(static_cast<int>(i));
         steep.points[i].position.y = 30 * std::sin(2 * Mathf::PI * d / flat.Length());
     }
-    EXPECT_TRUE(HasProblem(TrackBuilder::Validate(TrackBuilder::Build(steep)), "steeper than 10 %"));
+    EXPECT_TRUE(HasProblem(TrackValidator::Validate(TrackBuilder::Build(steep)), "steeper than 10 %"));
+}
+
+TEST(TrackBuilder, ValidateRefusesAbsurdGeometry) {
+    // One control point typed 65 km out on the back straight, sideways and then straight up; the road
+    // built through it is otherwise smooth enough to pass every other check.
+    struct Case {
+        const char* name;
+        Vector3 spike;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"sideways", Vector3(65000, 0, 0), "stadium: the road spans 65"},
+        {"upwards", Vector3(0, 65000, 0), "stadium: the road climbs 65"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackDefinition track = Stadium(300, 60);
+        track.points[track.points.size() / 2].position += c.spike;
+        TrackValidator::Report report = TrackValidator::Validate(TrackBuilder::Build(track));
+        EXPECT_TRUE(HasProblem(report, c.problem)) << Problems(report);
+        EXPECT_EQ(report.problems.size(), 1u) << Problems(report);
+    }
+    // A big but real circuit, an 8.5 km lap, passes.
+    TrackValidator::Report big = TrackValidator::Validate(TrackBuilder::Build(Stadium(3000, 400)));
+    EXPECT_FALSE(HasProblem(big, "the road spans")) << Problems(big);
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ TEST_F(TrackObjectTest, Track0HasEverythingTheRaceCoreFindsByTag) {
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->GetComponent<SpawnpointContainer>(), nullptr);
     ASSERT_EQ(RaceManager::ChildNodes(grid->transform()).size(), layout.grid.size());
-    EXPECT_GE(layout.grid.size(), 10u);
+    // A slot for every racer of the largest field the race controller takes.
+    EXPECT_EQ(layout.grid.size(), static_cast<size_t>(RaceManager::kMaxRacers));
 
     GameObject* finish = GameObject::FindWithTag("FinishLine");
     ASSERT_NE(finish, nullptr);

@@ -1,4 +1,4 @@
-#include "platform/app/Screen.h"
+#include "platform/system/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSimulator.h"
 #include "platform/input/SdlInput.h"

@@ -80,13 +80,17 @@ TEST_F(InputScriptTest, EventsLandInTheFrameTheirGameTimeArrives) {
     EXPECT_TRUE(Input::scriptFinished());
 }
 
-TEST_F(InputScriptTest, GameTimeStandsStillWhilePaused) {
-    Play(R"({"events": [{"t": 0.1, "button": "Horn", "down": true}]})");
+// A recording is what the player did at the keys, so it runs on while the game is paused: a script
+// can pause the race and resume it again.
+TEST_F(InputScriptTest, ScriptTimeRunsOnWhilePaused) {
+    Play(R"({"events": [{"t": 0.1, "button": "Horn", "down": true},
+                        {"t": 0.5, "button": "Horn", "down": false}]})");
     Time::timeScale = 0;
-    Step(30);
-    EXPECT_FALSE(Input::GetButton("Horn"));
+    EXPECT_EQ(FramesUntil([] { return Input::GetButtonDown("Horn"); }), 6) << "frame 6 starts at 0.1 s";
+    EXPECT_EQ(Time::time, 0) << "the game itself stood still";
+    EXPECT_GT(FramesUntil([] { return Input::GetButtonUp("Horn"); }), 0);
+    EXPECT_TRUE(Input::scriptFinished());
     Time::timeScale = 1;
-    EXPECT_EQ(FramesUntil([] { return Input::GetButtonDown("Horn"); }), 6);
 }
 
 TEST_F(InputScriptTest, RecordedButtonsAndAxesHoldUntilChanged) {

@@ -1,4 +1,4 @@
-#include "platform/app/Window.h"
+#include "platform/system/Window.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSimulator.h"
 #include "support/EngineTest.h"

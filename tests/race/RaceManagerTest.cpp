@@ -97,6 +97,7 @@ TEST_F(RaceStartTest, TheGridIsCutToItsSpawnPointsAndLapKnockoutKeepsItsLaps) {
     Step(2);
     EXPECT_EQ(race->totalRacers, 6);
     EXPECT_EQ(CountAI(Racers()), 5);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "The grid has 6 slots: 9 racers asked for, 6 placed."));
 
     ClearScene();
     MakeSession(2, 0, 7);  // 9 racers asked for: 8 laps
@@ -113,8 +114,25 @@ TEST_F(RaceStartTest, LapsAreKeptBetweenOneAndAThousand) {
         RaceManager* race = MakeStadiumRace(20, {{"A", 20}});
         Step(1);
         EXPECT_EQ(race->totalLaps, expected);
+        EXPECT_FALSE(log.Contains(LogLevel::Warning, "The grid has")) << "two racers fit the grid";
         ClearScene();
     }
+}
+
+// A second race controller in the scene (two tracks switched on at once) is refused with an error: it
+// spawns no second field onto the grid and the first one stays the race.
+TEST_F(RaceStartTest, ASecondRaceControllerInTheSceneStaysIdle) {
+    MakeSession(0, 1, 0);  // the player and one AI racer
+    RaceManager* race = MakeStadiumRace(20, {{"A", 20}});
+    GameObject* second = GameObject::Create("Track B");
+    second->AddComponent<RaceManager>()->opponentCars = {templates[0]};
+    Step(2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Two race controllers in one scene"));
+    EXPECT_EQ(RaceManager::instance.get(), race);
+    EXPECT_FALSE(second->GetComponent<RaceManager>()->enabled());
+    EXPECT_EQ(Racers().size(), 2u) << "one field, not two";
+    RunToStart();
+    EXPECT_TRUE(race->raceStarted);
 }
 
 TEST_F(RaceStartTest, ARandomisedGridNeverStartsThePlayerInTheLastSlot) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
@@ -49,9 +51,15 @@ TEST_F(RaceRulesTest, FormatTimeShowsMinutesSecondsAndHundredths) {
         float seconds;
         const char* text;
     };
-    for (const Case& c : {Case{0, "00:00:00"}, Case{59.999f, "00:59:99"}, Case{3600, "60:00:00"},
-                          Case{83.456f, "01:23:45"}, Case{61.5f, "01:01:50"}, Case{0.009f, "00:00:00"},
-                          Case{5999.99f, "99:59:99"}, Case{6000, "100:00:00"}, Case{6061.25f, "101:01:25"}})
+    for (const Case& c :
+         {Case{0, "00:00:00"}, Case{59.999f, "00:59:99"}, Case{3600, "60:00:00"}, Case{83.456f, "01:23:45"},
+          Case{61.5f, "01:01:50"}, Case{0.009f, "00:00:00"}, Case{5999.99f, "99:59:99"}, Case{6000, "100:00:00"},
+          Case{6061.25f, "101:01:25"},
+          // An elimination timer runs on below zero: a minus in front, never in every field.
+          Case{-175.745f, "-02:55:74"}, Case{-0.5f, "-00:00:50"}, Case{-61.5f, "-01:01:50"}, Case{-0.004f, "00:00:00"},
+          Case{-6000, "-100:00:00"},
+          // No clock shows these.
+          Case{NAN, "--:--:--"}, Case{INFINITY, "--:--:--"}, Case{-INFINITY, "--:--:--"}, Case{1e30f, "--:--:--"}})
         EXPECT_EQ(RaceManager::FormatTime(c.seconds), c.text) << c.seconds;
 }
 

@@ -365,6 +365,21 @@ TEST_F(StatisticsTest, SpeedTrapsAddTheControllersSpeed) {
     EXPECT_FLOAT_EQ(Racer("A")->speedRecord, 0) << "no controller, no speed";
 }
 
+// The speed is the controller's read-out, so its label is the controller's unit.
+TEST_F(StatisticsTest, ASpeedTrapMessageNamesTheUnitOfTheSpeed) {
+    MakeSession(9, 0, 0);
+    MakeStadiumRace(26, {{"A", 26}}, [](RaceManager& r) { r._raceType = RaceType::SpeedTrap; });
+    MakeCheckpoint(CheckpointType::Speedtrap, 150);
+    auto* car = player->AddComponent<Car_Controller>();
+    car->_speedUnit = Car_Controller::SpeedUnit::KPH;
+    car->currentSpeed = 187;
+    Statistics* stats = PlayerStats();
+    RunToStart();
+    ASSERT_TRUE(RunUntil([&] { return stats->speedRecord > 0; }, 20));
+    EXPECT_TRUE(ui->HasMessage("+ 187 km/h"));
+    EXPECT_FALSE(ui->HasMessage("+ 187 mph"));
+}
+
 TEST_F(StatisticsTest, CheckpointsOfAnotherRaceTypeAreIgnored) {
     MakeSession(0, 0, 0);
     MakeStadiumRace(26, {{"A", 26}});

@@ -155,4 +155,27 @@ TEST_F(WholeRaceTest, EliminationLeavesThePlayerAloneAtThreeMinutes) {
     Print("Elimination, 4 racers");
 }
 
+TEST_F(WholeRaceTest, EliminationEndsOnItsLapCountBeforeAnyoneIsEliminated) {
+    // One lap, quicker than the first minute's elimination: the lap count decides the race.
+    RaceManager* race = Race(3, 0, 26, {{"Blue", 25}, {"Red", 20}});
+    EXPECT_EQ(race->totalLaps, 1);
+    ASSERT_TRUE(RunUntil([&] { return race->raceCompleted; }, 120));
+    const float finishedAt = Time::time - startedAt;
+    EXPECT_LT(finishedAt, race->eliminationTime) << "the lap ends before the first elimination";
+    EXPECT_TRUE(PlayerStats()->finishedRace);
+    EXPECT_EQ(PlayerStats()->lap, 2);
+    EXPECT_EQ(PlayerStats()->rank, 1);
+    EXPECT_TRUE(Knockouts().empty());
+    ASSERT_TRUE(RunUntil([&] { return AllDone(); }, 60));
+    for (const char* name : {"Blue", "Red"}) {
+        EXPECT_TRUE(Racer(name)->finishedRace) << name;
+        EXPECT_FALSE(Racer(name)->knockedOut) << name;
+    }
+    RunSeconds(4);
+    EXPECT_EQ(race->_raceState, RaceState::Complete);
+    EXPECT_EQ(Standings(), (std::vector<std::string>{"Test Car", "Blue", "Red"}));
+    EXPECT_EQ(PlayerData::currency, 1000);
+    Print("Elimination, 1 lap");
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MathAsserts.h"
-#include "platform/app/Screen.h"
+#include "platform/system/Screen.h"
 #include "platform/render/Camera.h"
 #include "render/RenderFixtures.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/app/Screenshot.h"
-#include "platform/app/Settings.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Settings.h"
 #include "platform/json/JsonValue.h"
 #include "platform/render/ColorSpace.h"
 #include "platform/render/Light.h"

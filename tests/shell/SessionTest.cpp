@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "shell/GameData.h"

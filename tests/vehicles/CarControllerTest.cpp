@@ -9,8 +9,12 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
+#include "race/DriftPointController.h"
 #include "race/RaceManager.h"
+#include "race/Statistics.h"
 #include "support/EngineTest.h"
 #include "vehicles/VehicleMath.h"
 
@@ -78,9 +82,8 @@ TEST(VehicleMathTest, GearsShiftOneStepPerFrameAndOnlyUpWhileRollingForwards) {
         int expected;
     };
     const Case cases[] = {
-        {1, 24, 100, 1},   {1, 25, 100, 2},   {1, 25, 0, 1},     {1, 25, -50, 1},   {1, 90, 100, 2},
-        {4, 100, 100, 5},  {5, 169, 100, 5},  {5, 300, 100, 5},  {5, 80, 100, 4},   {3, 10, 100, 2},
-        {1, 0, 0, 1},      {6, 120, 100, 5},
+        {1, 24, 100, 1},  {1, 25, 100, 2},  {1, 25, 0, 1},   {1, 25, -50, 1}, {1, 90, 100, 2}, {4, 100, 100, 5},
+        {5, 169, 100, 5}, {5, 300, 100, 5}, {5, 80, 100, 4}, {3, 10, 100, 2}, {1, 0, 0, 1},    {6, 120, 100, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VehicleMath::ShiftGear(c.gear, c.speed, c.rpm, gears), c.expected)
@@ -228,10 +231,10 @@ TEST_F(CarTest, HandbrakeOverridesTheServiceBrake) {
         float front, rear;
     };
     const Case cases[] = {
-        {1, 0, 0, 2000},       // service brake on the driven (rear) axle
-        {1, 0.5f, 0, 3000},    // both held: only the handbrake, no service torque
+        {1, 0, 0, 2000},     // service brake on the driven (rear) axle
+        {1, 0.5f, 0, 3000},  // both held: only the handbrake, no service torque
         {0, 1, 0, 6000},
-        {1, 0.05f, 0, 300},    // a touch of handbrake leaves the service brake on and overrides the rear
+        {1, 0.05f, 0, 300},  // a touch of handbrake leaves the service brake on and overrides the rear
     };
     for (const Case& c : cases) {
         car->brakeInput = c.brake;
@@ -385,6 +388,137 @@ TEST_F(CarTest, MissingWheelsAreReportedAndTheCarStaysInert) {
     Step(20, kStep);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Car_Controller on 'Car' needs"));
     EXPECT_EQ(car->RL_WheelCollider->motorTorque, 0);
+}
+
+// Slipstream pushes a car only behind another racer, found through the racer's own object even inside a
+// group. The cars hang in the air without gravity, so nothing but the slipstream changes their speed.
+TEST_F(CarTest, SlipstreamPullsACarAlongBehindAnotherRacer) {
+    struct Case {
+        const char* what;
+        bool leaderIsRacer;
+        const char* leaderLayer;
+        float speed;  // m/s, both cars
+        float motor;
+        bool pulled;
+    };
+    const Case cases[] = {
+        {"behind a racer", true, "Default", 20, 1, true},
+        {"behind a car that is no racer", false, "Default", 20, 1, false},
+        {"behind a racer passing through others", true, "IgnoreCollision", 20, 1, false},
+        {"at 36 km/h, under the 40 it needs", true, "Default", 10, 1, false},
+        {"off the throttle", true, "Default", 20, 0, false},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        x += 100;
+        GameObject* cars = GameObject::Create("Cars");
+        auto makeCar = [&](float z) {
+            Car_Controller* car = MakeRigCar(Vector3(x, 50, z));
+            car->transform()->SetParent(cars->transform(), true);
+            car->GetComponent<Rigidbody>()->useGravity = false;
+            return car;
+        };
+        Car_Controller* follower = makeCar(0);
+        Car_Controller* leader = makeCar(10);
+        Car_Controller* alone = makeCar(-60);  // the same car with no one ahead
+        follower->gameObject()->AddComponent<Statistics>()->SetEnabled(false);
+        if (c.leaderIsRacer) leader->gameObject()->AddComponent<Statistics>()->SetEnabled(false);
+        for (Transform* part : RaceManager::ChildNodes(leader->transform(), true))
+            part->gameObject()->layer = LayerMask::NameToLayer(c.leaderLayer);
+        Step(1, kStep);
+        for (Car_Controller* car : {follower, alone}) {
+            car->enableSlipstream = true;
+            car->slipstreamRayHeight = 0.5f;
+            car->controllable = true;
+        }
+        for (int step = 0; step < 25; ++step) {
+            for (Car_Controller* car : {follower, leader, alone}) car->motorInput = c.motor;
+            leader->rigid->SetVelocity(Vector3(0, 0, c.speed));
+            if (step == 0) {
+                follower->rigid->SetVelocity(Vector3(0, 0, c.speed));
+                alone->rigid->SetVelocity(Vector3(0, 0, c.speed));
+            }
+            Step(1, kStep);
+        }
+        const float gain = follower->rigid->velocity().z - alone->rigid->velocity().z;
+        if (c.pulled)
+            EXPECT_NEAR(gain, 2.5f * 25 * kStep, 0.2f) << c.what << ": 2.5 m/s2 for half a second";
+        else
+            EXPECT_NEAR(gain, 0, 0.05f) << c.what;
+        Object::Destroy(cars);
+        Step(1, kStep);
+    }
+}
+
+// Drift scoring reads the flag the car writes each frame: the rear-left tyre sliding sideways past the
+// car's own slip limit.
+TEST_F(CarTest, TheDriftFlagFollowsTheRearTyresSideSlip) {
+    struct Case {
+        const char* what;
+        Vector3 velocity;  // the car faces +z
+        float slipLimit;
+        bool drifting;
+    };
+    const Case cases[] = {
+        {"sliding sideways", {8, 0, 14}, 0.35f, true},
+        {"driving straight", {0, 0, 16}, 0.35f, false},
+        {"sliding within a looser limit", {8, 0, 14}, 50, false},
+    };
+    for (const Case& c : cases) {
+        Car_Controller* car = SettledCar();
+        auto* drift = car->gameObject()->AddComponent<DriftPointController>();
+        car->sidewaySlipLimit = c.slipLimit;
+        drift->drifting = !c.drifting;
+        car->rigid->SetVelocity(c.velocity);
+        Step(3, kStep);
+        EXPECT_EQ(drift->drifting, c.drifting) << c.what;
+        Object::Destroy(car->gameObject());
+        Step(1, kStep);
+    }
+}
+
+// The steering assist turns part of each step's heading change into the velocity, but not while the car
+// is in the air, and not for a yaw of ten degrees or more in one step. Two cars alike but for the assist
+// show its share alone.
+TEST_F(CarTest, SteeringAssistTurnsTheVelocityOnlyOnTheGroundAndForSmallYaws) {
+    struct Case {
+        const char* what;
+        float yaw;  // heading change the assist sees this step, degrees
+        bool airborne;
+        float turned;  // degrees the assist adds
+    };
+    const Case cases[] = {
+        {"a 4 degree turn on the ground", 4, false, 0.8f * 0.5f * 4},
+        {"a 12 degree yaw jump", 12, false, 0},
+        {"a 4 degree turn in the air", 4, true, 0},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        Car_Controller* cars[2];
+        for (int k = 0; k < 2; ++k) {
+            x += 50;
+            cars[k] = MakeRigCar(Vector3(x, c.airborne ? 30.0f : 0.2f, 0));
+            cars[k]->GetComponent<Rigidbody>()->useGravity = !c.airborne;
+        }
+        Step(50, kStep);
+        for (int k = 0; k < 2; ++k) {
+            cars[k]->controllable = true;
+            cars[k]->steerHelper = k == 0 ? 0.8f : 0;
+            cars[k]->rigid->SetVelocity(Vector3(0, 0, 20));
+            cars[k]->rigid->SetAngularVelocity(Vector3());
+        }
+        Step(1, kStep);
+        float heading[2];
+        for (Car_Controller* car : cars) car->currentRotation = car->transform()->eulerAngles().y - c.yaw;
+        Step(1, kStep);
+        for (int k = 0; k < 2; ++k) {
+            const Vector3 v = cars[k]->rigid->velocity();
+            heading[k] = Mathf::Atan2(v.x, v.z) * Mathf::Rad2Deg;
+        }
+        EXPECT_NEAR(heading[0] - heading[1], c.turned, 0.15f) << c.what;
+        for (Car_Controller* car : cars) Object::Destroy(car->gameObject());
+        Step(1, kStep);
+    }
 }
 
 }  // namespace

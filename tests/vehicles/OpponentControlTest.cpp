@@ -307,4 +307,57 @@ TEST_F(OpponentTest, BumpingIntoARacerAheadStartsAnOvertake) {
     }
 }
 
+// The shipped race scene keeps every car under one grouping object ("Cars"), which carries no Statistics:
+// a racer is the nearest object above a collider that does, never the scene root.
+TEST_F(OpponentTest, RacersNestedUnderAGroupAreSeenAsRacers) {
+    GameObject* cars = GameObject::Create("Cars");
+    MakeDriver();
+    car->currentSpeed = 100;
+    racer->transform()->SetParent(cars->transform(), false);
+
+    struct Case {
+        const char* what;
+        Vector3 at;
+        bool overtakes;
+        float swerve;
+    };
+    const Case cases[] = {
+        {"a racer ahead", {0.5f, 0, 10}, true, 0},
+        {"a racer beside on the right", {2.5f, 0, 0}, false, -0.05f},
+        {"a racer beside on the left", {-2.5f, 0, 0}, false, 0.05f},
+    };
+    for (const Case& c : cases) {
+        GameObject* other = MakeObstacle("Rival", c.at);
+        other->transform()->SetParent(cars->transform(), false);
+        Step(3);
+        EXPECT_EQ(ai->aiState == AiState::Overtaking, c.overtakes) << c.what;
+        if (c.overtakes) {
+            EXPECT_EQ(ai->overtakeTarget.get(), other->transform()) << "the racer, not its group";
+        }
+        EXPECT_FLOAT_EQ(ai->avoidanceSteer, c.swerve) << c.what;
+        // Far away ends any overtake before the next case.
+        other->transform()->SetPosition(Vector3(0, 0, 200));
+        Step(2);
+        ASSERT_EQ(ai->aiState, AiState::FollowingPath);
+        Object::Destroy(other);
+        Step(1);
+    }
+    Step(2);
+    EXPECT_FALSE(ai->somethingLeft || ai->somethingRight || ai->somethingFront)
+        << "its own body is not seen, though it shares the group with the others";
+
+    // A bump from a racer in the same group starts an overtake too.
+    ai->forwardDistance = ai->angleDistance = ai->sidewayDistance = 0.01f;
+    auto* body = racer->GetComponent<Rigidbody>();
+    body->SetIsKinematic(false);
+    body->useGravity = false;
+    GameObject* other = MakeObstacle("Other", Vector3(3.2f, 0, 1.5f));
+    other->transform()->SetParent(cars->transform(), false);
+    Step(1);
+    body->SetVelocity(Vector3(8, 0, 0));
+    RunSeconds(0.5f);
+    EXPECT_EQ(ai->aiState, AiState::Overtaking);
+    EXPECT_EQ(ai->overtakeTarget.get(), other->transform());
+}
+
 }  // namespace

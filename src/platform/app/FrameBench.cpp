@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/app/Engine.h"
-#include "platform/app/Window.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"

@@ -1,7 +1,7 @@
 #include "platform/app/Platform.h"
 
 #include "platform/app/Engine.h"
-#include "platform/app/Window.h"
+#include "platform/system/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/app/Application.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioListener.h"
@@ -20,6 +19,7 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Application.h"
 
 namespace {
 
@@ -77,6 +77,7 @@ struct State {
     bool warnedBusy = false;
     int errorsLogged = 0;
     bool noDevice = false;
+    bool noVoices = false;
     std::set<std::string, std::less<>> warnedGroups;
 
     ~State() { stateDestroyed = true; }
@@ -327,6 +328,12 @@ void AudioEngine::Register() {
 
 void AudioEngine::UseNoDevice() { S().noDevice = true; }
 
+void AudioEngine::KeepNoVoices() {
+    State& s = S();
+    s.noDevice = true;
+    s.noVoices = true;
+}
+
 AudioEngine::Backend AudioEngine::backend() {
     EnsureDevice();
     switch (S().device.kind()) {
@@ -406,8 +413,9 @@ void AudioEngine::RemoveListener(AudioListener* listener) {
 AudioEngine::VoiceId AudioEngine::StartVoice(AudioSource* owner, std::shared_ptr<const AudioClip> clip, bool oneShot,
                                              float volumeScale, float startTime) {
     if (!owner || !clip || clip->samples() == 0) return 0;
-    EnsureDevice();
     State& s = S();
+    if (s.noVoices) return 0;
+    EnsureDevice();
     auto slot = std::find_if(s.voices.begin(), s.voices.end(),
                              [](const Voice& voice) { return voice.state == VoiceState::Free; });
     if (slot == s.voices.end()) {
@@ -513,6 +521,7 @@ void AudioEngine::Shutdown() {
     s.device.Close();
     s.deviceTried = false;
     s.noDevice = false;
+    s.noVoices = false;
     ++s.generation;
     s.mix.clear();
 }

@@ -29,6 +29,10 @@ public:
     // their state, nothing is mixed. The device is chosen with the first sound,
     // so call this before any plays; it lasts until Shutdown.
     static void UseNoDevice();
+    // For runs nobody listens to or asks after (simulations): besides having no
+    // device, sounds start no voice at all, so sources never report playing
+    // and any number of them costs nothing. Lasts until Shutdown.
+    static void KeepNoVoices();
 
     // Joins the frame as the "audio" subsystem.
     static void Register();

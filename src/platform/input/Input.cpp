@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/app/Engine.h"
-#include "platform/app/Window.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Time.h"
@@ -224,7 +224,7 @@ void Input::Update() {
     state.BeginFrame(Time::frameCount, Time::unscaledDeltaTime);
     SdlInput::Pump(state);
     if (s.script)
-        for (const InputScript::Event& event : s.script->TakeDue(Time::time)) ApplyScriptEvent(event, state);
+        for (const InputScript::Event& event : s.script->TakeDue(Time::unscaledTime)) ApplyScriptEvent(event, state);
     for (size_t i = 0; i < s.axes.size(); ++i)
         s.axes[i].Update(DriveOf(s.axes[i].settings(), s.scripted[i], state), Time::unscaledDeltaTime);
 }

@@ -70,7 +70,7 @@ public:
     static bool HasAxis(std::string_view axisName);
     static std::vector<std::string> axisNames();
 
-    // Recorded input, replayed by game time alongside the devices. A bad
+    // Recorded input, replayed by unscaled time alongside the devices. A bad
     // file is logged (file and member) and ignored.
     static bool PlayScript(const std::string& path);
     static void PlayScript(InputScript script);

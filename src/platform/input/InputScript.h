@@ -10,7 +10,8 @@
 #include "platform/input/KeyCode.h"
 #include "platform/input/Touch.h"
 
-// Recorded input: timed events replayed at their game time, so demos and
+// Recorded input: timed events replayed at their unscaled time (a pause does
+// not hold them back, so a script can resume what it paused), so demos and
 // tests play the same way on every run.
 //
 // {"events": [

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/app/Screen.h"
+#include "platform/system/Screen.h"
 #include "platform/input/SdlInput.h"
 
 namespace {

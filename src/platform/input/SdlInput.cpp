@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "platform/app/Screen.h"
-#include "platform/app/Window.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputState.h"

@@ -23,6 +23,11 @@ public:
     static std::string ToJson(const T& record, bool prettyPrint = false) {
         return WriteFields(TypeOf<T>(), Address(record)).Dump(prettyPrint ? 4 : -1);
     }
+    // Pretty-printed with `indent` spaces a level.
+    template <class T>
+    static std::string ToJsonIndented(const T& record, int indent) {
+        return WriteFields(TypeOf<T>(), Address(record)).Dump(indent);
+    }
 
     template <class T>
     static JsonResult<T> FromJson(std::string_view text) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
 
 namespace {

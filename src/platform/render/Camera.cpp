@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app/Screen.h"
+#include "platform/system/Screen.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"
 

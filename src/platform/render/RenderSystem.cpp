@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/app/Engine.h"
-#include "platform/app/Screen.h"
-#include "platform/app/Screenshot.h"
-#include "platform/app/Settings.h"
-#include "platform/app/Window.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Settings.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"

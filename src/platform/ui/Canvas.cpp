@@ -4,11 +4,11 @@
 
 #include "platform/reflect/TypeBuilder.h"
 
-#if __has_include("platform/app/Screen.h")
-#include "platform/app/Screen.h"
+#if __has_include("platform/system/Screen.h")
+#include "platform/system/Screen.h"
 #define PITLANE_HAS_SCREEN 1
 #else
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #endif
 
 PITLANE_DEFINE_TYPE(Canvas)

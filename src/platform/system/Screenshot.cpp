@@ -1,4 +1,4 @@
-#include "platform/app/Screenshot.h"
+#include "platform/system/Screenshot.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>

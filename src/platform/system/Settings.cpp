@@ -1,4 +1,4 @@
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 
 #include <cmath>
 #include <filesystem>

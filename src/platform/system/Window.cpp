@@ -1,4 +1,4 @@
-#include "platform/app/Window.h"
+#include "platform/system/Window.h"
 
 #include <SDL.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/app/Engine.h"
-#include "platform/app/Screen.h"
-#include "platform/app/Settings.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
