@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "content/TrackDefinition.h"
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/json/JsonValue.h"

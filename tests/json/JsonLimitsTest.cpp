@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/TrackDefinition.h"
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/json/JsonUtility.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/Settings.h"
+#include "platform/system/Settings.h"
 #include "platform/net/Http.h"
 #include "support/LogCapture.h"
 

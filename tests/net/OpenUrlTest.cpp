@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/app/Application.h"
+#include "platform/system/Application.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
 
