@@ -63,6 +63,18 @@ private:
     bool booted_ = false;
 };
 
+// The timed steps' phases, in microseconds a step, as the run's counters.
+void ReportStepProfile(benchmark::State& state) {
+    const PhysicsStepProfile profile = Physics::StepProfile();
+    if (profile.steps == 0) return;
+    const double perStep = 1e6 / static_cast<double>(profile.steps);
+    state.counters["sync_us"] = profile.sync * perStep;
+    state.counters["wheels_us"] = profile.wheelRays * perStep;
+    state.counters["solver_us"] = profile.solver * perStep;
+    state.counters["contacts_us"] = profile.contacts * perStep;
+    state.counters["events_us"] = profile.events * perStep;
+}
+
 Vector3 OnCircle(float angle, float radius) { return Vector3(radius * std::sin(angle), 0, radius * std::cos(angle)); }
 
 // A 5 km ring road, 12 m wide, with a 1 m wall on each side: one static triangle mesh.
@@ -85,7 +97,7 @@ void BuildTrack() {
     track->layer = kTrackLayer;
     auto* mesh = track->AddComponent<MeshCollider>();
     mesh->SetMesh(std::move(vertices), std::move(triangles));
-    mesh->sharedMaterial = PhysicMaterial::Create("asphalt", 1, 1, 0);
+    mesh->SetSharedMaterial(PhysicMaterial::Create("asphalt", 1, 1, 0));
 }
 
 struct Car {
@@ -104,8 +116,8 @@ Car BuildCar(float angle, float lane) {
     GameObject* shell = GameObject::Create("Body");
     shell->transform()->SetParent(root->transform(), false);
     auto* box = shell->AddComponent<BoxCollider>();
-    box->center = Vector3(0, 0.5f, 0);
-    box->size = Vector3(1.8f, 0.5f, 4.2f);
+    box->SetCenter(Vector3(0, 0.5f, 0));
+    box->SetSize(Vector3(1.8f, 0.5f, 4.2f));
     car.body = root->AddComponent<Rigidbody>();
     car.body->mass = 1200;
     car.body->drag = 0.01f;
@@ -153,10 +165,12 @@ void BM_PhysicsStep20Cars(benchmark::State& state) {
         for (const Car& car : cars) Drive(car);
         Physics::Simulate(kStep);
     }
+    Physics::ResetStepProfile();
     for (auto _ : state) {
         for (const Car& car : cars) Drive(car);
         Physics::Simulate(kStep);
     }
+    ReportStepProfile(state);
     float slowest = 1e9f;
     for (const Car& car : cars) slowest = std::min(slowest, car.body->velocity().magnitude());
     state.counters["slowest_car_mps"] = slowest;
@@ -177,13 +191,42 @@ void BuildBarriers(bool merged) {
             GameObject* wall = GameObject::Create("Barrier");
             wall->transform()->SetPosition(center);
             wall->transform()->SetRotation(rotation);
-            wall->AddComponent<BoxCollider>()->size = size;
+            wall->AddComponent<BoxCollider>()->SetSize(size);
             continue;
         }
         if (i % kPerCollider == 0) group = GameObject::Create("Barriers")->AddComponent<CompoundBoxCollider>();
         group->AddBox(center, rotation, size);
     }
 }
+
+// One fixed step of 20 cars between 2,000 barrier boxes, each a collider of its own (0) or grouped 50 to a
+// collider (1). Static colliders must cost the step nothing: both should run alike.
+void BM_PhysicsStep20CarsBetweenBarriers(benchmark::State& state) {
+    BenchEngine engine;
+    if (!engine.booted()) {
+        state.SkipWithError("the engine did not boot");
+        return;
+    }
+    BuildTrack();
+    BuildBarriers(state.range(0) != 0);
+    std::vector<Car> cars;
+    for (int i = 0; i < 20; ++i)
+        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    auto step = [&] {
+        for (const Car& car : cars) Drive(car);
+        Physics::Simulate(kStep);
+    };
+    for (int warmUp = 0; warmUp < 250; ++warmUp) step();
+    Physics::ResetStepProfile();
+    for (auto _ : state) step();
+    ReportStepProfile(state);
+}
+BENCHMARK(BM_PhysicsStep20CarsBetweenBarriers)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000)
+    ->Repetitions(3);
 
 // One fixed step of 20 cars between 2,000 barrier boxes, each car casting the AI's 7 sensor rays first.
 void BM_PhysicsStep20CarsWithBarriersAndSensors(benchmark::State& state) {
@@ -214,7 +257,9 @@ void BM_PhysicsStep20CarsWithBarriersAndSensors(benchmark::State& state) {
         Physics::Simulate(kStep);
     };
     for (int warmUp = 0; warmUp < 250; ++warmUp) step();
+    Physics::ResetStepProfile();
     for (auto _ : state) step();
+    ReportStepProfile(state);
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_PhysicsStep20CarsWithBarriersAndSensors)

@@ -18,6 +18,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/json/JsonUtility.h"
+#include "platform/physics/Physics.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
@@ -437,6 +438,7 @@ int RaceCommand::Output(const Options& options, const RaceCommandResult& result,
                     Fixed(outcome.wallSeconds, 3).c_str(),
                     Fixed(outcome.wallSeconds > 0 ? outcome.simulatedTimed / outcome.wallSeconds : 0, 1).c_str(),
                     static_cast<long long>(result.physicsSteps));
+        std::printf("bench: %s\n", Physics::StepProfileLine().c_str());
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #include "content/TerrainPatch.h"
 #include "content/TrackBuilder.h"
 #include "content/TrackDefinition.h"
+#include "content/TrackDressing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/BoxCollider.h"
@@ -138,7 +139,7 @@ void AddSurface(Transform* parent, const std::string& name, const TrackLayout::M
     if (visuals) AddLook(object, ToMesh(name, data), look);
     auto* collider = object->AddComponent<MeshCollider>();
     collider->SetMesh(data.vertices, data.triangles);
-    collider->sharedMaterial = physics;
+    collider->SetSharedMaterial(physics);
 }
 
 // The asphalt texture's lines sit at fixed places across it, so each row runs exactly once across.
@@ -150,8 +151,8 @@ TrackLayout::MeshData AcrossOnce(TrackLayout::MeshData data) {
 BoxCollider* AddTrigger(GameObject* object, const Vector3& size, int layer) {
     object->layer = layer;
     auto* box = object->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = size;
+    box->SetIsTrigger(true);
+    box->SetSize(size);
     return box;
 }
 
@@ -311,6 +312,7 @@ bool TrackObject::Build() {
     BuildGround(root, palette);
     if (buildScenery && buildVisuals) BuildScenery(root, palette);
     BuildSurfaces(root, palette);
+    TrackDressing::Dress(root, layout_, buildVisuals);
     return true;
 }
 
@@ -366,7 +368,7 @@ void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
         // One collider for all of a chunk's barriers: a physics object per box made every ray and step slow.
         GameObject* walls = Child(piece->transform(), "Walls");
         auto* collider = walls->AddComponent<CompoundBoxCollider>();
-        collider->sharedMaterial = palette.wallPhysics;
+        collider->SetSharedMaterial(palette.wallPhysics);
         for (const TrackLayout::Box& box : chunk.walls) {
             collider->AddBox(box.center, box.rotation, box.size);
             if (!buildVisuals) continue;
@@ -481,7 +483,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
         GameObject* ground = Child(root, "Ground", middle - Vector3(0, 0.5f, 0));
         ground->layer = trackLayer;
         ground->transform()->SetLocalScale(Vector3(side, 1, side));
-        ground->AddComponent<BoxCollider>()->sharedMaterial = palette.grassPhysics;
+        ground->AddComponent<BoxCollider>()->SetSharedMaterial(palette.grassPhysics);
         if (buildVisuals) {
             auto look = std::make_shared<Material>(*palette.Look(Ground::Grass));
             look->SetRenderQueue(kGroundQueue);
@@ -507,7 +509,7 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
         terrain->terrainLayers.push_back({TrackDefinition::GroundName(layer.kind), TextureName(layer.kind)});
     terrain->ResizeAlphamaps(data.alphaResolution, data.alphaResolution);
     terrain->SetAlphamaps(0, 0, data.alphaResolution, data.alphaResolution, data.alphas);
-    object->AddComponent<TerrainCollider>()->sharedMaterial = palette.grassPhysics;
+    object->AddComponent<TerrainCollider>()->SetSharedMaterial(palette.grassPhysics);
     object->SetActive(true);
     if (!buildVisuals) return;
 

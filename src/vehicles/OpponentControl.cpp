@@ -14,6 +14,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/render/DebugLines.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "race/Brakezone.h"
@@ -186,6 +187,14 @@ void OpponentControl::Sensors() {
         (toTheRight ? somethingRight : somethingLeft) = true;
         if (racerFirst(3 + k)) avoidanceSteer = (toTheRight ? -0.5f : 0.5f) * avoidanceSensitivity;
     }
+    if (DebugLines::IsOn("ai"))
+        for (size_t k = 0; k < kSensorRays; ++k) {
+            sensors[k] = rays[k];
+            sensors[k].hit = seen(k);
+            float nearest = trackDistance_[k] >= 0 ? trackDistance_[k] : rays[k].maxDistance;
+            if (rays[k].hit) nearest = std::min(nearest, rays[k].result.distance);
+            sensors[k].result.distance = nearest;
+        }
 }
 
 void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward) {

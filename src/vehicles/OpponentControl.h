@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Vector3.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 
@@ -11,7 +12,6 @@ class Rigidbody;
 class Statistics;
 class Transform;
 struct RaycastHit;
-struct RayQuery;
 
 enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 enum class AiState { FollowingPath = 0, Overtaking = 1 };
@@ -74,6 +74,10 @@ public:
     bool somethingLeft = false;
     bool somethingRight = false;
     bool brakezone = false;
+    static constexpr size_t kSensorRays = 7;
+    // This frame's sensor rays, each with the nearest thing it saw (a racer or the track), while the
+    // "ai" debug view is on.
+    RayQuery sensors[kSensorRays];
 
     void Awake() override;
     void Start() override;
@@ -103,7 +107,6 @@ private:
     void EndOvertake();
     bool IsRacer(const RaycastHit& hit) const;
 
-    static constexpr size_t kSensorRays = 7;
     // Casts the sensor rays against the track (everything without a body) when the last cast is stale.
     void SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward);
 

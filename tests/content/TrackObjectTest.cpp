@@ -75,7 +75,7 @@ protected:
         auto* body = racer->AddComponent<Rigidbody>();
         body->SetIsKinematic(true);
         body->useGravity = false;
-        racer->AddComponent<BoxCollider>()->size = Vector3(2, 1.2f, 4);
+        racer->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1.2f, 4));
         auto* stats = racer->AddComponent<Statistics>();
         stats->racerDetails.racerName = name;
         stats->racerDetails.vehicleName = name;
@@ -119,7 +119,7 @@ TEST_F(TrackObjectTest, Track0HasEverythingTheRaceCoreFindsByTag) {
     GameObject* finish = GameObject::FindWithTag("FinishLine");
     ASSERT_NE(finish, nullptr);
     ASSERT_NE(finish->GetComponent<BoxCollider>(), nullptr);
-    EXPECT_TRUE(finish->GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_TRUE(finish->GetComponent<BoxCollider>()->isTrigger());
     EXPECT_EQ(finish->layer, ProjectSettings::NameToLayer("Ignore Raycast"));
 
     GameObject* checkpoints = GameObject::FindWithTag("CheckPoint");
@@ -133,7 +133,7 @@ TEST_F(TrackObjectTest, Track0HasEverythingTheRaceCoreFindsByTag) {
         bool trap = layout.checkpoints[k].kind == TrackLayout::CheckpointKind::Speedtrap;
         EXPECT_EQ(checkpoint->checkpointType, trap ? CheckpointType::Speedtrap : CheckpointType::TimeCheckpoint);
         EXPECT_FLOAT_EQ(checkpoint->timeToAdd, layout.checkpoints[k].timeToAdd);
-        EXPECT_TRUE(gates[k]->gameObject()->GetComponent<BoxCollider>()->isTrigger);
+        EXPECT_TRUE(gates[k]->gameObject()->GetComponent<BoxCollider>()->isTrigger());
     }
 
     size_t zonePieces = 0;
@@ -150,7 +150,7 @@ TEST_F(TrackObjectTest, SurfacesCarryTheMaterialsTheWheelsAndSurfaceTableKnow) {
     ASSERT_TRUE(track->built);
     int trackLayer = ProjectSettings::NameToLayer("Track");
     auto named = [](const char* name) {
-        return [name](MeshCollider& c) { return c.sharedMaterial && c.sharedMaterial->name == name; };
+        return [name](MeshCollider& c) { return c.sharedMaterial() && c.sharedMaterial()->name == name; };
     };
     EXPECT_EQ(CountUnder<MeshCollider>(track->transform(), named("Asphalt")),
               static_cast<int>(track->layout().chunks.size()));
@@ -165,7 +165,7 @@ TEST_F(TrackObjectTest, SurfacesCarryTheMaterialsTheWheelsAndSurfaceTableKnow) {
     EXPECT_GT(walls, 0);
     int wallBoxes = 0;
     EXPECT_EQ(CountUnder<CompoundBoxCollider>(track->transform(), [&](CompoundBoxCollider& c) {
-                  bool wall = !c.isTrigger && c.sharedMaterial && c.sharedMaterial->name == "Wall";
+                  bool wall = !c.isTrigger() && c.sharedMaterial() && c.sharedMaterial()->name == "Wall";
                   if (wall) wallBoxes += static_cast<int>(c.boxes.size());
                   return wall;
               }),
@@ -176,8 +176,8 @@ TEST_F(TrackObjectTest, SurfacesCarryTheMaterialsTheWheelsAndSurfaceTableKnow) {
     Vector3 slot = track->layout().grid.front().pose.position;
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(slot + Vector3(0, 5, 0), Vector3::down, hit, 20));
-    ASSERT_NE(hit.collider->sharedMaterial, nullptr);
-    EXPECT_EQ(hit.collider->sharedMaterial->name, "Asphalt");
+    ASSERT_NE(hit.collider->sharedMaterial(), nullptr);
+    EXPECT_EQ(hit.collider->sharedMaterial()->name, "Asphalt");
 
     auto* surfaces = Object::FindObjectOfType<SurfaceManager>();
     ASSERT_NE(surfaces, nullptr);

@@ -15,7 +15,7 @@ protected:
     GameObject* DropBall(float height, float mass = 2) {
         GameObject* ball = GameObject::Create("Ball");
         ball->transform()->SetPosition(Vector3(0, height, 0));
-        ball->AddComponent<SphereCollider>()->radius = 0.5f;
+        ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
         ball->AddComponent<Rigidbody>()->mass = mass;
         return ball;
     }
@@ -74,8 +74,8 @@ TEST_F(CollisionTest, BouncinessComesFromTheMaterials) {
         SetUp();
         MakeGround(PhysicMaterial::Create("floor", 0.6f, 0.6f, c.bounciness));
         GameObject* ball = DropBall(5.5f);
-        ball->GetComponent<SphereCollider>()->sharedMaterial =
-            PhysicMaterial::Create("rubber", 0.6f, 0.6f, c.bounciness);
+        ball->GetComponent<SphereCollider>()->SetSharedMaterial(
+            PhysicMaterial::Create("rubber", 0.6f, 0.6f, c.bounciness));
         ContactListener* ears = ball->AddComponent<ContactListener>();
         float highest = 0;
         for (int frame = 0; frame < 150; ++frame) {

@@ -17,7 +17,7 @@ protected:
         GameObject* shell = GameObject::Create(name + "Shell");
         shell->layer = layer;
         shell->transform()->SetParent(root->transform(), false);
-        shell->AddComponent<BoxCollider>()->size = Vector3(2, 1, 4);
+        shell->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1, 4));
         root->AddComponent<Rigidbody>()->mass = 1000;
         return root;
     }

@@ -14,8 +14,8 @@ TEST_F(MaterialTest, OwnCopyIsNamedAsAnInstanceAndKeptApart) {
     GameObject* b = GameObject::Create("B");
     auto* first = a->AddComponent<BoxCollider>();
     auto* second = b->AddComponent<BoxCollider>();
-    first->sharedMaterial = shared;
-    second->sharedMaterial = shared;
+    first->SetSharedMaterial(shared);
+    second->SetSharedMaterial(shared);
     EXPECT_EQ(first->effectiveMaterial(), shared.get());
 
     PhysicMaterial* own = first->material();

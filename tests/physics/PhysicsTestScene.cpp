@@ -1,6 +1,7 @@
 #include "PhysicsTestScene.h"
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/Transform.h"
 
@@ -32,15 +33,30 @@ BoxCollider* MakeGround(std::shared_ptr<PhysicMaterial> material, float top, int
     ground->layer = layer;
     ground->transform()->SetPosition(Vector3(center.x, top - size.y * 0.5f, center.z));
     auto* box = ground->AddComponent<BoxCollider>();
-    box->size = size;
-    box->sharedMaterial = std::move(material);
+    box->SetSize(size);
+    box->SetSharedMaterial(std::move(material));
     return box;
+}
+
+GameObject* SlopedGrid(int columns, int rows, float riseX, float riseZ) {
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= rows; ++z)
+        for (int x = 0; x <= columns; ++x) vertices.emplace_back(2.0f * x, riseX * x + riseZ * z, 2.0f * z);
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x) {
+            int a = z * (columns + 1) + x;
+            triangles.insert(triangles.end(), {a, a + columns + 1, a + 1, a + 1, a + columns + 1, a + columns + 2});
+        }
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+    return ground;
 }
 
 GameObject* MakeBox(const std::string& name, const Vector3& position, const Vector3& size, float mass) {
     GameObject* object = GameObject::Create(name);
     object->transform()->SetPosition(position);
-    object->AddComponent<BoxCollider>()->size = size;
+    object->AddComponent<BoxCollider>()->SetSize(size);
     object->AddComponent<Rigidbody>()->mass = mass;
     return object;
 }
@@ -70,8 +86,8 @@ TestCar MakeCar(const Vector3& position, float yaw) {
     GameObject* shell = GameObject::Create("Body");
     shell->transform()->SetParent(car.root->transform(), false);
     auto* box = shell->AddComponent<BoxCollider>();
-    box->center = Vector3(0, 0.5f, 0);
-    box->size = Vector3(1.8f, 0.5f, 4.2f);
+    box->SetCenter(Vector3(0, 0.5f, 0));
+    box->SetSize(Vector3(1.8f, 0.5f, 4.2f));
     car.body = car.root->AddComponent<Rigidbody>();
     car.body->mass = 1200;
     car.body->drag = 0.01f;
@@ -107,8 +123,8 @@ TestBike MakeBike(const Vector3& position) {
     GameObject* frame = GameObject::Create("Frame");
     frame->transform()->SetParent(bike.root->transform(), false);
     auto* box = frame->AddComponent<BoxCollider>();
-    box->center = Vector3(0, 0.6f, 0);
-    box->size = Vector3(0.4f, 0.5f, 1.8f);
+    box->SetCenter(Vector3(0, 0.6f, 0));
+    box->SetSize(Vector3(0.4f, 0.5f, 1.8f));
     bike.body = bike.root->AddComponent<Rigidbody>();
     bike.body->mass = 200;
     bike.body->drag = 0.01f;

@@ -35,6 +35,10 @@ BoxCollider* MakeGround(std::shared_ptr<PhysicMaterial> material, float top = 0,
 
 GameObject* MakeBox(const std::string& name, const Vector3& position, const Vector3& size, float mass);
 
+// A static mesh "Ground" of columns x rows cells 2 m square, from the origin along +x and +z, rising
+// by `riseX` and `riseZ` a cell.
+GameObject* SlopedGrid(int columns, int rows, float riseX, float riseZ);
+
 // The reference car: 1,200 kg, a 1.8 x 0.5 x 4.2 m body, four wheels of
 // radius 0.34 and mass 50 with 25,000 N/m springs and 2,000 N s/m dampers,
 // the centre of mass 0.3 m above the wheel mounts.

@@ -202,15 +202,15 @@ TEST_F(RigidbodyTest, CopiesCarryTheSettingsAndSimulateOnTheirOwn) {
     body->constraints = RigidbodyConstraints::FreezeRotation;
     body->drag = 0.5f;
     body->SetCenterOfMass(Vector3(0, -0.25f, 0));
-    original->GetComponent<BoxCollider>()->sharedMaterial = Grass();
+    original->GetComponent<BoxCollider>()->SetSharedMaterial(Grass());
     GameObject* copy = Object::Instantiate(original, Vector3(10, 5, 0), Quaternion::identity);
     Rigidbody* copied = copy->GetComponent<Rigidbody>();
     EXPECT_EQ(copied->mass, 7);
     EXPECT_EQ(copied->drag, 0.5f);
     EXPECT_EQ(copied->constraints, RigidbodyConstraints::FreezeRotation);
     EXPECT_EQ(copied->centerOfMass(), Vector3(0, -0.25f, 0));
-    EXPECT_EQ(copy->GetComponent<BoxCollider>()->size, Vector3(2, 1, 1));
-    EXPECT_EQ(copy->GetComponent<BoxCollider>()->sharedMaterial->name, "grass");
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->size(), Vector3(2, 1, 1));
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->sharedMaterial()->name, "grass");
     RunSeconds(2, kStep);
     EXPECT_NEAR(copy->transform()->position().y, 0.5f, 0.02f);
     EXPECT_NEAR(copy->transform()->position().x, 10, 0.01f);

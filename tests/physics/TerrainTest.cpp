@@ -27,7 +27,7 @@ protected:
         terrain->SetHeights(n, heights);
         terrain->terrainLayers = {{"grass", "grass_tex"}, {"dirt", "dirt_tex"}, {"sand", "sand_tex"}};
         terrain->ResizeAlphamaps(8, 4);
-        object->AddComponent<TerrainCollider>()->sharedMaterial = Grass();
+        object->AddComponent<TerrainCollider>()->SetSharedMaterial(Grass());
         return terrain;
     }
 };

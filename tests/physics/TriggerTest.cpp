@@ -13,8 +13,8 @@ protected:
         GameObject* object = GameObject::Create(name);
         object->transform()->SetPosition(position);
         auto* box = object->AddComponent<BoxCollider>();
-        box->size = size;
-        box->isTrigger = true;
+        box->SetSize(size);
+        box->SetIsTrigger(true);
         return object->AddComponent<ContactListener>();
     }
 };
@@ -23,7 +23,7 @@ TEST_F(TriggerTest, BodyFallingThroughATriggerEntersOnceAndLeavesOnce) {
     ContactListener* gate = MakeTrigger("Gate", Vector3(0, 5, 0), Vector3(4, 1, 4));
     GameObject* ball = GameObject::Create("Ball");
     ball->transform()->SetPosition(Vector3(0, 8, 0));
-    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
     ball->AddComponent<Rigidbody>();
     ContactListener* ballEars = ball->AddComponent<ContactListener>();
     RunSeconds(2, kStep);
@@ -56,7 +56,7 @@ TEST_F(TriggerTest, KinematicRacerDrivingThroughIsHeardByItsRootAndTheTrigger) {
     GameObject* shell = GameObject::Create("Shell");
     shell->transform()->SetParent(racer->transform(), false);
     shell->transform()->SetLocalPosition(Vector3(0, 1, 0));
-    shell->AddComponent<BoxCollider>()->size = Vector3(1.8f, 1, 4);
+    shell->AddComponent<BoxCollider>()->SetSize(Vector3(1.8f, 1, 4));
     ContactListener* shellEars = shell->AddComponent<ContactListener>();
     for (int frame = 1; frame <= 150; ++frame) {
         body->MovePosition(Vector3(0, 0, frame * 0.3f));
@@ -113,7 +113,7 @@ TEST_F(TriggerTest, StaticCollidersDoNotTouchTriggers) {
     EXPECT_EQ(zone->enters, 0);
 }
 
-// A still trigger is only ever moved through its transform; a body that has gone to sleep still notices.
+// A static trigger is only ever moved through its transform; a body that has gone to sleep still notices.
 TEST_F(TriggerTest, TriggerMovedOntoASleepingBodyAndAwayEntersAndLeaves) {
     ContactListener* zone = MakeTrigger("Zone", Vector3(0, 0, 30), Vector3(2, 2, 2));
     GameObject* box = MakeBox("Box", Vector3(0, 0, 0), Vector3(1, 1, 1), 1);
@@ -137,7 +137,7 @@ TEST_F(TriggerTest, TriggerCarriedByABodyMovesWithIt) {
     GameObject* sensor = GameObject::Create("Sensor");
     sensor->transform()->SetParent(racer->transform(), false);
     auto* sphere = sensor->AddComponent<SphereCollider>();
-    sphere->isTrigger = true;
+    sphere->SetIsTrigger(true);
     ContactListener* rootEars = racer->AddComponent<ContactListener>();
     body->SetVelocity(Vector3(0, 0, 10));
     RunSeconds(2, kStep);

@@ -224,15 +224,15 @@ GameObject* MakeGate(const std::string& name, WaypointCircuit* route, float dist
     GameObject* gate = GameObject::Create(name);
     gate->transform()->SetPositionAndRotation(point.position, Quaternion::LookRotation(point.direction));
     auto* box = gate->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = Vector3(24, 6, 1);
+    box->SetIsTrigger(true);
+    box->SetSize(Vector3(24, 6, 1));
     return gate;
 }
 
 void AddRacerParts(GameObject* racer, const std::string& name, float speed, bool physics) {
     if (physics) {
         racer->AddComponent<Rigidbody>();
-        racer->AddComponent<BoxCollider>()->size = Vector3(2, 1.2f, 4);
+        racer->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1.2f, 4));
     }
     auto* stats = racer->AddComponent<Statistics>();
     stats->racerDetails.racerName = name;

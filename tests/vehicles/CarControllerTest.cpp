@@ -372,7 +372,7 @@ TEST_F(CarTest, RealCollisionReachesTheCrashSound) {
     car->crashSounds = {TestClip("crash")};
     GameObject* wall = GameObject::Create("Wall");
     wall->transform()->SetPosition(Vector3(0, 1, 80));
-    wall->AddComponent<BoxCollider>()->size = Vector3(20, 2, 1);
+    wall->AddComponent<BoxCollider>()->SetSize(Vector3(20, 2, 1));
     DriveUpTo(car, 40, 10);
     RunSeconds(3, kStep);
     ASSERT_FALSE(recorder->calls.empty());

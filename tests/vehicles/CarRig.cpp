@@ -26,8 +26,8 @@ GameObject* MakeFlatGround(std::shared_ptr<PhysicMaterial> material, float size)
     GameObject* ground = GameObject::Create("Ground");
     ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
     auto* box = ground->AddComponent<BoxCollider>();
-    box->size = Vector3(size, 1, size);
-    box->sharedMaterial = std::move(material);
+    box->SetSize(Vector3(size, 1, size));
+    box->SetSharedMaterial(std::move(material));
     return ground;
 }
 
@@ -62,8 +62,8 @@ Car_Controller* MakeRigCar(const Vector3& position, float yaw) {
     root->transform()->SetPosition(position);
     root->transform()->SetRotation(Quaternion::Euler(0, yaw, 0));
     auto* box = Child(root, "Body", Vector3::zero)->AddComponent<BoxCollider>();
-    box->center = Vector3(0, 0.5f, 0);
-    box->size = Vector3(1.8f, 0.5f, 4.2f);
+    box->SetCenter(Vector3(0, 0.5f, 0));
+    box->SetSize(Vector3(1.8f, 0.5f, 4.2f));
     root->AddComponent<Rigidbody>()->mass = 1200;
 
     auto* car = root->AddComponent<Car_Controller>();
@@ -86,8 +86,8 @@ Motorbike_Controller* MakeRigBike(const Vector3& position) {
     GameObject* root = GameObject::Create("Bike");
     root->transform()->SetPosition(position);
     auto* box = Child(root, "Frame", Vector3::zero)->AddComponent<BoxCollider>();
-    box->center = Vector3(0, 0.6f, 0);
-    box->size = Vector3(0.4f, 0.5f, 1.8f);
+    box->SetCenter(Vector3(0, 0.6f, 0));
+    box->SetSize(Vector3(0.4f, 0.5f, 1.8f));
     root->AddComponent<Rigidbody>()->mass = 200;
 
     auto* bike = root->AddComponent<Motorbike_Controller>();

@@ -76,7 +76,7 @@ TEST_F(OpponentDrivingTest, ItBacksARealCarOutOfAWall) {
     race->raceStarted = true;
     GameObject* wall = GameObject::Create("Wall");
     wall->transform()->SetPosition(Vector3(0, 1, 8));
-    wall->AddComponent<BoxCollider>()->size = Vector3(20, 2, 1);
+    wall->AddComponent<BoxCollider>()->SetSize(Vector3(20, 2, 1));
     OpponentControl* ai = Driver(Vector3(15, 0, 60));
 
     float reverseStart = -1;

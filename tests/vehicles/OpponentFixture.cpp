@@ -25,7 +25,7 @@ OpponentControl* OpponentTest::MakeDriver(AiDifficulty difficulty) {
     auto* body = racer->AddComponent<Rigidbody>();
     body->SetIsKinematic(true);
     body->useGravity = false;
-    racer->AddComponent<BoxCollider>()->size = Vector3(2, 1.5f, 4);
+    racer->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1.5f, 4));
     stats = racer->AddComponent<Statistics>();
     stats->SetEnabled(false);  // only its fields are read
     target = GameObject::Create("Target");
@@ -46,7 +46,7 @@ GameObject* OpponentTest::MakeObstacle(const std::string& name, const Vector3& p
     object->transform()->SetPosition(position);
     GameObject* shell = GameObject::Create(name + "Body");
     shell->transform()->SetParent(object->transform(), false);
-    shell->AddComponent<BoxCollider>()->size = Vector3(2, 1.5f, 4);
+    shell->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1.5f, 4));
     if (isRacer) {
         // Racers are bodies: the AI looks for them every frame, the still track less often.
         auto* body = object->AddComponent<Rigidbody>();
@@ -72,8 +72,8 @@ GameObject* OpponentTest::MakeVolume(const std::string& name, const Vector3& pos
     object->tag = tag;
     object->transform()->SetPosition(position);
     auto* box = object->AddComponent<BoxCollider>();
-    box->size = Vector3(10, 4, 10);
-    box->isTrigger = true;
+    box->SetSize(Vector3(10, 4, 10));
+    box->SetIsTrigger(true);
     return object;
 }
 

@@ -114,7 +114,7 @@ TEST_F(SurfaceTest, AnUnlistedGroundKeepsTheLastSurface) {
     Car_Controller* car = CarOn(PhysicMaterial::Create("grass", 0.8f, 0.8f), false);
     Wheels* wheel = car->wheelsComponent[0];
     ASSERT_TRUE(wheel->wheelOnPenaltySurface);
-    ground->sharedMaterial = PhysicMaterial::Create("ice", 0.8f, 0.8f);
+    ground->SetSharedMaterial(PhysicMaterial::Create("ice", 0.8f, 0.8f));
     Step(5, kStep);
     EXPECT_EQ(wheel->currentPhysicMaterial->name, "ice");
     EXPECT_TRUE(wheel->wheelOnPenaltySurface);

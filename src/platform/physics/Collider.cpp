@@ -8,7 +8,7 @@
 
 PITLANE_DEFINE_TYPE(Collider)
 void Collider::Reflect(TypeBuilder<Collider>& type) {
-    type.Field("isTrigger", &Collider::isTrigger).Field("sharedMaterial", &Collider::sharedMaterial);
+    type.Field("isTrigger", &Collider::isTrigger_).Field("sharedMaterial", &Collider::sharedMaterial_);
 }
 
 // The world lets go of a collider in OnDisable, which always runs before it is freed.
@@ -22,17 +22,33 @@ void Collider::OnDisable() {
     if (PhysicsWorld* world = PhysicsWorld::Get()) world->RemoveCollider(this);
 }
 
+void Collider::MarkChanged() {
+    if (PhysicsWorld* world = PhysicsWorld::Get()) world->NoteChanged(this);
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    MarkChanged();
+}
+
+void Collider::SetSharedMaterial(std::shared_ptr<PhysicMaterial> material) {
+    sharedMaterial_ = std::move(material);
+    MarkChanged();
+}
+
 PhysicMaterial* Collider::material() {
-    if (!instance_ || instanceSource_ != sharedMaterial.get()) {
-        instance_ = sharedMaterial ? sharedMaterial->MakeInstance() : PhysicMaterial("Default").MakeInstance();
-        instanceSource_ = sharedMaterial.get();
+    if (!instance_ || instanceSource_ != sharedMaterial_.get()) {
+        instance_ = sharedMaterial_ ? sharedMaterial_->MakeInstance() : PhysicMaterial("Default").MakeInstance();
+        instanceSource_ = sharedMaterial_.get();
     }
+    MarkChanged();
     return instance_.get();
 }
 
 const PhysicMaterial* Collider::effectiveMaterial() const {
-    if (instance_ && instanceSource_ == sharedMaterial.get()) return instance_.get();
-    return sharedMaterial.get();
+    if (instance_ && instanceSource_ == sharedMaterial_.get()) return instance_.get();
+    return sharedMaterial_.get();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -16,17 +16,25 @@ struct PhysicsObject;
 // the rigid body of its nearest ancestor (several colliders make one
 // compound body); without one it is static. A trigger is met but never
 // pushes: overlapping it raises OnTriggerEnter/Stay/Exit instead.
+//
+// Settings change through calls that tell the physics, so a step looks only at the colliders that
+// changed, never at every static collider of the track. A static collider's transform tells it of
+// moves by itself; its object's layer is read when it is built, so after moving an object with
+// static colliders to another layer, call MarkChanged().
 class Collider : public Behaviour {
     PITLANE_OBJECT(Collider, Behaviour)
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
-    std::shared_ptr<PhysicMaterial> sharedMaterial;
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+    const std::shared_ptr<PhysicMaterial>& sharedMaterial() const { return sharedMaterial_; }
+    void SetSharedMaterial(std::shared_ptr<PhysicMaterial> material);
 
     // This collider's own copy of its shared material, named
     // "<name> (Instance)", made on first use (of the default material when
-    // none is shared); from then on it is the one in effect.
+    // none is shared); from then on it is the one in effect. Each call
+    // tells the physics the material may change.
     PhysicMaterial* material();
     // The material in effect: the own copy once made, else the shared one; may be null.
     const PhysicMaterial* effectiveMaterial() const;
@@ -44,9 +52,14 @@ public:
     virtual std::unique_ptr<ColliderShape> BuildShape(const Vector3& scale) const = 0;
     virtual ShapeKey shapeKey() const = 0;
 
+    // Tells the physics that this collider's settings changed: it is looked at in the next step.
+    void MarkChanged();
+
 private:
     friend class PhysicsWorld;
     friend class WheelCollider;
+    bool isTrigger_ = false;
+    std::shared_ptr<PhysicMaterial> sharedMaterial_;
     std::shared_ptr<PhysicMaterial> instance_;
     const PhysicMaterial* instanceSource_ = nullptr;
 
@@ -58,4 +71,8 @@ private:
     Vector3 builtScale_;
     int builtLayer_ = 0;
     bool builtTrigger_ = false;
+    // On the world's list of changed colliders; and moved since its static pose was last synced.
+    bool registered_ = false;
+    bool queued_ = false;
+    bool moved_ = false;
 };

@@ -8,7 +8,12 @@ void CompoundBoxCollider::Reflect(TypeBuilder<CompoundBoxCollider>&) {}
 
 void CompoundBoxCollider::AddBox(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
     boxes.push_back(Box{center, rotation, size});
+    MarkModified();
+}
+
+void CompoundBoxCollider::MarkModified() {
     ++version_;
+    MarkChanged();
 }
 
 std::unique_ptr<ColliderShape> CompoundBoxCollider::BuildShape(const Vector3& scale) const {

@@ -21,7 +21,7 @@ public:
 
     void AddBox(const Vector3& center, const Quaternion& rotation, const Vector3& size);
     // Call after changing `boxes` of an enabled collider in place.
-    void MarkModified() { ++version_; }
+    void MarkModified();
 
     std::unique_ptr<ColliderShape> BuildShape(const Vector3& scale) const override;
     ShapeKey shapeKey() const override;

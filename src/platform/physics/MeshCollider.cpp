@@ -11,7 +11,7 @@ PITLANE_DEFINE_TYPE(MeshCollider)
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& type) {
     type.Field("vertices", &MeshCollider::vertices)
         .Field("triangles", &MeshCollider::triangles)
-        .Field("convex", &MeshCollider::convex);
+        .Field("convex", &MeshCollider::convex_);
 }
 
 void MeshCollider::SetMesh(const Mesh& mesh) { SetMesh(mesh.vertices, mesh.triangles()); }
@@ -19,7 +19,17 @@ void MeshCollider::SetMesh(const Mesh& mesh) { SetMesh(mesh.vertices, mesh.trian
 void MeshCollider::SetMesh(std::vector<Vector3> newVertices, std::vector<int> newTriangles) {
     vertices = std::move(newVertices);
     triangles = std::move(newTriangles);
+    MarkModified();
+}
+
+void MeshCollider::MarkModified() {
     ++version_;
+    MarkChanged();
+}
+
+void MeshCollider::SetConvex(bool convex) {
+    convex_ = convex;
+    MarkChanged();
 }
 
 std::unique_ptr<ColliderShape> MeshCollider::BuildShape(const Vector3& scale) const {
@@ -36,8 +46,8 @@ std::unique_ptr<ColliderShape> MeshCollider::BuildShape(const Vector3& scale) co
     shape->volume = Mathf::Max(extent.x, 0.01f) * Mathf::Max(extent.y, 0.01f) * Mathf::Max(extent.z, 0.01f);
 
     Rigidbody* body = attachedRigidbody();
-    bool hull = convex || (body && !body->isKinematic() && !isTrigger);
-    if (!convex && hull) {
+    bool hull = convex_ || (body && !body->isKinematic() && !isTrigger());
+    if (!convex_ && hull) {
         Log::Warning("MeshCollider on '" + gameObject()->name +
                      "': a moving body needs a convex mesh; using the hull around its vertices");
     }
@@ -84,7 +94,7 @@ Collider::ShapeKey MeshCollider::shapeKey() const {
     return {4,
             static_cast<float>(vertices.size()),
             static_cast<float>(triangles.size()),
-            convex ? 1.0f : 0.0f,
+            convex_ ? 1.0f : 0.0f,
             static_cast<float>(version_),
             0,
             0,

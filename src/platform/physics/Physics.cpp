@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/app/Engine.h"
 #include "platform/core/Time.h"
@@ -117,4 +118,24 @@ void Physics::RegisterSubsystem() {
     };
     physics.shutdown = [] { PhysicsWorld::Shutdown(); };
     Engine::AddSubsystem(std::move(physics));
+}
+
+PhysicsStepProfile Physics::StepProfile() {
+    PhysicsWorld* world = PhysicsWorld::Get();
+    return world ? world->profile() : PhysicsStepProfile{};
+}
+
+void Physics::ResetStepProfile() {
+    if (PhysicsWorld* world = PhysicsWorld::Get()) world->ResetProfile();
+}
+
+std::string Physics::StepProfileLine() {
+    const PhysicsStepProfile profile = StepProfile();
+    const double perStep = profile.steps > 0 ? 1000.0 / static_cast<double>(profile.steps) : 0.0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "physics steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step",
+                  static_cast<unsigned long long>(profile.steps), profile.sync * perStep, profile.wheelRays * perStep,
+                  profile.solver * perStep, profile.contacts * perStep, profile.events * perStep);
+    return line;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/Vector3.h"
@@ -26,6 +28,18 @@ struct RayQuery {
     float maxDistance = std::numeric_limits<float>::infinity();
     bool hit = false;
     RaycastHit result;
+};
+
+// Where the physics steps spent their time, phase by phase, in seconds summed over `steps` steps.
+struct PhysicsStepProfile {
+    double sync = 0;       // bringing Bullet up to date with the scene
+    double wheelRays = 0;  // body preparation, suspension rays and tyre forces
+    double solver = 0;     // Bullet's step and the bodies' poses written back
+    double contacts = 0;   // reading the manifolds into contacts and trigger overlaps
+    double events = 0;     // trigger and collision callbacks
+    uint64_t steps = 0;
+    // Colliders the syncs looked at because they said they changed; static colliders that did not are never looked at.
+    uint64_t changedColliders = 0;
 };
 
 // World-wide physics settings and queries.
@@ -69,6 +83,12 @@ public:
     // One physics step of `step` seconds with its trigger and collision
     // callbacks, outside the frame (the engine itself steps after FixedUpdate).
     static void Simulate(float step);
+
+    // The step profile since boot or the last reset (empty without a physics world), and as one line:
+    // "physics steps=N sync=... wheels=... solver=... contacts=... events=... ms/step".
+    static PhysicsStepProfile StepProfile();
+    static void ResetStepProfile();
+    static std::string StepProfileLine();
 
     // Joins the physics step to the engine's frame; once, at program start.
     static void RegisterSubsystem();

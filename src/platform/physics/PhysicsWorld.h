@@ -18,7 +18,10 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/ContactTracker.h"
+#include "platform/physics/NearbyStatics.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsRayFilter.h"
 #include "platform/physics/RigidbodyConstraints.h"
 #include "platform/scene/Ref.h"
 
@@ -27,6 +30,7 @@ class GameObject;
 class Collider;
 class Rigidbody;
 class WheelCollider;
+class Transform;
 class PhysicMaterial;
 struct RaycastHit;
 
@@ -47,61 +51,6 @@ struct ColliderShape {
     float volume = 0;
 };
 
-// The still pieces of the world near one vehicle's short rays (its suspension rays), each with the
-// triangles or boxes of it those rays could meet, listed in the order Bullet's own searches visit
-// them. A ray then runs down a short list instead of the broadphase's and each piece's trees, and
-// meets exactly what those searches would have given it. The lists cover a region around the rays and
-// hold while the rays stay inside it and the broadphase's still set is as it was when they were made.
-struct NearbyStatics {
-    struct Triangle {
-        unsigned short low[3], high[3];  // the triangle's box as its mesh's tree quantises it
-        int part = 0, index = 0;
-        btVector3 corners[3];
-    };
-    struct Leaf {
-        btVector3 low, high;  // the child's box in its compound's frame
-        int child = 0;
-    };
-    struct Piece {
-        enum class Kind { Plain, Mesh, Compound, Terrain };
-        const btBroadphaseProxy* proxy = nullptr;
-        Kind kind = Kind::Plain;
-        uint32_t first = 0, count = 0;  // its triangles, leaves or ground cells
-        // Mesh: from world space into the mesh's.
-        btTransform inverse = btTransform::getIdentity();
-        // Terrain: a grid of ground cells over the region, each with the height no triangle over it rises above.
-        float cornerX = 0, cornerZ = 0;
-        int columns = 0, rows = 0;
-    };
-
-    btVector3 low{0, 0, 0}, high{0, 0, 0};  // the region, in world space
-    // The filter the lists were made for.
-    int layerMask = 0;
-    bool hitTriggers = false;
-    RayTargets targets = RayTargets::All;
-    // The broadphase's still set and the world's own count of changes to what stands still, as they were.
-    const void* stillRoot = nullptr;
-    int stillLeaves = -1;
-    unsigned stillPath = 0;
-    uint64_t version = 0;
-    bool built = false;
-    std::vector<Piece> pieces;
-    std::vector<Triangle> triangles;
-    std::vector<Leaf> leaves;
-    std::vector<float> ground;
-};
-
-// A still mesh's triangles seen from above: a grid of cells over its world-space extent, each with
-// the height no triangle over it rises above. A ray that stays higher over every cell it crosses
-// cannot meet the mesh.
-struct MeshHeights {
-    btTransform pose = btTransform::getIdentity();  // the mesh's pose the grid was made for
-    bool built = false;
-    float cornerX = 0, cornerZ = 0, cell = 1;
-    int columns = 0, rows = 0;
-    std::vector<float> tops;
-};
-
 // One Bullet collision object and what it stands for: a rigid body with
 // its colliders as one compound, a static collider, or a trigger.
 struct PhysicsObject {
@@ -118,6 +67,7 @@ struct PhysicsObject {
     int layer = 0;
     bool inWorld = false;
     bool dirty = true;
+    uint64_t order = 0;  // when it was made: pose syncs go in this order, as Bullet's results depend on it
 
     // What the body's mass properties were last built from.
     float builtMass = -1;
@@ -142,6 +92,10 @@ struct PhysicsObject {
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
     bool movable() const { return kind == Kind::Body || body != nullptr; }
 };
+
+inline PhysicsObject* ObjectOf(const btCollisionObject* object) {
+    return object ? static_cast<PhysicsObject*>(object->getUserPointer()) : nullptr;
+}
 
 // What a ray of the physics world met first.
 struct PhysicsRayHit {
@@ -173,6 +127,8 @@ public:
     // Something about bodies or colliders changed that needs a rebuild.
     void MarkDirty() { structureDirty_ = true; }
     bool dirty() const { return structureDirty_; }
+    // A collider's settings changed: the next sync looks at it.
+    void NoteChanged(Collider* collider);
 
     // Brings Bullet up to date with the scene: new and gone colliders,
     // moved transforms, changed settings. Runs before every step and query.
@@ -183,13 +139,11 @@ public:
     void SyncForQuery();
     // One fixed step, then the trigger and collision callbacks.
     void Step(float dt);
+    // Where the steps so far spent their time.
+    const PhysicsStepProfile& profile() const { return profile_; }
+    void ResetProfile() { profile_ = PhysicsStepProfile{}; }
 
-    struct RayFilter {
-        int layerMask = ~0;
-        bool hitTriggers = false;
-        const btCollisionObject* ignore = nullptr;
-        RayTargets targets = RayTargets::All;
-    };
+    using RayFilter = PhysicsRayFilter;
     using RayResult = PhysicsRayHit;
     bool RayClosest(const Vector3& from, const Vector3& to, const RayFilter& filter, RayResult& result);
     struct RaySegment {
@@ -214,6 +168,8 @@ public:
     void ApplyMassProperties(PhysicsObject& object);
     void TeleportBody(PhysicsObject& object);
     btTransform BodyTransform(const Rigidbody& body) const;
+    // The collider of a Bullet object that a contact or ray hit names by child index.
+    static Collider* ColliderAt(const PhysicsObject& object, int index);
 
 private:
     void Reassign();
@@ -225,41 +181,33 @@ private:
     void ApplyMaterial(PhysicsObject& object);
     void ApplyIgnores();
     void SyncPoses();
+    void Queue(Collider* collider);
+    // Whether a collider is no longer what it was built as (or where it belongs).
+    bool Outdated(const Collider& collider, bool reparented) const;
+    static void TransformMoved(Transform* transform);
+    // The step's phases, in order.
+    void PrepareBodies(float dt);
     void ComputeSprungMasses(PhysicsObject& object);
-    void BeforeStep(float dt);
     void SimulateWheels(float dt);
-    void AfterStep();
-    void CollectContacts();
-    Collider* ColliderAt(const PhysicsObject& object, int index) const;
+    void Solve(float dt);
+    void BalanceStaticTree();
+    void WriteBackBodies();
     // A ray against a compound's children, reported with each child's index; with a cached piece, only
     // against the children listed for it.
     void RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                      const btVector3& end, btCollisionWorld::RayResultCallback& callback,
                      const NearbyStatics* nearby = nullptr, const NearbyStatics::Piece* piece = nullptr);
-    // The still pieces near a batch of short rays cast by a body, brought up to date; null when the
-    // batch does not qualify (long rays, no body, a broadphase still settling).
+    // The static colliders near a batch of short rays cast by a body, brought up to date; null when the
+    // batch does not qualify (long rays, no body, a static tree Bullet is still reshaping).
     NearbyStatics* NearbyFor(std::span<const RaySegment> rays, const RayFilter& filter, const btVector3& low,
                              const btVector3& high);
-    void BuildNearby(NearbyStatics& nearby, const RayFilter& filter);
     bool Resolve(const Vector3& from, const Vector3& to, const btCollisionObject* hitObject, btScalar fraction,
                  const btVector3& normal, int part, int index, RayResult& result) const;
     Rigidbody* FindOwner(const Collider* collider) const;
     std::unique_ptr<PhysicsObject> DetachObject(PhysicsObject* object);
 
-    using PairKey = std::pair<uint64_t, uint64_t>;
-    static PairKey KeyOf(const Collider* a, const Collider* b);
-    struct TriggerPair {
-        Ref<Collider> a, b;
-    };
-    enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, Collision };
-    struct Event {
-        EventKind kind;
-        Ref<Collider> self, other;
-        Collision collision;  // Collision events: what `self` hears
-    };
-    void QueueTrigger(EventKind kind, Collider* a, Collider* b);
-    void DeliverEvents();
-    void Deliver(const Event& event);
+    using PairKey = ContactTracker::PairKey;
+    static PairKey KeyOf(const Collider* a, const Collider* b) { return ContactTracker::KeyOf(a, b); }
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -273,6 +221,19 @@ private:
     // Objects carrying a registered body, with how many: owners are looked up often, components rarely match.
     std::unordered_map<const GameObject*, int> bodyHosts_;
     std::vector<Collider*> colliders_;
+    // Colliders whose settings changed or whose static pose moved since the last sync; colliders on
+    // bodies, which move every step and whose layer may change; triggers carried by bodies.
+    std::vector<Collider*> changed_;
+    std::vector<Collider*> carried_;
+    std::vector<PhysicsObject*> carriedTriggers_;
+    struct PoseSync {
+        PhysicsObject* object;
+        bool moved;
+    };
+    std::vector<PoseSync> poseSyncs_;  // SyncPoses' scratch list
+    uint64_t objectsMade_ = 0;
+    int staticsInWorld_ = 0;   // static colliders and triggers no body carries
+    int balancedStatics_ = 0;  // how many there were when the static tree was last built from the top
     std::vector<WheelCollider*> wheels_;
     std::vector<std::unique_ptr<PhysicsObject>> objects_;
     bool structureDirty_ = true;
@@ -282,26 +243,24 @@ private:
 
     std::array<uint32_t, 32> layerMasks_{};
     std::set<PairKey> ignored_;
-    std::map<PairKey, TriggerPair> triggers_;
-    std::map<PairKey, uint64_t> touching_;  // pair -> the last step it touched
+    ContactTracker contacts_;
     uint64_t stepCount_ = 0;
+    PhysicsStepProfile profile_;
 
-    std::vector<Event> events_;
     // RayClosestEach's scratch list: what lies near the rays, with its cached piece if it has one.
     struct RayCandidate {
         const btBroadphaseProxy* proxy;
         const NearbyStatics::Piece* piece;
     };
     std::vector<RayCandidate> nearRay_;
-    // Counts every change to what the broadphase's still set may hold: objects coming, going or moved.
-    uint64_t stillVersion_ = 0;
+    // Counts every change to what the broadphase's static tree may hold: objects coming, going or moved.
+    uint64_t staticVersion_ = 0;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;                  // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;
     std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
     std::vector<float> sprungWeights_;
-    std::vector<Ref<Behaviour>> listeners_;  // Deliver's
-    bool delivering_ = false;
 
     friend class WheelCollider;
+    friend class PhysicsDebugDraw;
 };

@@ -6,9 +6,15 @@
 class SphereCollider final : public Collider {
     PITLANE_OBJECT(SphereCollider, Collider)
 public:
-    Vector3 center;
-    float radius = 0.5f;
+    Vector3 center() const { return center_; }
+    float radius() const { return radius_; }
+    void SetCenter(const Vector3& center);
+    void SetRadius(float radius);
 
     std::unique_ptr<ColliderShape> BuildShape(const Vector3& scale) const override;
     ShapeKey shapeKey() const override;
+
+private:
+    Vector3 center_;
+    float radius_ = 0.5f;
 };

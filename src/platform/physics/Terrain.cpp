@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Mathf.h"
+#include "platform/physics/TerrainCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -43,6 +44,7 @@ void Terrain::SetHeights(int resolution, std::vector<float> values) {
     heights = std::move(values);
     heights.resize(static_cast<size_t>(resolution) * static_cast<size_t>(resolution), 0.0f);
     ++heightsVersion_;
+    if (auto* collider = GetComponent<TerrainCollider>()) collider->MarkChanged();
 }
 
 float Terrain::GetHeight(int x, int z) const {

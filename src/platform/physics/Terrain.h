@@ -31,7 +31,8 @@ public:
     int alphamapLayers() const { return static_cast<int>(terrainLayers.size()); }
     Vector3 GetPosition() const;
 
-    // Replaces the whole height map (resolution × resolution values).
+    // Replaces the whole height map (resolution × resolution values); the terrain's collider is built
+    // again from it, and from `size` as it is then.
     void SetHeights(int resolution, std::vector<float> values);
     // The height at a sample, from 0 to 1.
     float GetHeight(int x, int z) const;

@@ -50,6 +50,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsDebugDraw;
     // The body this wheel holds up, while it is in the world.
     PhysicsObject* GroundedBody() const;
     // The mount's world point and rotation for the step numbered `step`, worked out once for it.

@@ -14,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ColorSpace.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/DrawQueue.h"
 #include "platform/render/GL.h"
 #include "platform/render/Light.h"
@@ -50,6 +51,7 @@ State& S() {
 
 void ResetForBoot() {
     RenderSettings::Reset();
+    DebugLines::Reset();
     GL::invertCulling = false;
     UIRenderer::Clear();
     Camera::SetCurrent(nullptr);
@@ -305,6 +307,7 @@ void RenderSystem::RenderFrame() {
     s.current = Stats{};
     s.shadowsReady = false;
     s.backend->BeginFrame(Screen::width, Screen::height);
+    DebugLines::BeginFrame();
 
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(),
@@ -313,6 +316,7 @@ void RenderSystem::RenderFrame() {
         if (camera->isActiveAndEnabled() && !camera->isDestroying()) RenderCamera(*camera);
 
     UIRenderer::DrawSubmitted(*s.backend);
+    DebugLines::EndFrame();
     s.backend->EndFrame();
     s.stats = s.current;
     Screenshot::AfterFrame();
@@ -394,6 +398,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
         i = end;
     }
     if (sky && !skyDrawn) s.backend->DrawSkybox(*sky);
+    DebugLines::DrawView(*s.backend, camera);
     s.current.draws += static_cast<int>(queue.items().size());
     s.backend->EndView();
     if (camera.targetTexture) camera.targetTexture->MarkRendered();

@@ -12,6 +12,7 @@ PITLANE_DEFINE_TYPE(Transform)
 void Transform::Reflect(TypeBuilder<Transform>&) {}
 
 void Transform::MarkChanged() {
+    if (!hasChanged && watchers_ > 0 && changeWatcher_) changeWatcher_(this);
     hasChanged = true;
     known_ &= kInverseLocalRotation;
     for (Transform* child : children_) child->MarkChanged();

@@ -75,9 +75,16 @@ public:
     // Set when this transform or an ancestor moves; whoever mirrors it (the
     // physics) clears it.
     bool hasChanged = true;
+    // A watched transform reports to the watcher each time hasChanged goes up, so the physics hears
+    // of the few static colliders that move instead of looking at every one each step.
+    using ChangeWatcher = void (*)(Transform*);
+    static void SetChangeWatcher(ChangeWatcher watcher) { changeWatcher_ = watcher; }
+    void Watch(bool watch) { watchers_ += watch ? 1 : -1; }
 
 private:
     friend class World;
+    static inline ChangeWatcher changeWatcher_ = nullptr;
+    int watchers_ = 0;
     void MarkChanged();
     // Forgets the remembered poses of this transform and its descendants.
     void ForgetWorldPose();

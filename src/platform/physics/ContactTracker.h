@@ -1,0 +1,52 @@
+#pragma once
+
+// Which colliders touch and overlap from one step to the next, and the trigger and collision callbacks
+// that follow from it. Only the physics sources include this header (it pulls in Bullet).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/Collision.h"
+#include "platform/scene/Ref.h"
+
+class Behaviour;
+class Collider;
+struct PhysicsObject;
+
+class ContactTracker {
+public:
+    // A pair of colliders, by their creation numbers, the lower first.
+    using PairKey = std::pair<uint64_t, uint64_t>;
+    static PairKey KeyOf(const Collider* a, const Collider* b);
+
+    // Reads the manifolds after step number `step`: new contacts become collision events, and triggers
+    // entered, still overlapped or left become trigger events.
+    void Collect(btCollisionDispatcher& dispatcher, uint64_t step);
+    // A collider leaving the world: its contacts are forgotten and its triggers left (the exits are queued).
+    void Forget(const Collider* collider);
+    // Calls the listeners of every queued event, including those queued by the callbacks themselves.
+    void DeliverEvents();
+
+private:
+    struct TriggerPair {
+        Ref<Collider> a, b;
+    };
+    enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, Collision };
+    struct Event {
+        EventKind kind;
+        Ref<Collider> self, other;
+        Collision collision;  // Collision events: what `self` hears
+    };
+    void QueueTrigger(EventKind kind, Collider* a, Collider* b);
+    void Deliver(const Event& event);
+
+    std::map<PairKey, TriggerPair> triggers_;
+    std::map<PairKey, uint64_t> touching_;  // pair -> the last step it touched
+    std::vector<Event> events_;
+    std::vector<Ref<Behaviour>> listeners_;  // Deliver's
+    bool delivering_ = false;
+};
