@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Button.h"
 #include "presentation/cameras/CameraManager.h"
 #include "presentation/cameras/ChildCameraPosition.h"
 #include "presentation/cameras/CinematicCamera.h"
@@ -386,6 +387,32 @@ TEST_F(EngineTest, TheShippedRaceSceneHasOneListenerOnThePlayerCamera) {
     Vector3 seen = manager->startingGridCamera->WorldToViewportPoint(chase->target->position());
     EXPECT_NEAR(seen.x, 0.5f, 0.01f) << "the grid camera circles the player's car";
     EXPECT_GT(seen.z, 0);
+}
+
+// The replay screen's camera button on the shipped race: cinematic, then the chase camera, then the car's own
+// camera spots in turn.
+TEST_F(EngineTest, TheShippedReplayCameraButtonStepsFromTheCinematicViewToThePlayersCameras) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
+    RunSeconds(1);
+    CameraManager* manager = CameraManager::instance;
+    ASSERT_NE(manager, nullptr);
+    GameObject* canvas = GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    Transform* found = canvas->transform()->Find("ReplayPanel/ReplayCamera");
+    ASSERT_NE(found, nullptr) << "the replay panel has a camera button";
+    GameObject* button = found->gameObject();
+    ASSERT_NE(button->GetComponent<Button>(), nullptr);
+    auto* chase = manager->playerCamera->GetComponent<PlayerCamera>();
+    ASSERT_NE(chase, nullptr);
+
+    manager->ActivateCinematicCamera();
+    button->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_TRUE(manager->playerCamera->enabled());
+    EXPECT_FALSE(manager->cinematicCamera->enabled());
+    const int index = chase->index;
+    button->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(chase->index, index + 1) << "the next press steps through the car's camera spots";
+    EXPECT_TRUE(manager->playerCamera->enabled());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/timeline/PlayableDirector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "presentation/cameras/CameraManager.h"
 #include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -87,6 +88,7 @@ void RaceUI::Reflect(TypeBuilder<RaceUI>& type) {
         .Method("DeActivateGamePlayButtons", &RaceUI::DeActivateGamePlayButtons)
         .Method("WatchReplay", &RaceUI::WatchReplay)
         .Method("ReplaySpeed", &RaceUI::ReplaySpeed)
+        .Method("ReplayCamera", &RaceUI::ReplayCamera)
         .Method("ReplayPause", &RaceUI::ReplayPause)
         .Method("ExitReplay", &RaceUI::ExitReplay)
         .Method("SaveReplay", &RaceUI::SaveReplay)
@@ -599,6 +601,10 @@ void RaceUI::WatchReplay() {
 
 void RaceUI::ReplaySpeed(int speed) {
     if (ReplayManager* replay = ReplayManager::instance) replay->AdjustPlaybackSpeed(speed);
+}
+
+void RaceUI::ReplayCamera() {
+    if (CameraManager* cameras = CameraManager::instance) cameras->SwicthBetweenReplayCameras();
 }
 
 void RaceUI::ReplayPause() {

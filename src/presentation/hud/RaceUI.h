@@ -101,6 +101,8 @@ public:
     void WatchReplay();
     // The replay screen's buttons, passed on to the race's recorder (which sits on the track, not here).
     void ReplaySpeed(int speed);
+    // The replay screen's camera button: cinematic, chase, the car's own camera spots, and round again.
+    void ReplayCamera();
     void ReplayPause();
     void ExitReplay();
     // Writes the race's replay into the save folder's "replays" folder and says where.
