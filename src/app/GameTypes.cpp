@@ -13,6 +13,7 @@
 #include "presentation/cameras/CameraManager.h"
 #include "presentation/cameras/ChildCameraPosition.h"
 #include "presentation/cameras/CinematicCamera.h"
+#include "presentation/cameras/GridFlyover.h"
 #include "presentation/cameras/MinimapFollowTarget.h"
 #include "presentation/cameras/OrbitAroundCamera.h"
 #include "presentation/cameras/PlayerCamera.h"
@@ -100,6 +101,7 @@ void RegisterGameTypes() {
     RegisterType<PlayerCamera>();
     RegisterType<ChildCameraPosition>();
     RegisterType<CinematicCamera>();
+    RegisterType<GridFlyover>();
     RegisterType<OrbitAroundCamera>();
     RegisterType<MinimapFollowTarget>();
     RegisterType<Car_Controller>();

@@ -67,6 +67,8 @@ public:
     Ref<AudioSource> Won;
     // Shown with the results once a replay of the race exists.
     Ref<GameObject> watchReplayButton;
+    // True from the start of the opening cut-scene until its camera hands over to the race cameras.
+    bool cutScenePlaying = false;
 
     void Awake() override;
     void Start() override;
