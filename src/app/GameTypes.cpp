@@ -20,6 +20,7 @@
 #include "presentation/effects/IKRacer.h"
 #include "presentation/effects/Reflection.h"
 #include "presentation/hud/RaceUI.h"
+#include "presentation/hud/SteeringWheel.h"
 #include "presentation/hud/TouchControls.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
+    RegisterType<SteeringWheel>();
     RegisterType<TouchControls>();
     // The player's own input is what the car-physics package switches on a car.
     CarPhysics::RegisterControllerType("PlayerControl");
