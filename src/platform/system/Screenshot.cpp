@@ -3,7 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "platform/app/Engine.h"
+#include "platform/system/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
@@ -36,10 +36,10 @@ bool Screenshot::failed() { return S().failed; }
 
 void Screenshot::AfterFrame() {
     Scheduled& s = S();
-    if (!s.active || Time::time < s.at - 1e-6) return;
+    if (!s.active || Time::unscaledTime < s.at - 1e-6) return;
     s.active = false;
     s.failed = !CaptureToFile(s.path);
-    Engine::RequestQuit();
+    Application::Quit();
 }
 
 bool Screenshot::Capture(std::vector<Color32>& pixels, int& width, int& height) {
@@ -55,7 +55,7 @@ bool Screenshot::CaptureToFile(const std::string& path) {
     }
     if (!WritePng(path, pixels, width, height)) return false;
     Log::Info("screenshot: wrote " + path + " (" + std::to_string(width) + " x " + std::to_string(height) + ") at " +
-              std::to_string(Time::time) + " s");
+              std::to_string(Time::unscaledTime) + " s");
     return true;
 }
 
