@@ -91,6 +91,10 @@ void DeclareGameSettings() {
     type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
     type.byIndex = false;
     Settings::Declare(type);
+    SettingSpec grid = race("raceStartingGrid", "B", 0, 0, "show the starting-grid screen before the countdown");
+    grid.kind = SettingSpec::Kind::Bool;
+    grid.whenUnset = "the race goes straight to its countdown";
+    Settings::Declare(grid);
 
     // The menus' own settings.
     SettingSpec loading;
