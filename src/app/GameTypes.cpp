@@ -14,12 +14,14 @@
 #include "presentation/cameras/CameraManager.h"
 #include "presentation/cameras/ChildCameraPosition.h"
 #include "presentation/cameras/CinematicCamera.h"
+#include "presentation/cameras/GridFlyover.h"
 #include "presentation/cameras/MinimapFollowTarget.h"
 #include "presentation/cameras/OrbitAroundCamera.h"
 #include "presentation/cameras/PlayerCamera.h"
 #include "presentation/effects/IKRacer.h"
 #include "presentation/effects/Reflection.h"
 #include "presentation/hud/RaceUI.h"
+#include "presentation/hud/SteeringWheel.h"
 #include "presentation/hud/TouchControls.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
@@ -91,6 +93,10 @@ void DeclareGameSettings() {
     type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
     type.byIndex = false;
     Settings::Declare(type);
+    SettingSpec grid = race("raceStartingGrid", "B", 0, 0, "show the starting-grid screen before the countdown");
+    grid.kind = SettingSpec::Kind::Bool;
+    grid.whenUnset = "the race goes straight to its countdown";
+    Settings::Declare(grid);
 
     // The menus' own settings.
     SettingSpec loading;
@@ -143,6 +149,7 @@ void RegisterGameTypes() {
     RegisterType<TimeTrialConfig>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
+    RegisterType<SteeringWheel>();
     RegisterType<TouchControls>();
     // The player's own input is what the car-physics package switches on a car.
     CarPhysics::RegisterControllerType("PlayerControl");
@@ -167,6 +174,7 @@ void RegisterGameTypes() {
     RegisterType<PlayerCamera>();
     RegisterType<ChildCameraPosition>();
     RegisterType<CinematicCamera>();
+    RegisterType<GridFlyover>();
     RegisterType<OrbitAroundCamera>();
     RegisterType<MinimapFollowTarget>();
     RegisterType<Car_Controller>();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/physics/WheelCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
@@ -41,12 +42,20 @@ float Smooth(float t) {
 }
 
 // A superellipse round the section: exponent 2 is an ellipse, larger is squarer.
-std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(float)>& at, float squareness) {
+std::vector<float> UniformStations() {
+    std::vector<float> stations;
+    for (int s = 0; s < kStations; ++s) stations.push_back(-0.5f + static_cast<float>(s) / (kStations - 1));
+    return stations;
+}
+
+std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(float)>& at, float squareness,
+                           const std::vector<float>& stations = UniformStations()) {
+    const int count = static_cast<int>(stations.size());
     auto mesh = std::make_shared<Mesh>(name);
     std::vector<Vector3> vertices;
     std::vector<int> triangles;
-    for (int s = 0; s < kStations; ++s) {
-        float z = -0.5f + static_cast<float>(s) / (kStations - 1);
+    for (int s = 0; s < count; ++s) {
+        float z = stations[static_cast<size_t>(s)];
         Section section = at(z);
         float middle = (section.bottom + section.top) * 0.5f, half = (section.top - section.bottom) * 0.5f;
         for (int k = 0; k < kAround; ++k) {
@@ -58,14 +67,14 @@ std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(
             vertices.push_back({x * width, middle + y * half, z});
         }
     }
-    for (int s = 0; s + 1 < kStations; ++s)
+    for (int s = 0; s + 1 < count; ++s)
         for (int k = 0; k < kAround; ++k) {
             int a = s * kAround + k, b = s * kAround + (k + 1) % kAround;
             int c = a + kAround, d = b + kAround;
             triangles.insert(triangles.end(), {a, b, c, b, d, c});
         }
     // The two ends, closed with a fan round their centres.
-    for (int end : {0, kStations - 1}) {
+    for (int end : {0, count - 1}) {
         Section section = at(end == 0 ? -0.5f : 0.5f);
         int centre = static_cast<int>(vertices.size());
         vertices.push_back({0, (section.bottom + section.top) * 0.5f, end == 0 ? -0.5f : 0.5f});
@@ -84,9 +93,74 @@ std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(
     return mesh;
 }
 
+constexpr float kArchClearance = 1.15f;  // the arch's radius over the tyre's
+constexpr int kLipSegments = 12;
+
+// Where the lower edge stands at z: over an arch, a half-ellipse clear of the tyre.
+float ArchBottom(float z, float bottom, float top, const std::vector<WheelArch>& arches) {
+    for (const WheelArch& arch : arches) {
+        float t = (z - arch.z) / (arch.radiusZ * kArchClearance);
+        if (std::fabs(t) >= 1) continue;
+        float lift = arch.y + arch.radiusY * kArchClearance * std::sqrt(1 - t * t);
+        // The body stays a panel's thickness deep over the wheel.
+        bottom = std::max(bottom, std::min(lift, top - 0.3f));
+    }
+    return bottom;
+}
+
+// The flared lips round the arches on both flanks, added to the shell's own mesh (one draw for the lot).
+// Each is a curved band, its own vertices for each face so both faces are lit from their side.
+void AddArchLips(Mesh& mesh, const std::vector<WheelArch>& arches) {
+    std::vector<Vector3> vertices = mesh.vertices;
+    std::vector<int> triangles = mesh.triangles();
+    for (const WheelArch& arch : arches)
+        for (float side : {-1.0f, 1.0f})
+            for (int face = 0; face < 2; ++face) {
+                const int first = static_cast<int>(vertices.size());
+                for (int k = 0; k <= kLipSegments; ++k) {
+                    float angle = 3.14159265f * static_cast<float>(k) / kLipSegments;
+                    float c = std::cos(angle), sn = std::sin(angle);
+                    // Inner edge against the flank, outer edge a little out and over the tyre's shoulder.
+                    float inner = kArchClearance + 0.12f, outer = kArchClearance + 0.02f;
+                    // Kept in the box, where a wheel sits low in it.
+                    for (auto [x, r] : {std::pair{side * 0.47f, inner}, std::pair{side * 0.5f, outer}})
+                        vertices.push_back({x, std::clamp(arch.y + sn * arch.radiusY * r, -0.5f, 0.5f),
+                                            std::clamp(arch.z + c * arch.radiusZ * r, -0.5f, 0.5f)});
+                }
+                for (int k = 0; k < kLipSegments; ++k) {
+                    int a = first + 2 * k, b = a + 1, c = a + 2, d = a + 3;
+                    bool flip = (face == 1) != (side > 0);
+                    if (flip)
+                        triangles.insert(triangles.end(), {a, c, b, b, c, d});
+                    else
+                        triangles.insert(triangles.end(), {a, b, c, b, d, c});
+                }
+            }
+    mesh.SetVertices(std::move(vertices));
+    mesh.SetTriangles(std::move(triangles), 0);
+    mesh.RecalculateNormals();
+    mesh.RecalculateBounds();
+}
+
+// Uniform stations plus close ones across each arch, so the curve over the wheel is round.
+std::vector<float> StationsFor(const std::vector<WheelArch>& arches) {
+    std::vector<float> stations = UniformStations();
+    for (const WheelArch& arch : arches)
+        for (int k = 0; k <= 8; ++k) {
+            float z = arch.z + arch.radiusZ * kArchClearance * (-1 + 0.25f * static_cast<float>(k));
+            if (z > -0.5f && z < 0.5f) stations.push_back(z);
+        }
+    std::sort(stations.begin(), stations.end());
+    stations.erase(
+        std::unique(stations.begin(), stations.end(), [](float a, float b) { return std::fabs(a - b) < 1e-3f; }),
+        stations.end());
+    return stations;
+}
+
 }  // namespace
 
-std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, float tailDrop) {
+std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, float tailDrop,
+                                             const std::vector<WheelArch>& arches) {
     if (style == BodyStyle::Motorbike) {
         // A tank that swells toward the rider's knees and tapers to the steering head.
         return Loft(
@@ -98,6 +172,16 @@ std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, fl
             },
             2.6f);
     }
+    if (!arches.empty()) {
+        auto mesh = ShellLoft(style, noseDrop, tailDrop, arches);
+        AddArchLips(*mesh, arches);
+        return mesh;
+    }
+    return ShellLoft(style, noseDrop, tailDrop, arches);
+}
+
+std::shared_ptr<Mesh> VehicleBody::ShellLoft(BodyStyle style, float noseDrop, float tailDrop,
+                                             const std::vector<WheelArch>& arches) {
     float squareness = style == BodyStyle::Truck ? 7.0f : style == BodyStyle::SportsCar ? 3.2f : 4.0f;
     float bonnet = style == BodyStyle::Truck ? 0.12f : 0.32f;  // share of the length the nose slope takes
     return Loft(
@@ -108,9 +192,9 @@ std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, fl
             float top = 0.5f - noseDrop * front - tailDrop * rear;
             float bottom = -0.5f + 0.12f * std::max(front, rear) * std::max(front, rear);
             float pinch = 1 - 0.1f * std::max(front * front, rear);
-            return Section{bottom, top, 0.5f * pinch, 0.47f * pinch};
+            return Section{ArchBottom(z, bottom, top, arches), top, 0.5f * pinch, 0.47f * pinch};
         },
-        squareness);
+        squareness, StationsFor(arches));
 }
 
 std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
@@ -137,6 +221,21 @@ std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
         style == BodyStyle::Truck ? 6.0f : 3.5f);
 }
 
+std::vector<WheelArch> VehicleBody::ArchesFor(const Transform& shell, const GameObject& car) {
+    std::vector<WheelArch> arches;
+    const Vector3 scale = shell.lossyScale();
+    if (scale.y <= 0 || scale.z <= 0) return arches;
+    for (const WheelCollider* wheel : car.GetComponentsInChildren<WheelCollider>(true)) {
+        const Vector3 centre = shell.InverseTransformPoint(wheel->transform()->position());
+        WheelArch arch{centre.z, centre.y, wheel->radius / scale.z, wheel->radius / scale.y};
+        // Left and right wheels of an axle share one arch across the body.
+        bool known = std::any_of(arches.begin(), arches.end(),
+                                 [&](const WheelArch& other) { return std::fabs(other.z - arch.z) < 1e-3f; });
+        if (!known) arches.push_back(arch);
+    }
+    return arches;
+}
+
 void VehicleBody::Awake() {
     bool bike = style == BodyStyle::Motorbike;
     if (!shell)
@@ -145,7 +244,8 @@ void VehicleBody::Awake() {
     if (!cabin)
         if (Transform* part = transform()->Find(bike ? "Chassis/Fairing" : "Body/Cabin"))
             cabin = part->gameObject()->GetComponent<MeshFilter>();
-    shellMesh_ = ShellMesh(style, noseDrop, tailDrop);
+    shellMesh_ = ShellMesh(style, noseDrop, tailDrop,
+                           bike || !shell ? std::vector<WheelArch>{} : ArchesFor(*shell->transform(), *gameObject()));
     cabinMesh_ = CabinMesh(style);
     if (shell) shell->mesh = shellMesh_;
     if (cabin) cabin->mesh = cabinMesh_;

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 
+class GameObject;
 class Mesh;
 class MeshFilter;
 
 enum class BodyStyle { Car = 0, SportsCar = 1, Truck = 2, Motorbike = 3 };
+
+// A wheel under the shell, in the shell's unit box: the centre's z and y, and the radius along z and y (the
+// box is scaled unevenly, so a round wheel is an ellipse here).
+struct WheelArch {
+    float z = 0, y = 0;
+    float radiusZ = 0, radiusY = 0;
+};
 
 // Gives a car its shape: the shell and the cabin, each authored as a box in the prefab, get rounded meshes
 // lofted along the car from a side profile (a bonnet that drops to the nose, a tail that drops to the bumper)
@@ -29,13 +38,20 @@ public:
     void Awake() override;
     void LateUpdate() override;
 
-    // Meshes in the unit box (-0.5..0.5 on every axis), front toward +z.
-    static std::shared_ptr<Mesh> ShellMesh(BodyStyle style, float noseDrop, float tailDrop);
+    // Meshes in the unit box (-0.5..0.5 on every axis), front toward +z. Over each arch the shell's lower
+    // edge curves up clear of the tyre, and a flared lip outlines the arch on both flanks (just outside the
+    // box's sides).
+    static std::shared_ptr<Mesh> ShellMesh(BodyStyle style, float noseDrop, float tailDrop,
+                                           const std::vector<WheelArch>& arches = {});
+    // The arches for the wheels under a car's shell, one per axle.
+    static std::vector<WheelArch> ArchesFor(const Transform& shell, const GameObject& car);
     static std::shared_ptr<Mesh> CabinMesh(BodyStyle style);
 
     bool detailed() const { return detailed_; }
 
 private:
+    static std::shared_ptr<Mesh> ShellLoft(BodyStyle style, float noseDrop, float tailDrop,
+                                           const std::vector<WheelArch>& arches);
     std::shared_ptr<Mesh> shellMesh_, cabinMesh_;
     bool detailed_ = true;
 };

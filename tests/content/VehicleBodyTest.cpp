@@ -52,7 +52,7 @@ TEST(VehicleBody, ShellsAndCabinsFillTheirBoxWithTheirShapeByStyle) {
 
 TEST_F(EngineTest, EveryCarOfTheRaceHasItsOwnBodyAndFarOnesTurnToBoxes) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
-    RunSeconds(0.5f);
+    RunSeconds(3.5f);  // past the opening cut-scene, when the race cameras and the music take over
     std::set<std::tuple<int, float, float>> shapes;
     int bodies = 0;
     for (VehicleBody* body : Object::FindObjectsOfType<VehicleBody>()) {

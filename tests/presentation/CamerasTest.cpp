@@ -353,7 +353,7 @@ TEST_F(EngineTest, OrbitAndMinimapCamerasFollowThePlayer) {
 
 TEST_F(EngineTest, TheShippedRaceSceneHasOneListenerOnThePlayerCamera) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
-    RunSeconds(1);
+    RunSeconds(3.5f);  // past the opening cut-scene, when the race cameras and the music take over
     CameraManager* manager = CameraManager::instance;
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(manager->playerCamera.get(), nullptr);

@@ -173,7 +173,7 @@ TEST_F(MirrorTest, ARearViewMirrorRendersOnlyForTheEyesCloseToIt) {
 
 TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
-    RunSeconds(1);
+    RunSeconds(3.5f);  // past the opening cut-scene, when the race cameras and the music take over
     GameObject* patch = GameObject::Find("Wet Patch");
     ASSERT_NE(patch, nullptr);
     auto* mirror = patch->GetComponent<Reflection>();

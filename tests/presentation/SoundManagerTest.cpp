@@ -193,7 +193,7 @@ TEST_F(SoundManagerTest, OneShotsPlayByExactNameFlatOrPlacedAndClipsCleanUpAfter
 
 TEST_F(EngineTest, TheRaceSceneShufflesTheThreeSynthesisedTracks) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
-    RunSeconds(1);
+    RunSeconds(3.5f);  // past the opening cut-scene, when the race cameras and the music take over
     SoundManager* sound = SoundManager::instance;
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->playMode, PlayMode::Random);

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Random.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -48,7 +49,9 @@ void SoundManager::Awake() {
 }
 
 void SoundManager::Start() {
-    if (musicStart == MusicStart::Immediate) StartMusic();
+    // Cut-scenes play only with a picture; without one the music that waits for them starts at once.
+    if (musicStart == MusicStart::Immediate || (musicStart == MusicStart::AfterCutScene && !RenderSystem::enabled))
+        StartMusic();
 }
 
 void SoundManager::SetVolume() {

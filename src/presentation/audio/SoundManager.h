@@ -29,7 +29,8 @@ struct AdditionalGameSounds {
 };
 
 enum class PlayMode { Order = 0, Random = 1 };
-enum class MusicStart { Immediate = 0, BeforeCountdown = 1, AfterCountdown = 2 };
+// AfterCutScene: the race screen starts the music as its opening cut-scene ends.
+enum class MusicStart { Immediate = 0, BeforeCountdown = 1, AfterCountdown = 2, AfterCutScene = 3 };
 
 // The race scene's sound service: the stored master volume, the background music from a list of tracks
 // (in order or shuffled), and one-shot effects, flat, at a point, or as short-lived positioned objects.

@@ -5,9 +5,11 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "presentation/cameras/PlayerCamera.h"
+#include "presentation/hud/RaceUI.h"
 #include "race/RaceManager.h"
 
 PITLANE_DEFINE_TYPE(CameraManager)
@@ -53,6 +55,43 @@ void CameraManager::Start() {
 void CameraManager::Update() {
     RaceManager* race = RaceManager::instance;
     if (minimapCamera && race) minimapCamera->SetEnabled(race->_raceState == RaceState::Racing);
+    if (RenderSystem::enabled) FollowRace();
+}
+
+CameraManager::Shot CameraManager::WantedShot() {
+    RaceManager* race = RaceManager::instance;
+    if (!race) return Shot::Scene;
+    if (RaceUI* ui = RaceUI::instance; ui && ui->cutScenePlaying) return Shot::CutScene;
+    if (race->raceCompleted) return Shot::Finish;
+    if (race->showStartingGrid && race->_raceState == RaceState::StartingGrid) return Shot::Grid;
+    return Shot::Race;
+}
+
+void CameraManager::FollowRace() {
+    Shot wanted = WantedShot();
+    if (wanted == shot_) return;
+    Shot was = shot_;
+    shot_ = wanted;
+    switch (wanted) {
+        case Shot::CutScene:
+            // The race cameras are off while it flies; the player hears the grid from the flying camera.
+            if (RaceUI* ui = RaceUI::instance; ui && ui->StartCutCam)
+                SetAudioListerParent(ui->StartCutCam->transform());
+            break;
+        case Shot::Grid:
+            ActivateStartingGridCamera();
+            break;
+        case Shot::Race:
+            if (was != Shot::Scene) ActivatePlayerCamera();
+            break;
+        case Shot::Finish:
+            // The player's run is over: watch the car from the trackside while the results come in. Not
+            // the replay's switch, which the replay asks for itself.
+            Activate(cinematicCamera);
+            break;
+        case Shot::Scene:
+            break;
+    }
 }
 
 void CameraManager::Activate(Camera* chosen) {

@@ -33,6 +33,14 @@ public:
     void SwicthBetweenReplayCameras();
     void SetAudioListerParent(Transform* parent);
 
+    // What the race wants on screen: the opening cut-scene, the starting grid, the race, or the finish.
+    enum class Shot { Scene, CutScene, Grid, Race, Finish };
+    static Shot WantedShot();
+    Shot shot() const { return shot_; }
+
 private:
     void Activate(Camera* chosen);
+    // Switches cameras when the wanted shot changes; the cameras stay as the scene has them until then.
+    void FollowRace();
+    Shot shot_ = Shot::Scene;
 };

@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "presentation/cameras/CameraManager.h"
+#include "presentation/audio/SoundManager.h"
 #include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -33,6 +34,7 @@
 #include "shell/GamePlayHandler.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/OpponentControl.h"
 
 PITLANE_DEFINE_TYPE(RaceUI)
 
@@ -515,6 +517,7 @@ Routine RaceUI::ScreenFadeIn(float speed, bool, std::string scene) {
 void RaceUI::StartCutScene() { StartRoutine(CutScene()); }
 
 Routine RaceUI::CutScene() {
+    cutScenePlaying = true;
     CarPhysics::SetControllerEnabled(PlayerCar(), false);
     Show(MiniMapCamera, false);
     Show(GameCamera, false);
@@ -525,14 +528,20 @@ Routine RaceUI::CutScene() {
     if (GameObject* cut = StartCutCam)
         if (auto* director = cut->GetComponent<PlayableDirector>()) duration = director->duration;
     co_await Wait::Seconds(duration);
+    cutScenePlaying = false;
     if (AudioSource* horn = Hooter) horn->Play();
     Show(GameCamera, true);
     Show(MiniMapCamera, true);
     Show(CameraTimeline, false);
     Show(StartCutCam, false);
     Show(BackGroundMusic, true);
+    if (SoundManager* sound = SoundManager::instance; sound && sound->musicStart == MusicStart::AfterCutScene)
+        sound->StartMusic();
     ActivateGamePlayButtons();
-    CarPhysics::SetControllerEnabled(PlayerCar(), true);
+    // Unless the AI took the car over while the camera flew (a demo drive): the two would fight for it.
+    GameObject* car = PlayerCar();
+    auto* ai = car ? car->GetComponent<OpponentControl>() : nullptr;
+    if (!ai || !ai->enabled()) CarPhysics::SetControllerEnabled(car, true);
 }
 
 void RaceUI::StartCountDown(float time) {

@@ -68,6 +68,8 @@ public:
     // Shown with the results once a replay of the race exists.
     Ref<GameObject> watchReplayButton;
     Ref<GameObject> saveReplayButton;
+    // True from the start of the opening cut-scene until its camera hands over to the race cameras.
+    bool cutScenePlaying = false;
 
     void Awake() override;
     void Start() override;

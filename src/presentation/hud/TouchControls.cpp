@@ -1,8 +1,10 @@
 #include "presentation/hud/TouchControls.h"
 
+#include "platform/carphysics/CarPhysics.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/ui/CanvasGroup.h"
 #include "vehicles/InputManager.h"
 #include "vehicles/MobileControlManager.h"
@@ -12,7 +14,14 @@
 PITLANE_DEFINE_TYPE(TouchControls)
 
 void TouchControls::Reflect(TypeBuilder<TouchControls>& type) {
-    type.Field("group", &TouchControls::group).Field("shown", &TouchControls::shown);
+    type.Field("group", &TouchControls::group)
+        .Field("wheelPanel", &TouchControls::wheelPanel)
+        .Field("shown", &TouchControls::shown);
+}
+
+bool TouchControls::WheelChosen() {
+    return CarPhysics::mobileController() == MobileControllerKind::SteeringWheel ||
+           PlayerPrefs::GetString("MobileControlType") == "SteeringWheel";
 }
 
 void TouchControls::Start() { Show(Input::touchSupported()); }
@@ -44,6 +53,14 @@ void TouchControls::Show(bool on) {
     MobileControlManager* mobile = MobileControlManager::instance;
     if (!mobile) return;
     mobile->UpdateControls(control);
+    const bool wheel = WheelChosen() && wheelPanel;
+    if (wheel) {
+        if (GameObject* touch = mobile->touchPanel) touch->SetActive(false);
+        if (GameObject* tilt = mobile->tiltPanel) tilt->SetActive(false);
+        // The wheel writes the steering itself; the player input reads only the pedals.
+        control->mobileSteerType = MobileSteerType::TouchSteer;
+    }
+    if (GameObject* panel = wheelPanel) panel->SetActive(wheel);
     // Both layouts hold a throttle and a brake; the shown one's must be the ones read.
     if (InputManager* bindings = InputManager::instance) {
         MobileInput& slots = bindings->mobileInput;

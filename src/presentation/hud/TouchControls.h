@@ -13,9 +13,13 @@ class TouchControls : public Behaviour {
     PITLANE_OBJECT(TouchControls, Behaviour)
 public:
     Ref<CanvasGroup> group;
+    // The steering wheel with its pedals, shown instead of the touch or tilt layout when the player chose it.
+    Ref<GameObject> wheelPanel;
     bool shown = false;
 
     void Start() override;
     void Update() override;
     void Show(bool on);
+    // The player's control scheme is the on-screen steering wheel.
+    static bool WheelChosen();
 };
