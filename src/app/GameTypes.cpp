@@ -26,6 +26,23 @@
 #include "race/WaypointCircuit.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
+#include "levels/PoseManager.h"
+#include "levels/PostionCheck.h"
+#include "levels/StartPositionCheck.h"
+#include "levels/PostionCheckStart.h"
+#include "levels/CarActive.h"
+#include "levels/ReSpawnCar.h"
+#include "levels/changeFocus.h"
+#include "levels/PlayerPassSound.h"
+#include "levels/rotate.h"
+#include "levels/TimeHandler.h"
+#include "levels/UIManager.h"
+#include "levels/checkpoint.h"
+#include "levels/finalposition.h"
+#include "levels/LapCheck.h"
+#include "levels/LevelDriver.h"
+#include "levels/LevelSettings.h"
+#include "levels/LevelStarter.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
@@ -84,4 +101,21 @@ void RegisterGameTypes() {
     RegisterType<Wheels>();
     RegisterType<SurfaceManager>();
     RegisterType<Skidmark>();
+    RegisterType<PoseManager>();
+    RegisterType<PostionCheck>();
+    RegisterType<StartPositionCheck>();
+    RegisterType<PostionCheckStart>();
+    RegisterType<CarActive>();
+    RegisterType<ReSpawnCar>();
+    RegisterType<changeFocus>();
+    RegisterType<PlayerPassSound>();
+    RegisterType<rotate>();
+    RegisterType<TimeHandler>();
+    RegisterType<UIManager>();
+    RegisterType<checkpoint>();
+    RegisterType<finalposition>();
+    RegisterType<LapCheck>();
+    RegisterType<LevelDriver>();
+    RegisterType<LevelSettings>();
+    RegisterType<LevelStarter>();
 }

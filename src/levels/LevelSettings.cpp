@@ -1,0 +1,9 @@
+#include "levels/LevelSettings.h"
+
+#include "platform/reflect/TypeBuilder.h"
+
+PITLANE_DEFINE_TYPE(LevelSettings)
+
+void LevelSettings::Reflect(TypeBuilder<LevelSettings>& type) {
+    type.Field("laps", &LevelSettings::laps).Field("aiCars", &LevelSettings::aiCars);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/scene/Component.h"
+
+// The race of one level, on its layout's root object: how many laps and AI cars the lap line and the
+// position triggers count with.
+class LevelSettings : public Component {
+    PITLANE_OBJECT(LevelSettings, Component)
+public:
+    int laps = 1;
+    int aiCars = 0;
+};

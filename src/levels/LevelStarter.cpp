@@ -1,0 +1,78 @@
+#include "levels/LevelStarter.h"
+
+#include <string>
+
+#include "levels/LevelSettings.h"
+#include "platform/core/Log.h"
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "shell/GameManager.h"
+#include "shell/GamePlayHandler.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
+
+PITLANE_DEFINE_TYPE(LevelStarter)
+
+void LevelStarter::Reflect(TypeBuilder<LevelStarter>& type) {
+    type.Field("mode1Levels", &LevelStarter::mode1Levels)
+        .Field("mode2Levels", &LevelStarter::mode2Levels)
+        .Field("mode3Levels", &LevelStarter::mode3Levels)
+        // After the gameplay controller has set the level number, before the timer and panels start.
+        .ExecutionOrder(-90);
+}
+
+GameObject* LevelStarter::CurrentLevel() const {
+    GameManager* session = GameManager::Instance;
+    GamePlayHandler* gameplay = GamePlayHandler::Instance;
+    if (!session || !gameplay) return nullptr;
+    const std::vector<Ref<GameObject>>* levels = session->GMode == 0   ? &mode1Levels
+                                                 : session->GMode == 1 ? &mode2Levels
+                                                 : session->GMode == 2 ? &mode3Levels
+                                                                       : nullptr;
+    const int level = gameplay->LevelNum;
+    if (!levels || level < 0 || level >= static_cast<int>(levels->size())) return nullptr;
+    return (*levels)[level];
+}
+
+Transform* LevelStarter::PlayerStart() const {
+    GameManager* session = GameManager::Instance;
+    GamePlayHandler* gameplay = GamePlayHandler::Instance;
+    const int level = gameplay->LevelNum;
+    auto at = [level](const auto& table) -> Transform* {
+        return level >= 0 && level < static_cast<int>(table.size()) ? table[level].PlayerPos.get() : nullptr;
+    };
+    switch (session->GMode) {
+        case 0:
+            return at(gameplay->levelmode1);
+        case 1:
+            return at(gameplay->levelmode2);
+        case 2:
+            return at(gameplay->levelmode3);
+        default:
+            return nullptr;
+    }
+}
+
+void LevelStarter::Start() {
+    GameObject* root = CurrentLevel();
+    if (!root) {
+        GameManager* session = GameManager::Instance;
+        Log::Warning("LevelStarter: the scene has no level " + std::to_string(session ? session->LevelSelected : -1) +
+                     " in game mode " + std::to_string(session ? session->GMode : -1) + ".");
+        return;
+    }
+    GameManager* session = GameManager::Instance;
+    if (LevelSettings* settings = root->GetComponent<LevelSettings>()) {
+        session->Laps = settings->laps - 1;
+        session->AICount = settings->aiCars - 1;
+    }
+    root->SetActive(true);
+
+    GameObject* car = GamePlayHandler::Instance->SelectedPlayer();
+    if (!car) return;
+    if (Transform* start = PlayerStart())
+        car->transform()->SetPositionAndRotation(start->position(), start->rotation());
+    if (auto* controller = car->GetComponent<Car_Controller>()) controller->controllable = true;
+    if (auto* bike = car->GetComponent<Motorbike_Controller>()) bike->controllable = true;
+}
