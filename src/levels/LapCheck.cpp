@@ -7,6 +7,7 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/RectTransform.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
 
@@ -104,6 +105,11 @@ void LapCheck::AddResultRow(const std::string& name) {
         return;
     }
     GameObject* row = Instantiate(PlayersDataPrefab.get(), PlayersDataParent.get());
+    // Rows stack downwards in the order they are made.
+    if (auto* rect = row->GetComponent<RectTransform>(); rect && PlayersDataParent) {
+        const float rows = static_cast<float>(PlayersDataParent->childCount() - 1);
+        rect->anchoredPosition.y -= rect->sizeDelta.y * rows;
+    }
     row->SetActive(true);
     GameManager* session = GameManager::Instance;
     const int laps = session ? session->Laps : 0;

@@ -27,7 +27,6 @@ void LevelDriver::Start() {
         return;
     }
     car_->controllable = true;
-    FindRoute();
 }
 
 void LevelDriver::FindRoute() {
@@ -37,10 +36,7 @@ void LevelDriver::FindRoute() {
         for (size_t k = 0; k < nodes->childCount(); ++k) route_.push_back(nodes->GetChild(k));
         break;
     }
-    if (route_.empty()) {
-        Log::Warning("LevelDriver: no route in the scene for '" + gameObject()->name + "'.");
-        return;
-    }
+    if (route_.empty()) return;
     // Set off towards the nearest waypoint that lies ahead of the car.
     const Vector3 at = transform()->position();
     float best = INFINITY;
@@ -82,7 +78,10 @@ float LevelDriver::BendAhead() const {
 }
 
 void LevelDriver::FixedUpdate() {
-    if (!car_ || route_.empty()) return;
+    if (!car_) return;
+    // The track builds its route when it is switched on, which may come after this car starts.
+    if (route_.empty()) FindRoute();
+    if (route_.empty()) return;
     if (waited_ < startDelay) {
         waited_ += Time::deltaTime;
         car_->motorInput = 0;

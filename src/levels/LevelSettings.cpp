@@ -5,5 +5,7 @@
 PITLANE_DEFINE_TYPE(LevelSettings)
 
 void LevelSettings::Reflect(TypeBuilder<LevelSettings>& type) {
-    type.Field("laps", &LevelSettings::laps).Field("aiCars", &LevelSettings::aiCars);
+    type.Field("track", &LevelSettings::track)
+        .Field("laps", &LevelSettings::laps)
+        .Field("aiCars", &LevelSettings::aiCars);
 }

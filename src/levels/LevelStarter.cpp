@@ -18,19 +18,18 @@ void LevelStarter::Reflect(TypeBuilder<LevelStarter>& type) {
     type.Field("mode1Levels", &LevelStarter::mode1Levels)
         .Field("mode2Levels", &LevelStarter::mode2Levels)
         .Field("mode3Levels", &LevelStarter::mode3Levels)
-        // After the gameplay controller has set the level number, before the timer and panels start.
-        .ExecutionOrder(-90);
+        // Before the gameplay controller turns on the level's track and the player's car.
+        .ExecutionOrder(-110);
 }
 
 GameObject* LevelStarter::CurrentLevel() const {
     GameManager* session = GameManager::Instance;
-    GamePlayHandler* gameplay = GamePlayHandler::Instance;
-    if (!session || !gameplay) return nullptr;
+    if (!session) return nullptr;
     const std::vector<Ref<GameObject>>* levels = session->GMode == 0   ? &mode1Levels
                                                  : session->GMode == 1 ? &mode2Levels
                                                  : session->GMode == 2 ? &mode3Levels
                                                                        : nullptr;
-    const int level = gameplay->LevelNum;
+    const int level = session->LevelSelected;
     if (!levels || level < 0 || level >= static_cast<int>(levels->size())) return nullptr;
     return (*levels)[level];
 }
@@ -38,7 +37,8 @@ GameObject* LevelStarter::CurrentLevel() const {
 Transform* LevelStarter::PlayerStart() const {
     GameManager* session = GameManager::Instance;
     GamePlayHandler* gameplay = GamePlayHandler::Instance;
-    const int level = gameplay->LevelNum;
+    if (!session || !gameplay) return nullptr;
+    const int level = session->LevelSelected;
     auto at = [level](const auto& table) -> Transform* {
         return level >= 0 && level < static_cast<int>(table.size()) ? table[level].PlayerPos.get() : nullptr;
     };
@@ -66,10 +66,12 @@ void LevelStarter::Start() {
     if (LevelSettings* settings = root->GetComponent<LevelSettings>()) {
         session->Laps = settings->laps - 1;
         session->AICount = settings->aiCars - 1;
+        session->track = settings->track;
     }
     root->SetActive(true);
 
-    GameObject* car = GamePlayHandler::Instance->SelectedPlayer();
+    GamePlayHandler* gameplay = GamePlayHandler::Instance;
+    GameObject* car = gameplay ? gameplay->SelectedPlayer() : nullptr;
     if (!car) return;
     if (Transform* start = PlayerStart())
         car->transform()->SetPositionAndRotation(start->position(), start->rotation());

@@ -8,8 +8,8 @@
 class Transform;
 
 // Opens the session's level: switches on that level's layout (every layout starts inactive), gives the
-// session the level's lap and AI-car counts, puts the player's car on the level's start point and lets it
-// drive.
+// session the level's track and its lap and AI-car counts, puts the player's car on the level's start point
+// and lets it drive.
 class LevelStarter : public Behaviour {
     PITLANE_OBJECT(LevelStarter, Behaviour)
 public:
