@@ -43,6 +43,8 @@ std::string TimeHandler::Format(float seconds) {
 
 void TimeHandler::Update() {
     const float dt = Time::deltaTime;
+    // Stopped time (pause, time-up) leaves both texts as they were, not showing the 999 s restart.
+    if (dt <= 0) return;
     timeLeft -= dt;
     WatchTimeLeft -= dt;
     timestart += dt;
