@@ -119,8 +119,12 @@ void LapCheck::AddResultRow(const std::string& name) {
     SetText(row->transform(), "Best Lap", std::to_string(laps > 0 ? Random::Range(1, laps + 1) : 1));
 }
 
+// A lap race won is paid and saved like any won level: showing the complete panel alone would leave its coin
+// texts empty and pay less than failing the level does.
 void LapCheck::ActivateWiningPnal() {
-    if (UIManager* ui = UIManager::Instance)
-        if (ui->CompletePanal) ui->CompletePanal->SetActive(true);
+    if (UIManager* ui = UIManager::Instance) {
+        ui->WinnigPanalActivate();
+        return;
+    }
     if (GamePlayHandler* gameplay = GamePlayHandler::Instance) gameplay->DeActivatePlayer();
 }
