@@ -1,18 +1,29 @@
 #include "app/GameTypes.h"
 
-#include "content/ChaseCamera.h"
-#include "content/DebugHud.h"
 #include "content/DemoMover.h"
+#include "content/RiderFigure.h"
 #include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
+#include "ads/MonetizationManager.h"
+#include "platform/carphysics/CarPhysics.h"
+#include "content/VehicleBody.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
+#include "presentation/cameras/ChildCameraPosition.h"
+#include "presentation/cameras/CinematicCamera.h"
+#include "presentation/cameras/MinimapFollowTarget.h"
+#include "presentation/cameras/OrbitAroundCamera.h"
 #include "presentation/cameras/PlayerCamera.h"
+#include "presentation/effects/IKRacer.h"
+#include "presentation/effects/Reflection.h"
 #include "presentation/hud/RaceUI.h"
+#include "presentation/hud/TouchControls.h"
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
+#include "presentation/markers/TextAlpha.h"
+#include "presentation/markers/WaypointArrow.h"
 #include "race/Brakezone.h"
 #include "race/Checkpoint.h"
 #include "race/CheckpointContainer.h"
@@ -64,8 +75,6 @@ void RegisterGameTypes() {
     // Scene files name the synthesised sounds as "synth/<name>".
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
-    RegisterType<DebugHud>();
-    RegisterType<ChaseCamera>();
     RegisterType<TerrainPatch>();
     RegisterType<TrackObject>();
     RegisterType<GameManager>();
@@ -84,8 +93,18 @@ void RegisterGameTypes() {
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
+    RegisterType<MonetizationManager>();
+    RegisterType<TouchControls>();
+    // The player's own input is what the car-physics package switches on a car.
+    CarPhysics::RegisterControllerType("PlayerControl");
     RegisterType<RacerName>();
+    RegisterType<IKRacer>();
+    RegisterType<Reflection>();
+    RegisterType<RiderFigure>();
+    RegisterType<VehicleBody>();
     RegisterType<RacerPointer>();
+    RegisterType<WaypointArrow>();
+    RegisterType<TextAlpha>();
     RegisterType<CameraManager>();
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
@@ -96,6 +115,10 @@ void RegisterGameTypes() {
     RegisterType<MobileControlManager>();
     RegisterType<UIButton>();
     RegisterType<PlayerCamera>();
+    RegisterType<ChildCameraPosition>();
+    RegisterType<CinematicCamera>();
+    RegisterType<OrbitAroundCamera>();
+    RegisterType<MinimapFollowTarget>();
     RegisterType<Car_Controller>();
     RegisterType<Motorbike_Controller>();
     RegisterType<Wheels>();

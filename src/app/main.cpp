@@ -17,6 +17,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/UIDump.h"
 #include "presentation/debug/DebugViews.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::string Usage() {
            "  raceOpponents=K      K AI cars, so K + 1 cars on the grid (1 to 99)\n"
            "  raceLaps=L           laps of the race\n"
            "  raceDifficulty=D     easy, medium or hard\n"
+           "  raceType=T           Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or Drift\n"
            "  an 8-car benchmark:  pitlane --scene GamePlay2 --set raceOpponents=7 --set raceTrack=2 "
            "--bench-frames 600\n"
            "Debug views over the picture: --set debugDraw=physics,ai,route (or all); F3 in debug builds.\n";
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!line.screenshot.empty()) Screenshot::Schedule(line.screenshot, line.screenshotAt);
+    if (!line.dumpUi.empty()) UIDump::Schedule(line.dumpUi, line.screenshotAt);
 
     std::string scene = line.scene.empty() ? ProjectSettings::startScene() : line.scene;
     if (scene.empty() || !SceneManager::LoadSceneNow(scene)) {

@@ -7,6 +7,7 @@
 #include "content/TerrainPatch.h"
 #include "content/TrackBuilder.h"
 #include "content/TrackDefinition.h"
+#include "content/TrackDressing.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/BoxCollider.h"
@@ -311,6 +312,7 @@ bool TrackObject::Build() {
     BuildGround(root, palette);
     if (buildScenery && buildVisuals) BuildScenery(root, palette);
     BuildSurfaces(root, palette);
+    TrackDressing::Dress(root, layout_, buildVisuals);
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     ReplayState replayState = ReplayState::NONE;
     std::vector<Racer> racers = std::vector<Racer>(100);
     int TotalFrames = 0;
+    float ReplayPercent = 0;  // how far the playback is, for the replay screen's bar
 
     void Awake() override;
 

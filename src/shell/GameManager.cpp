@@ -6,6 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "race/RaceEnums.h"
 #include "race/RaceManager.h"
 
 PITLANE_DEFINE_TYPE(GameManager)
@@ -66,6 +68,24 @@ void GameManager::ApplySessionSettings() {
     if (SessionNumber("raceTrack", 0, 99, value)) track = value;
     if (SessionNumber("raceLaps", 1, 1000, value)) Laps = value - 1;
     if (SessionNumber("raceOpponents", 1, RaceManager::kMaxRacers - 1, value)) AICount = value - 1;
+    if (Given("raceType")) {
+        // The four menu types travel in RType; the others reach the track's race as a stored preference,
+        // as a headless race passes them.
+        const std::string name = Settings::GetString("raceType");
+        static const char* const kMenuTypes[] = {"Circuit", "Checkpoints", "LapKnockout", "Elimination"};
+        int menu = -1;
+        for (int k = 0; k < 4; ++k)
+            if (name == kMenuTypes[k]) menu = k;
+        if (menu >= 0) {
+            RType = menu;
+        } else if (RaceTypeFromName(name)) {
+            RType = -1;
+            PlayerPrefs::SetString("RaceType", name);
+        } else {
+            Log::Warning("setting raceType needs Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or "
+                         "Drift, got '" + name + "': the scene's choice stays");
+        }
+    }
     if (Given("raceDifficulty")) {
         std::string text = Settings::GetString("raceDifficulty");
         // The number itself is taken too.

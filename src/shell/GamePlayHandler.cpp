@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
+#include "race/RaceManager.h"
 #include "shell/GameManager.h"
 
 PITLANE_DEFINE_TYPE(GamePlayHandler)
@@ -62,6 +63,9 @@ void GamePlayHandler::ActivateTrack() {
         Log::Warning("GamePlayHandler: the scene has no track " + std::to_string(track) + ".");
         return;
     }
+    // A race type outside the menu's four comes as a stored preference, which the race loads as it wakes.
+    if (session->RType < 0)
+        if (auto* race = Tracks[track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
     Tracks[track]->SetActive(true);
 }
 

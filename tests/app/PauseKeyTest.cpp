@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "content/DebugHud.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 #include "race/RaceManager.h"
 #include "support/EngineTest.h"
@@ -35,7 +35,7 @@ protected:
 };
 
 // On the shipped race scene, as a player at the keyboard: Escape pauses the race and Escape again resumes
-// it; neither quits. The read-out says so and names the key that does quit.
+// it; neither quits. The pause screen shows while paused; F10 quits.
 TEST_F(PauseKeyTest, EscapePausesAndResumesTheShippedRace) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
     RunSeconds(9, kFrame);
@@ -51,10 +51,10 @@ TEST_F(PauseKeyTest, EscapePausesAndResumesTheShippedRace) {
     Step(20, kFrame);
     EXPECT_EQ(Time::time, pausedAt) << "the race clock holds while paused";
     EXPECT_EQ(race->_raceState, RaceState::Paused) << "holding the key does not toggle it again";
-    Text* readout = nullptr;
-    for (DebugHud* hud : Object::FindObjectsOfType<DebugHud>()) readout = hud->readout;
-    ASSERT_NE(readout, nullptr);
-    EXPECT_NE(readout->text.find("PAUSED   Esc resumes   F10 quits"), std::string::npos) << readout->text;
+    GameObject* pauseTitle = GameObject::Find("Canvas/PausePanel/Box/Title");
+    ASSERT_NE(pauseTitle, nullptr);
+    EXPECT_TRUE(pauseTitle->activeInHierarchy());
+    EXPECT_EQ(pauseTitle->GetComponent<Text>()->text, "PAUSED");
 
     Tap("Escape");
     EXPECT_EQ(race->_raceState, RaceState::Racing);
@@ -62,7 +62,7 @@ TEST_F(PauseKeyTest, EscapePausesAndResumesTheShippedRace) {
     Step(5, kFrame);
     EXPECT_GT(Time::time, pausedAt);
     EXPECT_FALSE(Engine::quitRequested()) << "Escape never quits";
-    EXPECT_NE(readout->text.find("Esc pauses   F10 quits"), std::string::npos) << readout->text;
+    EXPECT_FALSE(pauseTitle->activeInHierarchy());
 
     Tap("F10");
     EXPECT_TRUE(Engine::quitRequested());

@@ -58,6 +58,9 @@ public:
     int standingsRefreshes = 0;
     int racePanelClears = 0;
 
+    // Only the race core's calls are recorded, not the screen's own start-up.
+    void Start() override {}
+    void Update() override {}
     void UpdateUIPanels() override;
     void RefreshInRaceStandings() override { ++standingsRefreshes; }
     void SetCountDownText(std::string value) override;

@@ -127,9 +127,10 @@ TEST_F(MobileControlsTest, TapButtonsRespawnCycleTheCameraAndPause) {
 
     respawn->onClick.Invoke();
     EXPECT_EQ(racer->transform()->position().x, -20);
+    int before = camera->index;
     cycle->onClick.Invoke();
     cycle->onClick.Invoke();
-    EXPECT_EQ(camera->index, 2);
+    EXPECT_EQ(camera->index, before + 2);
     EXPECT_EQ(camera->cycles, 2);
     pause->onClick.Invoke();
     EXPECT_EQ(hud->pauses, 1);

@@ -153,9 +153,10 @@ TEST_F(PlayerKeysTest, KeysLookAroundAndCycleTheCamera) {
         Step(1);
     }
 
+    int before = camera->index;
     Hold(KeyCode::V, true);
     Step(10);
-    EXPECT_EQ(camera->index, 1) << "once per press";
+    EXPECT_EQ(camera->index, before + 1) << "once per press";
     EXPECT_EQ(camera->cycles, 1);
     Hold(KeyCode::V, false);
     Step(1);

@@ -14,12 +14,13 @@ class PlayerControl;
 class RaceManager;
 class UIButton;
 
-// Counts the view changes the player asks for.
+// Counts the view changes the player asks for, and stays where it is so the tests set what it reports.
 class RecordingCamera : public PlayerCamera {
     PITLANE_OBJECT(RecordingCamera, PlayerCamera)
 public:
     int cycles = 0;
     void CycleCameraPositions() override { ++cycles; }
+    void LateUpdate() override {}
 };
 
 // A race HUD with the pause button's method.

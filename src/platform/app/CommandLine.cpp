@@ -25,7 +25,8 @@ std::string CommandLine::Usage() {
            "  --data-dir DIR       keep save data in DIR (default $XDG_DATA_HOME/pitlane)\n"
            "  --set KEY=VALUE      override a setting of settings.json\n"
            "  --screenshot FILE    write the frame as a PNG (at the time given by --at)\n"
-           "  --at SECONDS         game time of the screenshot (default 0)\n"
+           "  --dump-ui FILE       write every visible UI text as JSON (at the time given by --at)\n"
+           "  --at SECONDS         game time of the screenshot or the UI dump (default 0)\n"
            "  --input-script FILE  replay recorded input events from a JSON file\n"
            "  --bench-frames N     render N frames, then print their median and 95th-percentile times\n"
            "  --help               show this text\n"
@@ -88,6 +89,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
             if (value(line.dataDir) && line.dataDir.empty()) fail("--data-dir needs a folder");
         } else if (arg == "--screenshot") {
             if (value(line.screenshot) && line.screenshot.empty()) fail("--screenshot needs a file name");
+        } else if (arg == "--dump-ui") {
+            if (value(line.dumpUi) && line.dumpUi.empty()) fail("--dump-ui needs a file name");
         } else if (arg == "--at") {
             if (value(text) && (!ParseNumber(text, line.screenshotAt) || !(line.screenshotAt >= 0)))
                 fail("--at needs seconds (a number of 0 or more), got '" + text + "'");

@@ -18,6 +18,7 @@ struct CommandLine {
     float frameDt = 1.0f / 60.0f;
     std::string screenshot;            // write a PNG of the frame at `screenshotAt` seconds
     double screenshotAt = 0;
+    std::string dumpUi;                // write the visible UI texts as JSON at `screenshotAt` seconds
     std::string inputScript;           // recorded input to replay
     int benchFrames = 0;               // render this many frames, then report frame times
     std::string error;                 // set when the arguments were bad

@@ -1,7 +1,7 @@
 #include "platform/app/Platform.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/app/Engine.h"
-#include "platform/system/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -28,6 +28,7 @@
 #include "platform/render/Skybox.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Window.h"
 #include "platform/timeline/PlayableDirector.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Needle.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/TouchField.h"
@@ -52,6 +54,7 @@ void RegisterPlatform() {
     RegisterType<MeshFilter>();
     RegisterType<MeshRenderer>();
     RegisterType<Camera>();
+    RegisterType<Animator>();
     RegisterType<Light>();
     RegisterType<RenderEnvironment>();
     RegisterType<Skybox>();
@@ -67,6 +70,7 @@ void RegisterPlatform() {
     RegisterType<RectMask2D>();
     RegisterType<Graphic>();
     RegisterType<Text>();
+    RegisterType<Needle>();
     RegisterType<Image>();
     RegisterType<RawImage>();
     RegisterType<Selectable>();

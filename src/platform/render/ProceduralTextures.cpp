@@ -197,6 +197,18 @@ std::shared_ptr<Texture2D> ProceduralTextures::SoftCircle(int size) {
     return texture;
 }
 
+std::shared_ptr<Texture2D> ProceduralTextures::Disc(int size) {
+    auto texture = Make(size, "Disc");
+    texture->wrapMode = TextureWrapMode::Clamp;
+    // A hard edge, smoothed over about one texel.
+    const float texel = 2.0f / static_cast<float>(size);
+    Paint(*texture, [&](float u, float v) {
+        float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2;
+        return Color(1, 1, 1, Mathf::Clamp01((1 - d) / texel));
+    });
+    return texture;
+}
+
 std::shared_ptr<Texture2D> ProceduralTextures::ByName(std::string_view name, int size, uint32_t seed) {
     if (name == "Noise") return Noise(size, seed, Color::black, Color::white);
     if (name == "Stripes") return Stripes(size, Color::white, Color::black, 4);
@@ -210,5 +222,6 @@ std::shared_ptr<Texture2D> ProceduralTextures::ByName(std::string_view name, int
     if (name == "BarrierStripes") return BarrierStripes(size);
     if (name == "CarPaint") return CarPaint(size, seed);
     if (name == "SoftCircle") return SoftCircle(size);
+    if (name == "Disc") return Disc(size);
     return nullptr;
 }

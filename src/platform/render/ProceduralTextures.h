@@ -37,6 +37,8 @@ public:
 
     // A white dot that fades out towards its rim: the default particle.
     static std::shared_ptr<Texture2D> SoftCircle(int size);
+    // A white disc with a crisp edge, transparent around it: dials and round buttons.
+    static std::shared_ptr<Texture2D> Disc(int size);
 
     // By the names scene files use: Noise, Stripes, Checker, Gradient, Asphalt, Kerb, Grass, Dirt, Sand,
     // BarrierStripes, CarPaint, SoftCircle. Null for an unknown name.

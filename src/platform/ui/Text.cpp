@@ -14,7 +14,11 @@ void Text::Reflect(TypeBuilder<Text>& type) {
         .Field("alignment", &Text::alignment)
         .Field("resizeTextForBestFit", &Text::resizeTextForBestFit)
         .Field("resizeTextMinSize", &Text::resizeTextMinSize)
-        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize)
+        .Field("outlineWidth", &Text::outlineWidth)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("shadowOffset", &Text::shadowOffset)
+        .Field("shadowColor", &Text::shadowColor);
 }
 
 Vector2 Text::Measure(std::string_view text, float size, bool bold) {
@@ -64,5 +68,21 @@ void Text::Populate(const DrawArgs& args, UIDrawList& list) const {
     run.alignY = 1 - anchor / 3;
     run.clipMin = args.clipMin;
     run.clipMax = args.clipMax;
+    // The rim and shadow fade with the text itself.
+    auto behind = [&](const Color& colour, Vector2 offset) {
+        UIText copy = run;
+        copy.color = Color(colour.r, colour.g, colour.b, colour.a * run.color.a);
+        copy.min = run.min + offset;
+        copy.max = run.max + offset;
+        list.Add(copy);
+    };
+    if (shadowOffset.x != 0 || shadowOffset.y != 0)
+        behind(shadowColor, Vector2(shadowOffset.x, -shadowOffset.y) * args.pixelsPerUnit);
+    if (outlineWidth > 0) {
+        // Four diagonal copies read as a rim at HUD sizes for half the glyphs of eight.
+        const float d = outlineWidth * args.pixelsPerUnit * 0.7071f;
+        for (Vector2 offset : {Vector2(d, d), Vector2(-d, d), Vector2(d, -d), Vector2(-d, -d)})
+            behind(outlineColor, offset);
+    }
     list.Add(run);
 }

@@ -55,6 +55,12 @@ public:
     bool resizeTextForBestFit = false;
     float resizeTextMinSize = 10;
     float resizeTextMaxSize = 40;
+    // A rim drawn behind the glyphs, so the text reads over any background; 0 draws none. Canvas units.
+    float outlineWidth = 0;
+    Color outlineColor = Color(0, 0, 0, 0.85f);
+    // A copy drawn behind, offset down and to the right; zero draws none. Canvas units.
+    Vector2 shadowOffset;
+    Color shadowColor = Color(0, 0, 0, 0.6f);
 
     Text() { color = Color(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1); }
 

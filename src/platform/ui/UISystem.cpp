@@ -5,6 +5,7 @@
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Tween.h"
+#include "platform/ui/UIDump.h"
 #include "platform/ui/UIInputModule.h"
 
 void UISystem::Boot() {
@@ -21,9 +22,11 @@ void UISystem::BeginFrame() {
 
 void UISystem::Render() {
     if (drawing) CanvasRenderer::RenderFrame();
+    UIDump::AfterFrame();
 }
 
 void UISystem::Shutdown() {
+    UIDump::Cancel();
     Tween::KillAll();
     EventSystem::current()->Reset();
     UIInputModule::Reset();

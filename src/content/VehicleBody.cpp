@@ -1,0 +1,163 @@
+#include "content/VehicleBody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+
+PITLANE_DEFINE_TYPE(VehicleBody)
+
+void VehicleBody::Reflect(TypeBuilder<VehicleBody>& type) {
+    type.Field("style", &VehicleBody::style)
+        .Field("shell", &VehicleBody::shell)
+        .Field("cabin", &VehicleBody::cabin)
+        .Field("noseDrop", &VehicleBody::noseDrop)
+        .Field("tailDrop", &VehicleBody::tailDrop)
+        .Field("lodDistance", &VehicleBody::lodDistance);
+}
+
+namespace {
+
+// One cross-section of a loft at a station along z.
+struct Section {
+    float bottom, top;          // y
+    float bottomHalf, topHalf;  // half-widths at the bottom and the top
+};
+
+constexpr int kStations = 16;
+constexpr int kAround = 16;
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// A superellipse round the section: exponent 2 is an ellipse, larger is squarer.
+std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(float)>& at, float squareness) {
+    auto mesh = std::make_shared<Mesh>(name);
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int s = 0; s < kStations; ++s) {
+        float z = -0.5f + static_cast<float>(s) / (kStations - 1);
+        Section section = at(z);
+        float middle = (section.bottom + section.top) * 0.5f, half = (section.top - section.bottom) * 0.5f;
+        for (int k = 0; k < kAround; ++k) {
+            float angle = 2 * 3.14159265f * static_cast<float>(k) / kAround;
+            float c = std::cos(angle), sn = std::sin(angle);
+            float x = std::copysign(std::pow(std::fabs(c), 2 / squareness), c);
+            float y = std::copysign(std::pow(std::fabs(sn), 2 / squareness), sn);
+            float width = section.bottomHalf + (section.topHalf - section.bottomHalf) * (y * 0.5f + 0.5f);
+            vertices.push_back({x * width, middle + y * half, z});
+        }
+    }
+    for (int s = 0; s + 1 < kStations; ++s)
+        for (int k = 0; k < kAround; ++k) {
+            int a = s * kAround + k, b = s * kAround + (k + 1) % kAround;
+            int c = a + kAround, d = b + kAround;
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    // The two ends, closed with a fan round their centres.
+    for (int end : {0, kStations - 1}) {
+        Section section = at(end == 0 ? -0.5f : 0.5f);
+        int centre = static_cast<int>(vertices.size());
+        vertices.push_back({0, (section.bottom + section.top) * 0.5f, end == 0 ? -0.5f : 0.5f});
+        for (int k = 0; k < kAround; ++k) {
+            int a = end * kAround + k, b = end * kAround + (k + 1) % kAround;
+            if (end == 0)
+                triangles.insert(triangles.end(), {centre, b, a});
+            else
+                triangles.insert(triangles.end(), {centre, a, b});
+        }
+    }
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetTriangles(std::move(triangles), 0);
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, float tailDrop) {
+    if (style == BodyStyle::Motorbike) {
+        // A tank that swells toward the rider's knees and tapers to the steering head.
+        return Loft(
+            "Bike Tank",
+            [=](float z) {
+                float front = Smooth((z - 0.1f) / 0.4f), rear = Smooth((-z - 0.3f) / 0.2f);
+                float top = 0.5f - noseDrop * front - tailDrop * rear;
+                return Section{-0.5f, top, 0.42f - 0.12f * front, 0.5f - 0.2f * front - 0.15f * rear};
+            },
+            2.6f);
+    }
+    float squareness = style == BodyStyle::Truck ? 7.0f : style == BodyStyle::SportsCar ? 3.2f : 4.0f;
+    float bonnet = style == BodyStyle::Truck ? 0.12f : 0.32f;  // share of the length the nose slope takes
+    return Loft(
+        "Body Shell",
+        [=](float z) {
+            float front = Smooth((z - (0.5f - bonnet)) / bonnet);  // 0 behind the bonnet's slope, 1 at the nose
+            float rear = Smooth((-z - 0.38f) / 0.12f);
+            float top = 0.5f - noseDrop * front - tailDrop * rear;
+            float bottom = -0.5f + 0.12f * std::max(front, rear) * std::max(front, rear);
+            float pinch = 1 - 0.1f * std::max(front * front, rear);
+            return Section{bottom, top, 0.5f * pinch, 0.47f * pinch};
+        },
+        squareness);
+}
+
+std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
+    if (style == BodyStyle::Motorbike) {
+        // The fairing: tall behind the screen, narrowing and dropping to a nose.
+        return Loft(
+            "Bike Fairing",
+            [](float z) {
+                float nose = Smooth((z + 0.3f) / 0.8f);
+                return Section{-0.5f + 0.25f * nose, 0.5f - 0.55f * nose, 0.5f - 0.3f * nose, 0.38f - 0.3f * nose};
+            },
+            2.4f);
+    }
+    float rake = style == BodyStyle::SportsCar ? 0.45f : style == BodyStyle::Truck ? 0.12f : 0.3f;
+    return Loft(
+        "Body Cabin",
+        [=](float z) {
+            // The windscreen and the rear window lean in: the roof is shorter than the cabin's foot.
+            float front = Smooth((z - (0.5f - rake)) / rake);
+            float rear = Smooth((-z - (0.5f - rake * 0.7f)) / (rake * 0.7f));
+            float top = 0.5f - 0.9f * std::max(front, rear);
+            return Section{-0.5f, std::max(top, -0.45f), 0.5f, 0.4f};
+        },
+        style == BodyStyle::Truck ? 6.0f : 3.5f);
+}
+
+void VehicleBody::Awake() {
+    bool bike = style == BodyStyle::Motorbike;
+    if (!shell)
+        if (Transform* part = transform()->Find(bike ? "Chassis/Tank" : "Body/Shell"))
+            shell = part->gameObject()->GetComponent<MeshFilter>();
+    if (!cabin)
+        if (Transform* part = transform()->Find(bike ? "Chassis/Fairing" : "Body/Cabin"))
+            cabin = part->gameObject()->GetComponent<MeshFilter>();
+    shellMesh_ = ShellMesh(style, noseDrop, tailDrop);
+    cabinMesh_ = CabinMesh(style);
+    if (shell) shell->mesh = shellMesh_;
+    if (cabin) cabin->mesh = cabinMesh_;
+}
+
+void VehicleBody::LateUpdate() {
+    if (!RenderSystem::enabled) return;
+    Camera* eye = Camera::main();
+    bool near =
+        !eye || (eye->transform()->position() - transform()->position()).sqrMagnitude() < lodDistance * lodDistance;
+    if (near == detailed_) return;
+    detailed_ = near;
+    if (shell) shell->mesh = near ? shellMesh_ : Mesh::Primitive("Cube");
+    if (cabin) cabin->mesh = near ? cabinMesh_ : Mesh::Primitive("Cube");
+}

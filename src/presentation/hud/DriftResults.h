@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+#include "presentation/hud/RacerInfoUI.h"
+
+// The drift race's results, with its medal pictures.
+struct DriftResults {
+    PITLANE_RECORD(DriftResults)
+    Ref<Text> totalPoints;
+    Ref<Text> driftRaceTime;
+    Ref<Text> bestDrift;
+    Ref<Text> longestDrift;
+    Ref<Image> gold;
+    Ref<Image> silver;
+    Ref<Image> bronze;
+};

@@ -1,0 +1,7 @@
+#include "presentation/hud/Rewards.h"
+
+void Rewards::Reflect(TypeBuilder<Rewards>& type) {
+    type.Field("rewardCurrency", &Rewards::rewardCurrency)
+        .Field("rewardVehicle", &Rewards::rewardVehicle)
+        .Field("rewardTrack", &Rewards::rewardTrack);
+}

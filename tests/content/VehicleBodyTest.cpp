@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "content/VehicleBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Transform.h"
+#include "shell/GamePlayHandler.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+TEST(VehicleBody, ShellsAndCabinsFillTheirBoxWithTheirShapeByStyle) {
+    for (BodyStyle style : {BodyStyle::Car, BodyStyle::SportsCar, BodyStyle::Truck, BodyStyle::Motorbike}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        auto shell = VehicleBody::ShellMesh(style, 0.4f, 0.2f);
+        auto cabin = VehicleBody::CabinMesh(style);
+        for (const auto& mesh : {shell, cabin}) {
+            ASSERT_FALSE(mesh->vertices.empty());
+            for (const Vector3& v : mesh->vertices) {
+                EXPECT_LE(std::abs(v.x), 0.5f + 1e-4f);
+                EXPECT_LE(std::abs(v.y), 0.5f + 1e-4f);
+                EXPECT_LE(std::abs(v.z), 0.5f + 1e-4f);
+            }
+            EXPECT_EQ(mesh->normals.size(), mesh->vertices.size());
+            // Closed: every edge is shared by exactly two triangles.
+            std::multiset<std::pair<int, int>> edges;
+            const std::vector<int> tris = mesh->triangles();
+            for (size_t t = 0; t < tris.size(); t += 3)
+                for (int e = 0; e < 3; ++e) {
+                    int a = tris[t + e], b = tris[t + (e + 1) % 3];
+                    edges.insert({std::min(a, b), std::max(a, b)});
+                }
+            for (const auto& edge : edges) EXPECT_EQ(edges.count(edge), 2u);
+            EXPECT_LT(tris.size() / 3, 700u) << "cheap enough for twenty on screen";
+        }
+        // The bonnet drops toward the nose: the top of the shell near the front is lower than amidships.
+        float topMiddle = -1, topNose = -1;
+        for (const Vector3& v : shell->vertices) {
+            if (std::abs(v.z) < 0.05f) topMiddle = std::max(topMiddle, v.y);
+            if (v.z > 0.49f) topNose = std::max(topNose, v.y);
+        }
+        EXPECT_GT(topMiddle - topNose, 0.25f);
+    }
+}
+
+TEST_F(EngineTest, EveryCarOfTheRaceHasItsOwnBodyAndFarOnesTurnToBoxes) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
+    RunSeconds(0.5f);
+    std::set<std::tuple<int, float, float>> shapes;
+    int bodies = 0;
+    for (VehicleBody* body : Object::FindObjectsOfType<VehicleBody>()) {
+        ++bodies;
+        shapes.insert({static_cast<int>(body->style), body->noseDrop, body->tailDrop});
+        ASSERT_TRUE(body->shell && body->cabin) << body->gameObject()->name;
+        EXPECT_NE(body->shell->mesh, Mesh::Primitive("Cube"));
+    }
+    EXPECT_GE(bodies, 3) << "the active garage car and the opponents";
+    EXPECT_GE(shapes.size(), 2u) << "not one body for all";
+
+    ASSERT_NE(GamePlayHandler::Instance.get(), nullptr);
+    GameObject* car = GamePlayHandler::Instance->SelectedPlayer();
+    auto* body = car->GetComponent<VehicleBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->detailed());
+    Camera* eye = Camera::main();
+    ASSERT_NE(eye, nullptr);
+    eye->gameObject()->SetActive(false);
+    GameObject* far = GameObject::Create("Far Eye");
+    far->tag = "MainCamera";
+    far->AddComponent<Camera>();
+    far->transform()->SetPosition(car->transform()->position() + Vector3(0, 0, body->lodDistance + 20));
+    Step(1);
+    EXPECT_FALSE(body->detailed());
+    EXPECT_EQ(body->shell->mesh, Mesh::Primitive("Cube"));
+    far->transform()->SetPosition(car->transform()->position() + Vector3(0, 2, 8));
+    Step(1);
+    EXPECT_TRUE(body->detailed());
+}
+
+}  // namespace
