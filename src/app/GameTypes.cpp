@@ -52,6 +52,7 @@
 #include "levels/finalposition.h"
 #include "levels/LapCheck.h"
 #include "levels/LevelDriver.h"
+#include "levels/LevelSelect.h"
 #include "levels/LevelSettings.h"
 #include "levels/LevelStarter.h"
 #include "shell/GameData.h"
@@ -139,6 +140,7 @@ void RegisterGameTypes() {
     RegisterType<finalposition>();
     RegisterType<LapCheck>();
     RegisterType<LevelDriver>();
+    RegisterType<LevelSelect>();
     RegisterType<LevelSettings>();
     RegisterType<LevelStarter>();
 }
