@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "levels/LevelDriver.h"
 #include "levels/LevelSettings.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/Settings.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/PlayerControl.h"
 
 PITLANE_DEFINE_TYPE(LevelStarter)
 
@@ -54,7 +57,17 @@ Transform* LevelStarter::PlayerStart() const {
     }
 }
 
+void LevelStarter::ApplyLevelSettings() {
+    if (levelSettingsApplied_) return;
+    levelSettingsApplied_ = true;
+    GameManager* session = GameManager::Instance;
+    if (!session) return;
+    if (!Settings::GetString("levelMode").empty()) session->GMode = Settings::GetInt("levelMode");
+    if (!Settings::GetString("levelNumber").empty()) session->LevelSelected = Settings::GetInt("levelNumber");
+}
+
 void LevelStarter::Start() {
+    ApplyLevelSettings();
     GameObject* root = CurrentLevel();
     if (!root) {
         GameManager* session = GameManager::Instance;
@@ -77,4 +90,11 @@ void LevelStarter::Start() {
         car->transform()->SetPositionAndRotation(start->position(), start->rotation());
     if (auto* controller = car->GetComponent<Car_Controller>()) controller->controllable = true;
     if (auto* bike = car->GetComponent<Motorbike_Controller>()) bike->controllable = true;
+    // A debug view of the levels: the waypoint driver takes the player's car (demos, screenshots).
+    if (Settings::GetBool("levelAutopilot") && !car->GetComponent<LevelDriver>()) {
+        if (auto* input = car->GetComponent<PlayerControl>()) input->SetEnabled(false);
+        auto* driver = car->AddComponent<LevelDriver>();
+        driver->maxSpeed = 150;
+        driver->cornerSpeed = 0.5f;
+    }
 }

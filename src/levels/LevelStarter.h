@@ -25,4 +25,9 @@ public:
 
 private:
     Transform* PlayerStart() const;
+    // The run's first level scene takes levelMode and levelNumber from the settings (as with --set) over the
+    // session's, so the scene can be started on any level directly.
+    static void ApplyLevelSettings();
+
+    static inline bool levelSettingsApplied_ = false;
 };
