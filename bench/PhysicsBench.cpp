@@ -45,7 +45,7 @@ public:
         EngineOptions options;
         options.assetsDir = PITLANE_SOURCE_ASSETS;
         options.dataDir = dir_;
-        options.logFile.assign(1, '-');  // no log file; "= \"-\"" trips a false -Wrestrict in g++ 12
+        options.logFile = "-";  // no log file
         options.seed = 1;
         booted_ = !dir_.empty() && Engine::Boot(options);
     }

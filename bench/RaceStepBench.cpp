@@ -36,7 +36,7 @@ public:
         EngineOptions engine;
         engine.assetsDir = PITLANE_SOURCE_ASSETS;
         engine.dataDir = dir_;
-        engine.logFile.assign(1, '-');  // no log file; "= \"-\"" trips a false -Wrestrict in g++ 12
+        engine.logFile = "-";  // no log file
         engine.seed = options.seed;
         RaceCommand::BeforeBoot();
         booted_ = !dir_.empty() && Engine::Boot(engine);

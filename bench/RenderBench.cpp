@@ -139,13 +139,7 @@ void SubmitHud() {
         row.color = Color(0, 0, 0, 0.5f);
         hud.Add(row);
         UIText text;
-        // Appends rather than a chain of +, which GCC 12 misreads as overlapping copies (-Wrestrict).
-        text.text = std::to_string(i + 1);
-        text.text += ". Racer ";
-        text.text += std::to_string(i + 1);
-        text.text += "   01:2";
-        text.text += std::to_string(i);
-        text.text += ".45";
+        text.text = std::to_string(i + 1) + ". Racer " + std::to_string(i + 1) + "   01:2" + std::to_string(i) + ".45";
         text.min = row.min + Vector2(6, 0);
         text.max = row.max;
         text.fontSize = 18;
@@ -178,7 +172,7 @@ void BM_EightCarRaceFrame(benchmark::State& state) {
     Log::EnableStderr(false);
     EngineOptions options;
     options.dataDir = dir;
-    options.logFile.assign(1, '-');  // "-": no log file; assign() dodges a GCC 12 -Wrestrict false alarm
+    options.logFile = "-";  // no log file
     options.seed = 1;
     if (!Engine::Boot(options) || !RenderSystem::StartOffscreen(1280, 720)) {
         state.SkipWithError("no engine or no offscreen GL");

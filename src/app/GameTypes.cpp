@@ -8,6 +8,7 @@
 #include "ads/MonetizationManager.h"
 #include "platform/carphysics/CarPhysics.h"
 #include "content/VehicleBody.h"
+#include "platform/system/Settings.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
@@ -59,6 +60,12 @@
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
 #include "shell/PersistentDataManager.h"
+#include "shell/DisplayOptions.h"
+#include "shell/GarageCarModel.h"
+#include "shell/LoadingHandler.h"
+#include "shell/MainMenueHandler.h"
+#include "shell/StartLoadingHandler.h"
+#include "shell/TrackOutline.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/InputManager.h"
 #include "vehicles/MobileControlManager.h"
@@ -70,9 +77,59 @@
 #include "vehicles/UIButton.h"
 #include "vehicles/Wheels.h"
 
+namespace {
+
+// The free race's settings, which the session reads when it wakes (GameManager::ApplySessionSettings).
+void DeclareGameSettings() {
+    auto race = [](std::string key, std::string placeholder, double low, double high, std::string help) {
+        SettingSpec spec;
+        spec.key = std::move(key);
+        spec.kind = SettingSpec::Kind::Int;
+        spec.low = low;
+        spec.high = high;
+        spec.nullable = true;
+        spec.whenUnset = "the scene's choice stays";
+        spec.placeholder = std::move(placeholder);
+        spec.help = std::move(help);
+        return spec;
+    };
+    // The race scene holds tracks 0 to 4 (GamePlayHandler.Tracks).
+    Settings::Declare(race("raceTrack", "N", 0, 4, "track of the free race (GamePlay2)"));
+    Settings::Declare(
+        race("raceOpponents", "K", 1, RaceManager::kMaxRacers - 1, "K AI cars, so K + 1 cars on the grid"));
+    Settings::Declare(race("raceLaps", "L", 1, 1000, "laps of the race"));
+    SettingSpec difficulty = race("raceDifficulty", "D", 0, 0, "difficulty of the AI cars");
+    difficulty.kind = SettingSpec::Kind::Choice;
+    difficulty.choices = {"easy", "medium", "hard"};
+    Settings::Declare(difficulty);
+    SettingSpec type = race("raceType", "T", 0, 0, "race type of the free race");
+    type.kind = SettingSpec::Kind::Choice;
+    type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
+    type.byIndex = false;
+    Settings::Declare(type);
+
+    // The menus' own settings.
+    SettingSpec loading;
+    loading.key = "loadingSeconds";
+    loading.kind = SettingSpec::Kind::Number;
+    loading.placeholder = "S";
+    loading.help = "length of the start-up and loading screens (9; shorter for development)";
+    Settings::Declare(loading);
+    for (const char* link : {"privacyPolicyUrl", "moreGamesUrl", "rateUsUrl"}) {
+        SettingSpec url;
+        url.key = link;
+        url.placeholder = "URL";
+        url.help = "an outside link of the menu (http or https only)";
+        Settings::Declare(url);
+    }
+}
+
+}  // namespace
+
 // Every game component type registers here, so that scenes, prefabs and
-// button bindings can name it.
+// button bindings can name it; the game's settings are declared here too.
 void RegisterGameTypes() {
+    DeclareGameSettings();
     // Scene files name the synthesised sounds as "synth/<name>".
     SoundSynth::RegisterClips();
     RegisterType<DemoMover>();
@@ -82,6 +139,12 @@ void RegisterGameTypes() {
     RegisterType<GamePlayHandler>();
     RegisterType<GameData>();
     RegisterType<PersistentDataManager>();
+    RegisterType<StartLoadingHandler>();
+    RegisterType<LoadingHandler>();
+    RegisterType<MainMenueHandler>();
+    RegisterType<GarageCarModel>();
+    RegisterType<TrackOutline>();
+    RegisterType<DisplayOptions>();
     RegisterType<RaceManager>();
     RegisterType<RankManager>();
     RegisterType<Statistics>();

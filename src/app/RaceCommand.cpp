@@ -82,11 +82,8 @@ bool ToInt(const std::string& text, long long low, long long high, long long& ou
 
 // The session's race type for the four menu types; the rest go through the stored preference.
 int MenuRaceType(const std::string& type) {
-    if (type == "Circuit") return 0;
-    if (type == "Checkpoints") return 1;
-    if (type == "LapKnockout") return 2;
-    if (type == "Elimination") return 3;
-    return -1;
+    std::optional<RaceType> known = RaceTypeFromName(type);
+    return known ? MenuIndexOf(*known) : -1;
 }
 
 std::string Fixed(double value, int decimals) {

@@ -1,268 +1,148 @@
 #include "content/TrackDefinition.h"
 
-#include <array>
+#include <cstdint>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 
 #include "platform/json/JsonValue.h"
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/ui/NamedEnumCodec.h"
+
+template <>
+struct EnumNames<TrackDefinition::Ground> {
+    static constexpr std::pair<TrackDefinition::Ground, const char*> names[] = {
+        {TrackDefinition::Ground::Grass, "grass"},
+        {TrackDefinition::Ground::Dirt, "dirt"},
+        {TrackDefinition::Ground::Sand, "sand"}};
+};
+template <>
+struct FieldCodec<TrackDefinition::Ground> : NamedEnumCodec<TrackDefinition::Ground> {};
+
+// Unknown members are refused (the read is strict): a misspelt "bank" would otherwise silently give a flat road.
+void TrackDefinition::ControlPoint::Reflect(TypeBuilder<ControlPoint>& type) {
+    type.Field("position", &ControlPoint::position)
+        .Range(-100000, 100000, "m")
+        .Field("width", &ControlPoint::width)
+        .Range(4, 40, "m")
+        .Field("bank", &ControlPoint::bank)
+        .Range(-45, 45, "degrees")
+        .Field("verge", &ControlPoint::verge);
+}
+
+void TrackDefinition::TerrainLayer::Reflect(TypeBuilder<TerrainLayer>& type) {
+    type.Field("kind", &TerrainLayer::kind).Field("tileSize", &TerrainLayer::tileSize).Range(0.1, 1000, "m");
+}
+
+void TrackDefinition::Terrain::Reflect(TypeBuilder<Terrain>& type) {
+    type.Field("size", &Terrain::size)
+        .Range(0, 20000, "m")
+        .Field("resolution", &Terrain::resolution)
+        .Range(17, 2049)
+        .Field("baseHeight", &Terrain::baseHeight)
+        .Range(-1000, 1000, "m")
+        .Field("noiseAmplitude", &Terrain::noiseAmplitude)
+        .Range(0, 200, "m")
+        .Field("noiseScale", &Terrain::noiseScale)
+        .Range(10, 5000, "m")
+        .Field("blendWidth", &Terrain::blendWidth)
+        .Range(1, 500, "m")
+        .Field("layers", &Terrain::layers);
+}
+
+void TrackDefinition::Reflect(TypeBuilder<TrackDefinition>& type) {
+    type.Field("name", &TrackDefinition::name)
+        .Field("width", &TrackDefinition::width)
+        .Range(4, 40, "m")
+        .Field("verge", &TrackDefinition::verge)
+        .Field("vergeWidth", &TrackDefinition::vergeWidth)
+        .Range(0.5, 50, "m")
+        .Field("terrain", &TrackDefinition::terrain)
+        .Field("sceneryDensity", &TrackDefinition::sceneryDensity)
+        .Range(0, 20)
+        .Field("seed", &TrackDefinition::seed)
+        .Range(0, UINT32_MAX)
+        .Field("sky", &TrackDefinition::sky)
+        .Field("timeOfDay", &TrackDefinition::timeOfDay)
+        .Range(0, 24, "hours")
+        .Field("gridSlots", &TrackDefinition::gridSlots)
+        .Range(1, 64)
+        .Field("points", &TrackDefinition::points);
+}
 
 namespace {
 
 using Ground = TrackDefinition::Ground;
 
-// Walks one parsed file, keeping the JSON pointer of the member being read so the first error can name it.
-struct Reader {
-    std::string file;
-    std::vector<std::string> path;
-    std::string error;
+bool Required(const JsonValue& object, const char* key, ReadContext& context) {
+    if (object.Has(key)) return true;
+    ReadContext::Scope scope(context, key);
+    return context.Fail("required member is missing");
+}
 
-    bool Fail(const std::string& message) {
-        if (error.empty()) error = file + ": " + Pointer() + ": " + message;
-        return false;
-    }
+bool NotEmpty(const std::string& text, const JsonValue& object, const char* key, ReadContext& context) {
+    if (!object.Has(key) || !text.empty()) return true;
+    ReadContext::Scope scope(context, key);
+    return context.Fail("expected a non-empty string");
+}
 
-    std::string Pointer() const {
-        if (path.empty()) return "/";
-        std::string pointer;
-        for (const std::string& segment : path) {
-            pointer += '/';
-            for (char c : segment) {
-                if (c == '~')
-                    pointer += "~0";
-                else if (c == '/')
-                    pointer += "~1";
-                else
-                    pointer += c;
-            }
-        }
-        return pointer;
-    }
-
-    // Unknown members are refused: a misspelt "bank" would otherwise silently give a flat road.
-    bool OnlyMembers(const JsonValue& object, std::initializer_list<std::string_view> known) {
-        for (const auto& [key, value] : object.members()) {
-            bool found = false;
-            for (std::string_view name : known) found = found || key == name;
-            if (!found) {
-                path.push_back(key);
-                Fail("unknown member");
-                path.pop_back();
-                return false;
-            }
-        }
+// What the field tables cannot say: the layers' count and kinds.
+bool CheckTerrain(const JsonValue& file, TrackDefinition::Terrain& terrain, ReadContext& context) {
+    ReadContext::Scope inTerrain(context, "terrain");
+    const JsonValue* layers = file.Find("layers");
+    if (!layers) {
+        terrain.layers = {{Ground::Grass, 10}, {Ground::Dirt, 8}, {Ground::Sand, 6}};
         return true;
     }
-
-    bool Number(const JsonValue& object, std::string_view key, float& out, float min, float max,
-                bool required = false) {
-        const JsonValue* value = object.Find(key);
-        path.emplace_back(key);
-        bool ok = true;
-        if (!value) {
-            if (required) ok = Fail("required member is missing");
-        } else if (!value->isNumber()) {
-            ok = Fail(std::string("expected a number, found ") + JsonValue::KindName(value->kind()));
-        } else {
-            double number = value->asDouble();
-            if (number < min || number > max) {
-                std::ostringstream text;
-                text << "expected a number from " << min << " to " << max << ", found " << number;
-                ok = Fail(text.str());
-            } else {
-                out = static_cast<float>(number);
-            }
-        }
-        path.pop_back();
-        return ok;
-    }
-
-    bool Integer(const JsonValue& object, std::string_view key, int64_t& out, int64_t min, int64_t max) {
-        const JsonValue* value = object.Find(key);
-        if (!value) return true;
-        path.emplace_back(key);
-        bool ok = true;
-        if (!value->isInt()) {
-            ok = Fail(std::string("expected an integer, found ") + JsonValue::KindName(value->kind()));
-        } else if (value->asInt() < min || value->asInt() > max) {
-            ok = Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max) + ", found " +
-                      std::to_string(value->asInt()));
-        } else {
-            out = value->asInt();
-        }
-        path.pop_back();
-        return ok;
-    }
-
-    bool Text(const JsonValue& object, std::string_view key, std::string& out, bool required = false) {
-        const JsonValue* value = object.Find(key);
-        path.emplace_back(key);
-        bool ok = true;
-        if (!value) {
-            if (required) ok = Fail("required member is missing");
-        } else if (!value->isString()) {
-            ok = Fail(std::string("expected a string, found ") + JsonValue::KindName(value->kind()));
-        } else if (value->asString().empty()) {
-            ok = Fail("expected a non-empty string");
-        } else {
-            out = value->asString();
-        }
-        path.pop_back();
-        return ok;
-    }
-
-    bool GroundKind(const JsonValue& object, std::string_view key, std::optional<Ground>& out) {
-        std::string name;
-        if (!Text(object, key, name)) return false;
-        if (name.empty()) return true;
-        out = TrackDefinition::GroundFromName(name);
-        if (out) return true;
-        path.emplace_back(key);
-        Fail("expected \"grass\", \"dirt\" or \"sand\", found \"" + name + "\"");
-        path.pop_back();
-        return false;
-    }
-
-    bool Position(const JsonValue& object, Vector3& out) {
-        const JsonValue* value = object.Find("position");
-        path.emplace_back("position");
-        bool ok = true;
-        if (!value) {
-            ok = Fail("required member is missing");
-        } else if (!value->isArray() || value->size() != 3) {
-            ok = Fail("expected an array of three numbers [x, y, z]");
-        } else {
-            std::array<float, 3> xyz{};
-            for (size_t i = 0; i < 3 && ok; ++i) {
-                const JsonValue& item = (*value)[i];
-                if (!item.isNumber() || std::abs(item.asDouble()) > 100000) {
-                    path.push_back(std::to_string(i));
-                    ok = Fail("expected a coordinate within 100 km of the origin");
-                    path.pop_back();
-                } else {
-                    xyz[i] = static_cast<float>(item.asDouble());
-                }
-            }
-            out = {xyz[0], xyz[1], xyz[2]};
-        }
-        path.pop_back();
-        return ok;
-    }
-
-    bool Terrain(const JsonValue& value, TrackDefinition::Terrain& terrain) {
-        if (!value.isObject()) return Fail("expected an object");
-        if (!OnlyMembers(value,
-                         {"size", "resolution", "baseHeight", "noiseAmplitude", "noiseScale", "blendWidth", "layers"}))
-            return false;
-        int64_t resolution = terrain.resolution;
-        if (!Number(value, "size", terrain.size, 0, 20000) || !Integer(value, "resolution", resolution, 17, 2049) ||
-            !Number(value, "baseHeight", terrain.baseHeight, -1000, 1000) ||
-            !Number(value, "noiseAmplitude", terrain.noiseAmplitude, 0, 200) ||
-            !Number(value, "noiseScale", terrain.noiseScale, 10, 5000) ||
-            !Number(value, "blendWidth", terrain.blendWidth, 1, 500))
-            return false;
-        terrain.resolution = static_cast<int>(resolution);
-
-        const JsonValue* layers = value.Find("layers");
-        if (!layers) {
-            terrain.layers = {{Ground::Grass, 10}, {Ground::Dirt, 8}, {Ground::Sand, 6}};
-            return true;
-        }
-        path.emplace_back("layers");
-        if (!layers->isArray() || layers->size() == 0 || layers->size() > 3) {
-            return Fail("expected an array of one to three layers");
-        }
-        for (size_t i = 0; i < layers->size(); ++i) {
-            const JsonValue& item = (*layers)[i];
-            path.push_back(std::to_string(i));
-            if (!item.isObject()) return Fail("expected an object");
-            if (!OnlyMembers(item, {"kind", "tileSize"})) return false;
-            TrackDefinition::TerrainLayer layer;
-            std::optional<Ground> kind;
-            if (!item.Has("kind")) {
-                path.emplace_back("kind");
-                return Fail("required member is missing");
-            }
-            if (!GroundKind(item, "kind", kind) || !Number(item, "tileSize", layer.tileSize, 0.1f, 1000)) return false;
-            layer.kind = *kind;
-            for (const auto& earlier : terrain.layers) {
-                if (earlier.kind == layer.kind) {
-                    path.emplace_back("kind");
-                    return Fail(std::string("layer \"") + TrackDefinition::GroundName(layer.kind) +
+    ReadContext::Scope inLayers(context, "layers");
+    if (terrain.layers.empty() || terrain.layers.size() > 3)
+        return context.Fail("expected an array of one to three layers");
+    for (size_t i = 0; i < terrain.layers.size(); ++i) {
+        ReadContext::Scope inLayer(context, i);
+        if (!Required((*layers)[i], "kind", context)) return false;
+        for (size_t j = 0; j < i; ++j) {
+            if (terrain.layers[j].kind != terrain.layers[i].kind) continue;
+            ReadContext::Scope inKind(context, "kind");
+            return context.Fail(std::string("layer \"") + TrackDefinition::GroundName(terrain.layers[i].kind) +
                                 "\" is listed twice");
-                }
-            }
-            terrain.layers.push_back(layer);
-            path.pop_back();
         }
-        path.pop_back();
-        return true;
     }
+    return true;
+}
 
-    bool Points(const JsonValue& document, TrackDefinition& track, float defaultWidth) {
-        const JsonValue* points = document.Find("points");
-        path.emplace_back("points");
-        if (!points) return Fail("required member is missing");
-        if (!points->isArray())
-            return Fail(std::string("expected an array, found ") + JsonValue::KindName(points->kind()));
-        if (points->size() < 4) return Fail("a closed track needs at least four control points");
-        for (size_t i = 0; i < points->size(); ++i) {
-            const JsonValue& item = (*points)[i];
-            path.push_back(std::to_string(i));
-            if (!item.isObject()) return Fail("expected an object");
-            if (!OnlyMembers(item, {"position", "width", "bank", "verge"})) return false;
-            TrackDefinition::ControlPoint point;
-            point.width = defaultWidth;
-            if (!Position(item, point.position) || !Number(item, "width", point.width, 4, 40) ||
-                !Number(item, "bank", point.bank, -45, 45) || !GroundKind(item, "verge", point.verge))
-                return false;
-            if (!track.points.empty() && Vector3::Distance(track.points.back().position, point.position) < 1) {
-                path.emplace_back("position");
-                return Fail("less than 1 m from the previous control point");
-            }
-            track.points.push_back(point);
-            path.pop_back();
+// A closed line through distinct points; points without a width take the file's.
+bool CheckPoints(const JsonValue& file, TrackDefinition& track, ReadContext& context) {
+    ReadContext::Scope inPoints(context, "points");
+    auto& points = track.points;
+    if (points.size() < 4) return context.Fail("a closed track needs at least four control points");
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!file[i].Has("width")) points[i].width = track.width;
+        if (i > 0 && Vector3::Distance(points[i - 1].position, points[i].position) < 1) {
+            ReadContext::Scope inPoint(context, i);
+            ReadContext::Scope inPosition(context, "position");
+            return context.Fail("less than 1 m from the previous control point");
         }
-        if (Vector3::Distance(track.points.back().position, track.points.front().position) < 1) {
-            path.push_back(std::to_string(points->size() - 1));
-            path.emplace_back("position");
-            return Fail("repeats the first control point; the loop closes by itself");
-        }
-        path.pop_back();
-        return true;
     }
+    if (Vector3::Distance(points.back().position, points.front().position) < 1) {
+        ReadContext::Scope inPoint(context, points.size() - 1);
+        ReadContext::Scope inPosition(context, "position");
+        return context.Fail("repeats the first control point; the loop closes by itself");
+    }
+    return true;
+}
 
-    bool Track(const JsonValue& document, TrackDefinition& track) {
-        if (!document.isObject()) return Fail("expected an object describing a track");
-        if (!OnlyMembers(document, {"name", "width", "verge", "vergeWidth", "terrain", "sceneryDensity", "seed", "sky",
-                                    "timeOfDay", "gridSlots", "points"}))
-            return false;
-        float width = 12;
-        std::optional<Ground> verge;
-        int64_t seed = track.seed;
-        int64_t gridSlots = track.gridSlots;
-        if (!Text(document, "name", track.name, true) || !Number(document, "width", width, 4, 40) ||
-            !GroundKind(document, "verge", verge) || !Number(document, "vergeWidth", track.vergeWidth, 0.5f, 50) ||
-            !Number(document, "sceneryDensity", track.sceneryDensity, 0, 20) ||
-            !Integer(document, "seed", seed, 0, UINT32_MAX) || !Text(document, "sky", track.sky) ||
-            !Number(document, "timeOfDay", track.timeOfDay, 0, 24) || !Integer(document, "gridSlots", gridSlots, 1, 64))
-            return false;
-        if (verge) track.verge = *verge;
-        track.seed = static_cast<uint32_t>(seed);
-        track.gridSlots = static_cast<int>(gridSlots);
-        if (!TrackDefinition::IsKnownSky(track.sky)) {
-            path.emplace_back("sky");
-            return Fail("expected \"clear\", \"cloudy\", \"overcast\" or \"hazy\", found \"" + track.sky + "\"");
-        }
-        if (const JsonValue* terrain = document.Find("terrain")) {
-            path.emplace_back("terrain");
-            track.terrain.emplace();
-            if (!Terrain(*terrain, *track.terrain)) return false;
-            path.pop_back();
-        }
-        return Points(document, track, width);
+bool ReadTrack(const JsonValue& document, TrackDefinition& track, ReadContext& context) {
+    if (!document.isObject()) return context.Fail("expected an object describing a track");
+    if (!Required(document, "name", context) || !Required(document, "points", context)) return false;
+    if (!ReadFields(TypeOf<TrackDefinition>(), &track, document, context)) return false;
+    if (!NotEmpty(track.name, document, "name", context) || !NotEmpty(track.sky, document, "sky", context))
+        return false;
+    if (!TrackDefinition::IsKnownSky(track.sky)) {
+        ReadContext::Scope scope(context, "sky");
+        return context.Fail("expected \"clear\", \"cloudy\", \"overcast\" or \"hazy\", found \"" + track.sky + "\"");
     }
-};
+    if (track.terrain && !CheckTerrain(*document.Find("terrain"), *track.terrain, context)) return false;
+    return CheckPoints(*document.Find("points"), track, context);
+}
 
 }  // namespace
 
@@ -285,9 +165,9 @@ TrackDefinition::LoadResult TrackDefinition::Parse(std::string_view text, const 
         result.error = file + ": " + parsed.Message();
         return result;
     }
-    Reader reader{file, {}, {}};
-    if (!reader.Track(parsed.value, result.definition)) {
-        result.error = reader.error;
+    ReadContext context(file);
+    if (!ReadTrack(parsed.value, result.definition, context)) {
+        result.error = context.error();
         result.definition = {};
         return result;
     }

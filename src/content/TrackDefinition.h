@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Vector3.h"
+#include "platform/reflect/TypeInfo.h"
 
 // A track as its author writes it in assets/tracks/<name>.track.json: a closed centre line through control
 // points, in driving order, with the start line at the first point, and hints for its surroundings. The
@@ -25,6 +26,8 @@ public:
     enum class Ground { Grass, Dirt, Sand };
 
     struct ControlPoint {
+        PITLANE_RECORD(ControlPoint)
+
         Vector3 position;
         float width = 12;  // asphalt only, kerbs excluded
         // Roll about the driving direction in degrees; positive lowers the right edge, leaning the road
@@ -37,6 +40,8 @@ public:
     };
 
     struct TerrainLayer {
+        PITLANE_RECORD(TerrainLayer)
+
         Ground kind = Ground::Grass;
         float tileSize = 10;  // metres per repeat of the layer's texture
 
@@ -44,6 +49,8 @@ public:
     };
 
     struct Terrain {
+        PITLANE_RECORD(Terrain)
+
         float size = 0;        // side of the square; 0 fits the track with a margin
         int resolution = 257;  // height samples per side
         float baseHeight = 0;
@@ -56,7 +63,10 @@ public:
         bool operator==(const Terrain&) const = default;
     };
 
+    PITLANE_RECORD(TrackDefinition)
+
     std::string name;
+    float width = 12;  // for control points that give none
     std::vector<ControlPoint> points;
     Ground verge = Ground::Grass;
     float vergeWidth = 4;

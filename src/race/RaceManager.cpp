@@ -132,22 +132,7 @@ void RaceManager::Start() {
     bool containersFound = FindContainers();
 
     if (GameManager* session = GameManager::Instance) {
-        switch (session->RType) {
-            case 0:
-                _raceType = RaceType::Circuit;
-                break;
-            case 1:
-                _raceType = RaceType::Checkpoints;
-                break;
-            case 2:
-                _raceType = RaceType::LapKnockout;
-                break;
-            case 3:
-                _raceType = RaceType::Elimination;
-                break;
-            default:
-                break;
-        }
+        if (std::optional<RaceType> type = MenuRaceType(session->RType)) _raceType = *type;
         totalLaps = session->Laps + 1;
         totalRacers = session->AICount + 2;
     }
@@ -348,31 +333,9 @@ void RaceManager::SetRacerPreferences() {
 
         OpponentControl* ai = racer->GetComponent<OpponentControl>();
         if (!session || !ai) continue;
-        switch (session->Difficulty) {
-            case 0:
-                ai->difficulty = AiDifficulty::Easy;
-                ai->accelerationSensitivity = 0.5f;
-                ai->brakeSensitivity = 0.5f;
-                ai->accelerationWander = Random::Range(0.5f, 0.75f);
-                ai->nitroProbability = Random::Range(0.0f, 0.25f);
-                break;
-            case 1:
-                ai->difficulty = AiDifficulty::Meduim;
-                ai->accelerationSensitivity = 0.8f;
-                ai->brakeSensitivity = 0.8f;
-                ai->accelerationWander = Random::Range(0.1f, 0.25f);
-                ai->nitroProbability = Random::Range(0.25f, 0.75f);
-                break;
-            case 2:
-                ai->difficulty = AiDifficulty::Hard;
-                ai->accelerationSensitivity = 1.0f;
-                ai->brakeSensitivity = 1.0f;
-                ai->accelerationWander = 0;
-                ai->nitroProbability = Random::Range(0.5f, 1.0f);
-                break;
-            default:
-                break;
-        }
+        // The driver's Start applies its difficulty once more, drawing again: the random stream of every race
+        // depends on both draws.
+        if (std::optional<AiDifficulty> level = MenuDifficulty(session->Difficulty)) ai->SetDifficulty(*level);
     }
 }
 

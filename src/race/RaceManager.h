@@ -9,7 +9,6 @@
 #include "platform/scene/Ref.h"
 #include "race/RaceEnums.h"
 #include "race/RaceRewards.h"
-#include "vehicles/OpponentControl.h"
 
 class Material;
 class Statistics;

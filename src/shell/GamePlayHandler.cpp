@@ -63,9 +63,10 @@ void GamePlayHandler::ActivateTrack() {
         Log::Warning("GamePlayHandler: the scene has no track " + std::to_string(track) + ".");
         return;
     }
-    // A race type outside the menu's four comes as a stored preference, which the race loads as it wakes.
-    if (session->RType < 0)
-        if (auto* race = Tracks[track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
+    // A race type the session cannot name (time trial, speed trap, drift) comes from the menu's stored
+    // "RaceType" preference, which the track's race controller reads as it wakes.
+    if (session->RType < 0 || session->RType > 3)
+        if (RaceManager* race = Tracks[track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
     Tracks[track]->SetActive(true);
 }
 

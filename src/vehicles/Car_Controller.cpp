@@ -1,6 +1,7 @@
 #include "vehicles/Car_Controller.h"
 
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"

@@ -1,10 +1,10 @@
 #include "vehicles/Motorbike_Controller.h"
 
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "race/DriftPointController.h"
-#include "race/RaceManager.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
 #include "vehicles/VehicleMath.h"

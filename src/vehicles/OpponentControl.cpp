@@ -234,8 +234,11 @@ void OpponentControl::StuckCheck() {
     // A racer that left the route (down an embankment, say) can keep moving without ever finding its
     // way back, so it is never "stuck": put it back once it has been far from its own route point as
     // long as a stuck racer would wait.
+    // Below the road (slipped under its edge onto the ground beneath) the wheels may still spin fast enough
+    // not to count as stuck, and the route point is near overhead: lost as well.
     const bool lost =
-        tracker && Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance;
+        tracker && (Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance ||
+                    transform()->position().y < tracker->progressPoint.position.y - kBelowRoad);
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
 }

@@ -4,6 +4,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "race/RaceEnums.h"
 
 class Car_Controller;
 class Motorbike_Controller;
@@ -13,7 +14,6 @@ class Statistics;
 class Transform;
 struct RaycastHit;
 
-enum class AiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 enum class AiState { FollowingPath = 0, Overtaking = 1 };
 
 // The AI driver of a racer. Every physics step it aims at the progress
@@ -52,7 +52,8 @@ public:
     float angleDistance = 8;
     float sensorHeight = 0;
     float respawnTime = 10;
-    float offRouteDistance = 30;  // metres from the own route point that count as lost
+    float offRouteDistance = 30;               // metres from the own route point that count as lost
+    static constexpr float kBelowRoad = 2.5f;  // metres under the own route point that count as lost
     Ref<Transform> target;
     Ref<Transform> overtakeTarget;
     Vector3 offsetTargetPos;

@@ -34,7 +34,9 @@ void PlayerControl::Awake() {
 
 void PlayerControl::Start() {
     if (!InputManager::instance) {
-        Log::Error("No Input Manager Found! Please Create an Input Manager by going to Window/Korvane/RaceComponents");
+        Log::Error(
+            "No Input Manager Found! Add an object with an InputManager component to the scene's file in "
+            "assets/scenes/ (as the \"InputManager\" object of GamePlay2.scene.json)");
         SetEnabled(false);
         return;
     }

@@ -32,6 +32,12 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(line.benchFrames, 100);
 }
 
+TEST(CommandLine, TheBoundsThemselvesAreAccepted) {
+    for (auto args : std::vector<std::vector<const char*>>{
+             {"--frame-dt", "0.0001"}, {"--frame-dt", "0.1"}, {"--quit-after", "5", "--at", "5"}, {"--at", "500"}})
+        EXPECT_EQ(ParseArgs(args).error, "") << ::testing::PrintToString(args);
+}
+
 TEST(CommandLine, DefaultsRunForeverAtSixtyFrames) {
     CommandLine line = ParseArgs({});
     EXPECT_EQ(line.error, "");
@@ -58,7 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--quit-after", "-1"}, "--quit-after needs seconds (a number of 0 or more), got '-1'"},
         BadArgs{{"--seed", "-5"}, "--seed needs a whole number from 0 to 4294967295, got '-5'"},
         BadArgs{{"--seed", "99999999999"}, "--seed needs a whole number from 0 to 4294967295, got '99999999999'"},
-        BadArgs{{"--frame-dt", "0"}, "--frame-dt needs seconds above 0 and at most 1, got '0'"},
+        BadArgs{{"--frame-dt", "0"}, "--frame-dt needs seconds from 0.0001 to 0.1, got '0'"},
+        BadArgs{{"--frame-dt", "1e-45"}, "--frame-dt needs seconds from 0.0001 to 0.1, got '1e-45'"},
+        BadArgs{{"--frame-dt", "0.00009"}, "--frame-dt needs seconds from 0.0001 to 0.1, got '0.00009'"},
+        BadArgs{{"--frame-dt", "0.11"}, "--frame-dt needs seconds from 0.0001 to 0.1, got '0.11'"},
+        BadArgs{{"--frame-dt", "nan"}, "--frame-dt needs seconds from 0.0001 to 0.1, got 'nan'"},
+        BadArgs{{"--quit-after", "inf"}, "--quit-after needs seconds (a number of 0 or more), got 'inf'"},
+        BadArgs{{"--headless=1"}, "--headless takes no value, got '--headless=1'"},
+        BadArgs{{"--version=x"}, "--version takes no value, got '--version=x'"},
+        BadArgs{{"--help="}, "--help takes no value, got '--help='"},
+        BadArgs{{"--quit-after", "10", "--at", "10.5"},
+                "--at 10.5 is later than --quit-after 10: the run ends before that frame"},
+        BadArgs{{"--at=3", "--quit-after=2"}, "--at 3 is later than --quit-after 2: the run ends before that frame"},
         BadArgs{{"--set", "novalue"}, "--set needs KEY=VALUE, got 'novalue'"},
         BadArgs{{"--bench-frames", "0"}, "--bench-frames needs a whole number above 0, got '0'"}));
 

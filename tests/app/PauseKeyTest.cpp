@@ -47,7 +47,7 @@ TEST_F(PauseKeyTest, EscapePausesAndResumesTheShippedRace) {
     Tap("Escape");
     EXPECT_EQ(race->_raceState, RaceState::Paused);
     EXPECT_EQ(Time::timeScale, 0);
-    const float pausedAt = Time::time;
+    const double pausedAt = Time::time;
     Step(20, kFrame);
     EXPECT_EQ(Time::time, pausedAt) << "the race clock holds while paused";
     EXPECT_EQ(race->_raceState, RaceState::Paused) << "holding the key does not toggle it again";

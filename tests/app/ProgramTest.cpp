@@ -44,7 +44,7 @@ TEST(Program, BadArgumentsAndScenesFailWithAReason) {
     ProgramRun unknown = RunProgram("--warp 9");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.output.find("unknown option '--warp'"), std::string::npos);
-    EXPECT_NE(unknown.output.find("usage: pitlane"), std::string::npos);
+    EXPECT_NE(unknown.output.find("pitlane --help lists the options"), std::string::npos) << unknown.output;
 
     ProgramRun missing = RunProgram("--headless --scene Atlantis --quit-after 1");
     EXPECT_EQ(missing.status, 1);

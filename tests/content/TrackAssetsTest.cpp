@@ -148,7 +148,9 @@ TEST_P(TrackAssets, GridHasRoomForTheLargestFieldOnTheRoadFacingForward) {
     for (size_t i = 0; i < grid.size(); ++i) {
         const Vector3& p = grid[i].pose.position;
         float d = line.Nearest(p);
-        if (i < 20) EXPECT_GT(d, line.Length() - 150) << "slot " << i + 1;
+        if (i < 20) {
+            EXPECT_GT(d, line.Length() - 150) << "slot " << i + 1;
+        }
         EXPECT_GT(d, line.Length() / 2) << "slot " << i + 1;
         float lateral = Vector3::Dot(p - line.PointAt(d), line.NormalAt(d));
         EXPECT_LE(std::abs(lateral) + 1.0f, line.WidthAt(d) * 0.5f) << "slot " << i + 1;

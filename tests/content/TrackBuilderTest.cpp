@@ -253,7 +253,9 @@ TEST(TrackBuilder, WallsReachTheGroundWhereTheRoadStandsAboveItButNotUnderABridg
             }
         }
         EXPECT_GT(reaching, 0) << track->name;
-        if (track == &eight) EXPECT_GT(open, 0) << "the bridge's walls";
+        if (track == &eight) {
+            EXPECT_GT(open, 0) << "the bridge's walls";
+        }
     }
     // The banking lowers the inside edge by metres; the ground lies under the lowest of it.
     EXPECT_LT(TrackBuilder::Build(banked).groundHeight, -2);

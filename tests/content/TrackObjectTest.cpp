@@ -156,19 +156,20 @@ TEST_F(TrackObjectTest, SurfacesCarryTheMaterialsTheWheelsAndSurfaceTableKnow) {
               static_cast<int>(track->layout().chunks.size()));
     EXPECT_GT(CountUnder<MeshCollider>(track->transform(), named("Kerb")), 0);
     EXPECT_GT(CountUnder<MeshCollider>(track->transform(), named("Grass")), 0);
-    EXPECT_EQ(CountUnder<MeshCollider>(track->transform(), [&](MeshCollider& c) {
-                  return c.gameObject()->layer != trackLayer;
-              }),
+    EXPECT_EQ(CountUnder<MeshCollider>(track->transform(),
+                                       [&](MeshCollider& c) { return c.gameObject()->layer != trackLayer; }),
               0);
     int walls = 0;
     for (const TrackLayout::Chunk& chunk : track->layout().chunks) walls += static_cast<int>(chunk.walls.size());
     EXPECT_GT(walls, 0);
     int wallBoxes = 0;
-    EXPECT_EQ(CountUnder<CompoundBoxCollider>(track->transform(), [&](CompoundBoxCollider& c) {
-                  bool wall = !c.isTrigger() && c.sharedMaterial() && c.sharedMaterial()->name == "Wall";
-                  if (wall) wallBoxes += static_cast<int>(c.boxes.size());
-                  return wall;
-              }),
+    EXPECT_EQ(CountUnder<CompoundBoxCollider>(track->transform(),
+                                              [&](CompoundBoxCollider& c) {
+                                                  bool wall = !c.isTrigger() && c.sharedMaterial() &&
+                                                              c.sharedMaterial()->name == "Wall";
+                                                  if (wall) wallBoxes += static_cast<int>(c.boxes.size());
+                                                  return wall;
+                                              }),
               CountUnder<CompoundBoxCollider>(track->transform()));
     EXPECT_EQ(wallBoxes, walls);
 
@@ -331,10 +332,9 @@ TEST_F(TrackObjectTest, RaceStartsOnTheBuiltTrackWithTheRacersOnTheGrid) {
 
 // Every track of the game builds without complaint and with a route the race can use.
 TEST_F(TrackObjectTest, EveryTrackBuilds) {
-    for (const char* file :
-         {"tracks/track0_harbour_loop.track.json", "tracks/track1_quarry_hills.track.json",
-          "tracks/track2_pinewood_park.track.json", "tracks/track3_speedbowl_oval.track.json",
-          "tracks/track4_twin_loop.track.json"}) {
+    for (const char* file : {"tracks/track0_harbour_loop.track.json", "tracks/track1_quarry_hills.track.json",
+                             "tracks/track2_pinewood_park.track.json", "tracks/track3_speedbowl_oval.track.json",
+                             "tracks/track4_twin_loop.track.json"}) {
         log.Clear();
         TrackObject* track = MakeTrack(file);
         ASSERT_TRUE(track->built) << file;

@@ -136,7 +136,8 @@ TEST(InputAxisTest, BadEntriesAreLeftOutWithTheFileAndMember) {
         {"name": "Good", "positive": "B"},
         {"name": "Typo", "sensitivty": 3},
         {"name": "DeadTooBig", "dead": 2},
-        {"name": "Mouse", "mouse": "x", "invert": true}
+        {"name": "Mouse", "mouse": "x", "invert": true},
+        {"name": "Heavy", "gravity": 5000}
     ]})");
     ASSERT_TRUE(parsed.ok) << parsed.error;
     std::vector<std::string> errors;
@@ -155,8 +156,9 @@ TEST(InputAxisTest, BadEntriesAreLeftOutWithTheFileAndMember) {
         "input.json: /axes/2/gamepad/axis: expected a pad axis",
         "input.json: /axes/3/name: every axis needs a name",
         "input.json: /axes/4/name: a second axis named 'Good'",
-        "input.json: /axes/5/sensitivty: unknown member",
-        "input.json: /axes/6/dead: expected a number from 0 to 1",
+        "input.json: /axes/5/sensitivty: unknown field 'sensitivty' of Axis",
+        "input.json: /axes/6/dead: expected a number from 0 to 1, found 2",
+        "input.json: /axes/8/gravity: expected a number from 0 to 1000 per second, found 5000",
     };
     ASSERT_EQ(errors.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(errors[i].rfind(expected[i], 0), 0u) << errors[i];

@@ -24,7 +24,7 @@ std::pair<int, std::string> RunGame(const std::string& arguments, const TempDir&
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-TEST(InputScriptProgram, TheCommandLineReplaysAScriptAndSurvivesABadOne) {
+TEST(InputScriptProgram, TheCommandLineReplaysAScriptAndRefusesABadOne) {
     TempDir home;
     std::string good = home.path() + "/good.json";
     std::string bad = home.path() + "/bad.json";
@@ -36,9 +36,10 @@ TEST(InputScriptProgram, TheCommandLineReplaysAScriptAndSurvivesABadOne) {
     EXPECT_EQ(played, 0) << playedOutput;
     EXPECT_NE(playedOutput.find("Input: replaying 2 recorded events from " + good), std::string::npos) << playedOutput;
 
+    // A run asked to replay a script that cannot be replayed would test nothing: it stops before starting.
     auto [ignored, ignoredOutput] = RunGame("--headless --scene Demo --quit-after 1 --input-script " + bad, home);
-    EXPECT_EQ(ignored, 0) << "a bad script never stops the game";
-    EXPECT_NE(ignoredOutput.find(bad + ": /events/0/down: expected true or false; the input script is ignored"),
+    EXPECT_EQ(ignored, 2) << ignoredOutput;
+    EXPECT_NE(ignoredOutput.find("pitlane: --input-script: " + bad + ": /events/0/down: expected true or false"),
               std::string::npos)
         << ignoredOutput;
     EXPECT_EQ(ignoredOutput.find("ALSA"), std::string::npos) << "no sound-card noise in a headless run";

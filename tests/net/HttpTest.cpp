@@ -235,27 +235,27 @@ TEST(HttpSettings, LimitsBelowTheirMinimumAreReportedAndTheDefaultsKept) {
         const char* assignment;
         const char* error;  // empty: taken
     };
+    // Values outside a setting's declared range are refused as they are set, and the defaults stay; what
+    // passes the declaration but not HTTP (beyond a long) is refused when HTTP reads it.
     for (const Case& c : {
              Case{"httpTimeoutMs=250", ""},
-             Case{"httpTimeoutMs=0", "setting httpTimeoutMs needs a whole number of at least 1, got '0': using 10000"},
-             Case{"httpTimeoutMs=-1", "setting httpTimeoutMs needs a whole number of at least 1, got '-1'"},
-             Case{"httpTimeoutMs=0.5", "setting httpTimeoutMs needs a whole number of at least 1, got '0.5'"},
+             Case{"httpTimeoutMs=0", "httpTimeoutMs needs a whole number of at least 1 ms, got 0; keeping the default"},
+             Case{"httpTimeoutMs=-1", "httpTimeoutMs needs a whole number of at least 1 ms, got -1"},
+             Case{"httpTimeoutMs=0.5", "httpTimeoutMs needs a whole number of at least 1 ms, got 0.5"},
              Case{"httpConnectTimeoutMs=1e30", "setting httpConnectTimeoutMs needs a whole number of at least 1"},
              Case{"httpMaxBodyBytes=2048", ""},
-             Case{"httpMaxBodyBytes=-5",
-                  "setting httpMaxBodyBytes needs a whole number of at least 0, got '-5': "
-                  "using 1048576"},
+             Case{"httpMaxBodyBytes=-5", "httpMaxBodyBytes needs a whole number of at least 0 bytes, got -5"},
          }) {
         SCOPED_TRACE(c.assignment);
         Settings::Clear();
-        ASSERT_TRUE(Settings::ApplyOverride(c.assignment));
         LogCapture log;
+        ASSERT_TRUE(Settings::ApplyOverride(c.assignment));
         HttpOptions options = HttpOptions::FromSettings();
         if (*c.error == '\0') {
-            EXPECT_EQ(log.Count(LogLevel::Error), 0);
+            EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0);
             EXPECT_TRUE(options.totalTimeoutMs == 250 || options.maxBodyBytes == 2048);
         } else {
-            EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, c.error) || log.Contains(LogLevel::Warning, c.error));
             EXPECT_EQ(options.totalTimeoutMs, 10000);
             EXPECT_EQ(options.connectTimeoutMs, 5000);
             EXPECT_EQ(options.maxBodyBytes, 1 << 20);

@@ -167,11 +167,11 @@ TEST_F(HudTest, MessagesArrivingWhileOneShowsWaitAndComeNewestFirstInWhiteForTwo
         Color colour;
     };
     std::vector<Seen> seen;
-    const float start = Time::time;
+    const double start = Time::time;
     for (int frame = 0; frame < 60 * 12; ++frame) {
         if (!line->text.empty()) {
             if (seen.empty() || seen.back().text != line->text)
-                seen.push_back({line->text, Time::time - start, 0, line->color});
+                seen.push_back({line->text, static_cast<float>(Time::time - start), 0, line->color});
             seen.back().to = Time::time - start;
         }
         Step(1);

@@ -4,7 +4,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 

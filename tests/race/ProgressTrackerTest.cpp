@@ -3,7 +3,7 @@
 #include "platform/core/Mathf.h"
 #include "platform/scene/GameObject.h"
 #include "race/ProgressTracker.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"

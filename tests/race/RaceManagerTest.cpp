@@ -11,7 +11,7 @@
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "race/ProgressTracker.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
@@ -230,12 +230,12 @@ TEST_F(RaceStartTest, NamesComeFromTheRacerNamesResourceWithoutRepeats) {
 struct DifficultyCase {
     int session;
     AiDifficulty difficulty;
-    float sensitivity;
-    float wanderMin, wanderMax, nitroMin, nitroMax;
 };
 
 class DifficultyTable : public RaceTest, public ::testing::WithParamInterface<DifficultyCase> {};
 
+// The presets themselves are OpponentControl's (see its DifficultyPresets test); the race hands every AI
+// driver the one the session's menu index names.
 TEST_P(DifficultyTable, TunesEveryAIDriverFromTheSessionDifficulty) {
     const DifficultyCase c = GetParam();
     MakeSession(0, 0, 6, c.session);
@@ -251,22 +251,23 @@ TEST_P(DifficultyTable, TunesEveryAIDriverFromTheSessionDifficulty) {
         ASSERT_NE(ai, nullptr);
         ++tuned;
         EXPECT_EQ(ai->difficulty, c.difficulty);
-        EXPECT_FLOAT_EQ(ai->accelerationSensitivity, c.sensitivity);
-        EXPECT_FLOAT_EQ(ai->brakeSensitivity, c.sensitivity);
-        EXPECT_GE(ai->accelerationWander, c.wanderMin);
-        EXPECT_LE(ai->accelerationWander, c.wanderMax);
-        EXPECT_GE(ai->nitroProbability, c.nitroMin);
-        EXPECT_LE(ai->nitroProbability, c.nitroMax);
+        if (c.difficulty == AiDifficulty::Custom) {
+            // The template's own tuning.
+            EXPECT_FLOAT_EQ(ai->accelerationSensitivity, 1);
+            EXPECT_FLOAT_EQ(ai->accelerationWander, 0.1f);
+            EXPECT_FLOAT_EQ(ai->nitroProbability, 0.5f);
+        }
     }
     EXPECT_EQ(tuned, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DifficultyTable,
-                         ::testing::Values(DifficultyCase{0, AiDifficulty::Easy, 0.5f, 0.5f, 0.75f, 0, 0.25f},
-                                           DifficultyCase{1, AiDifficulty::Meduim, 0.8f, 0.1f, 0.25f, 0.25f, 0.75f},
-                                           DifficultyCase{2, AiDifficulty::Hard, 1, 0, 0, 0.5f, 1},
+                         ::testing::Values(DifficultyCase{0, AiDifficulty::Easy},
+                                           DifficultyCase{1, AiDifficulty::Meduim},
+                                           DifficultyCase{2, AiDifficulty::Hard},
                                            // Anything else leaves the template's tuning alone.
-                                           DifficultyCase{5, AiDifficulty::Custom, 1, 0.1f, 0.1f, 0.5f, 0.5f}));
+                                           DifficultyCase{5, AiDifficulty::Custom},
+                                           DifficultyCase{-1, AiDifficulty::Custom}));
 
 TEST_F(RaceStartTest, CountdownStartsTheRaceSevenSecondsAfterItBeginsWithTheDefaults) {
     MakeSession(0, 0, 1);

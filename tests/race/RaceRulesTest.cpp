@@ -8,7 +8,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "presentation/cameras/CameraManager.h"
 #include "race/PlayerData.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"

@@ -6,7 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "race/DriftPointController.h"
 #include "race/ProgressTracker.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Ranker.h"

@@ -12,7 +12,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "presentation/audio/SoundManager.h"
 #include "race/ProgressTracker.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/scene/GameObject.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/WaypointCircuit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/core/Time.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "race/PlayerData.h"
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
@@ -143,7 +143,8 @@ TEST_F(WholeRaceTest, EliminationLeavesThePlayerAloneAtThreeMinutes) {
     const std::vector<std::string> order{"Red", "Green", "Blue"};
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(out[k].first, NameOf(order[k]) + " eliminated.");
-        EXPECT_NEAR(out[k].second, 60.0f * static_cast<float>(k + 1), 0.05f);
+        // Each minute is counted down frame by frame, so an elimination may come a frame after it.
+        EXPECT_NEAR(out[k].second, 60.0f * static_cast<float>(k + 1), 0.001f + static_cast<float>(k + 1) / 60.0f);
     }
     EXPECT_TRUE(PlayerStats()->finishedRace);
     EXPECT_EQ(PlayerStats()->rank, 1);

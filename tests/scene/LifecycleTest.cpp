@@ -40,7 +40,9 @@ TEST_P(FixedStepCount, FollowsScaledTimeWhateverTheFrameLength) {
     Step(c.frames, c.frameDt);
     EXPECT_EQ(recorder->updateCount, c.frames);
     EXPECT_EQ(recorder->fixedCount, c.fixedSteps);
-    if (c.fixedSteps > 0) EXPECT_FLOAT_EQ(recorder->lastFixedDelta, Time::fixedDeltaTime);
+    if (c.fixedSteps > 0) {
+        EXPECT_FLOAT_EQ(recorder->lastFixedDelta, Time::fixedDeltaTime);
+    }
     EXPECT_NEAR(Time::time, c.timeScale * std::min(c.frameDt, Time::maximumDeltaTime) * c.frames, 1e-3);
 }
 

@@ -71,8 +71,8 @@ TEST_F(SessionTest, RaceSettingsFromTheCommandLineReplaceTheScenesChoices) {
         std::string label = ::testing::PrintToString(c.set);
         TearDown();
         EngineTest::SetUp();
-        for (const std::string& assignment : c.set) ASSERT_TRUE(Settings::ApplyOverride(assignment));
         log.Clear();
+        for (const std::string& assignment : c.set) ASSERT_TRUE(Settings::ApplyOverride(assignment));
         ASSERT_TRUE(SceneManager::LoadSceneNow("Boot"));
         GameManager* session = GameManager::Instance;
         ASSERT_NE(session, nullptr) << label;

@@ -88,18 +88,20 @@ TEST_F(OpponentTest, ARacerLostFarFromItsRouteIsPutBack) {
     // Moving all the while, so only the distance from its own route point can bring it back.
     struct Case {
         const char* what;
-        float offRoute;  // metres between the racer and its route point
+        Vector3 offRoute;  // the racer's route point, seen from the racer
         bool respawns;
     };
     const Case cases[] = {
-        {"beside the road", 20, false},
-        {"down the embankment", 45, true},
+        {"beside the road", {20, 0, 0}, false},
+        {"down the embankment", {45, 0, 0}, true},
+        {"a little below the line", {0, 1.5f, 0}, false},
+        {"under the road, wheels spinning", {3, 3, 0}, true},
     };
     for (const Case& c : cases) {
         RaceManager* race = MakeRace();
         MakeDriver();
         auto* tracker = racer->AddComponent<ProgressTracker>();
-        tracker->progressPoint.position = Vector3(c.offRoute, 0, 0);
+        tracker->progressPoint.position = racer->transform()->position() + c.offRoute;
         ai->tracker = tracker;
         stats->target = target->transform();
         GameObject* node = GameObject::Create("Node");

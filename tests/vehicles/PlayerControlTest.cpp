@@ -34,8 +34,8 @@ TEST_F(PlayerKeysTest, WithoutAnInputManagerThePlayerGetsNoInput) {
     Hold(KeyCode::UpArrow, true);
     RunSeconds(0.5f);
     EXPECT_TRUE(log.Contains(LogLevel::Error,
-                             "No Input Manager Found! Please Create an Input Manager by going to "
-                             "Window/Korvane/RaceComponents"));
+                             "No Input Manager Found! Add an object with an InputManager component to the "
+                             "scene's file in assets/scenes/"));
     EXPECT_FALSE(player->enabled());
     EXPECT_EQ(car->motorInput, 0.25f);
 }

@@ -1,12 +1,15 @@
 #include "platform/app/Engine.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/system/Settings.h"
+#include "platform/system/SubsystemRegistry.h"
+#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -20,16 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<Engine::Subsystem>& Subsystems() {
-    static std::vector<Engine::Subsystem> subsystems;
-    return subsystems;
-}
-
-void RunHooks(Engine::Hook Engine::Subsystem::*which) {
-    for (const Engine::Subsystem& subsystem : Subsystems())
-        if (subsystem.*which) (subsystem.*which)();
-}
 
 std::string& DataDirPath() {
     static std::string path;
@@ -62,12 +55,12 @@ std::string Engine::FindAssetsDir() {
 }
 
 bool Engine::Boot(const EngineOptions& options) {
-    quitRequested_ = false;
+    Application::ClearQuitRequest();
     fixedAccumulator_ = 0;
     Time::Reset();
 
-    std::string logFile = options.logFile.empty() ? XdgDir("XDG_STATE_HOME", ".local/state") + "/pitlane.log"
-                                                  : options.logFile;
+    std::string logFile =
+        options.logFile.empty() ? XdgDir("XDG_STATE_HOME", ".local/state") + "/pitlane.log" : options.logFile;
     if (logFile != "-") {
         std::error_code error;
         fs::create_directories(fs::path(logFile).parent_path(), error);
@@ -81,7 +74,12 @@ bool Engine::Boot(const EngineOptions& options) {
     }
     Assets::SetRoot(assets);
     ProjectSettings::ResetToDefaults();
-    ProjectSettings::Load(Assets::Path("project.json"));
+    // Tags, layers, scenes and the time step all come from it: a game started on the defaults would only
+    // fail later, and less clearly.
+    if (!ProjectSettings::Load(Assets::Path("project.json"))) {
+        Log::Error("cannot start without the project settings: mend " + Assets::Path("project.json"));
+        return false;
+    }
     Time::fixedDeltaTime = ProjectSettings::fixedTimestep();
 
     Settings::Load(Assets::Path("settings.json"), XdgDir("XDG_CONFIG_HOME", ".config") + "/settings.json");
@@ -90,13 +88,14 @@ bool Engine::Boot(const EngineOptions& options) {
         if (!Settings::ApplyOverride(assignment, &error)) Log::Error("--set: " + error);
     }
 
-    Random::InitState(options.seed ? *options.seed
-                                   : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(options.seed
+                          ? *options.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     DataDirPath() = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (!PlayerPrefs::Open(DataDirPath()))
         Log::Error("save data cannot be stored in " + DataDirPath() + "; progress will not be kept");
-    RunHooks(&Subsystem::boot);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::boot);
     return true;
 }
 
@@ -105,7 +104,7 @@ void Engine::Shutdown() {
     SceneManager::Reset();
     World::Get().Clear();
     SceneFile::ClearTemplates();
-    RunHooks(&Subsystem::shutdown);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::shutdown);
     PlayerPrefs::Close();
     Log::OpenFile("");
 }
@@ -118,10 +117,10 @@ void Engine::Frame(float realDelta) {
     Time::deltaTime = std::min(realDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
     Time::time += Time::deltaTime;
 
-    RunHooks(&Subsystem::input);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::input);
     world.RunStarts();
 
-    float frameTime = Time::time;
+    double frameTime = Time::time;
     float frameDelta = Time::deltaTime;
     if (Time::timeScale > 0) {
         fixedAccumulator_ += frameDelta;
@@ -133,7 +132,7 @@ void Engine::Frame(float realDelta) {
             Time::deltaTime = Time::fixedDeltaTime;
             Time::inFixedTimeStep = true;
             world.RunFixedUpdates();
-            RunHooks(&Subsystem::fixedStep);
+            SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::fixedStep);
             world.RunFixedStepRoutines();
             Time::inFixedTimeStep = false;
         }
@@ -145,14 +144,14 @@ void Engine::Frame(float realDelta) {
     world.RunRoutines();
     world.RunInvokes();
     world.RunLateUpdates();
-    RunHooks(&Subsystem::render);
+    SubsystemRegistry::RunHooks(&SubsystemRegistry::Subsystem::render);
 
     world.FlushDestroyed();
     SceneManager::ProcessRequests();
 }
 
 void Engine::RunHeadless(float frameDelta, double quitAfter) {
-    while (!quitRequested_ && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
         // Headless time is game time: the "real" clock moves by whole frames too.
         Time::realtimeSinceStartup += frameDelta;
         Frame(frameDelta);
@@ -163,21 +162,27 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     auto last = start;
-    while (!quitRequested_ && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
         auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameDelta));
         std::this_thread::sleep_until(next);
         auto now = Clock::now();
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
+        Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         Frame(std::chrono::duration<float>(now - last).count());
         last = now;
     }
 }
 
-void Engine::AddSubsystem(Subsystem subsystem) {
-    for (Subsystem& existing : Subsystems())
-        if (existing.name == subsystem.name) {
-            existing = std::move(subsystem);
-            return;
-        }
-    Subsystems().push_back(std::move(subsystem));
+void Engine::RunWindowed(double quitAfter) {
+    using Clock = std::chrono::steady_clock;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / Window::refreshRate()));
+    auto start = Clock::now();
+    auto last = start;
+    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+        auto now = Clock::now();
+        float delta = std::chrono::duration<float>(now - last).count();
+        last = now;
+        Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
+        Frame(delta);
+        if (!Window::vsyncActive()) std::this_thread::sleep_until(last + period);
+    }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/system/Application.h"
 
 struct EngineOptions {
     std::string assetsDir;        // empty: found next to the program
@@ -34,27 +35,17 @@ public:
     static void RunHeadless(float frameDelta, double quitAfter);
     // The same, but paced to the wall clock.
     static void RunRealTime(float frameDelta, double quitAfter);
+    // Frames in the window until quit (window closed, Application::Quit) or `quitAfter` seconds of game
+    // time, paced by vsync when it works and by the display's refresh rate otherwise.
+    static void RunWindowed(double quitAfter);
 
-    static void RequestQuit() { quitRequested_ = true; }
-    static bool quitRequested() { return quitRequested_; }
-
-    // A backend (physics, rendering, audio, input) joins the engine with
-    // these: boot after the settings are read, input first in the frame,
-    // fixedStep after each fixed step's FixedUpdate, render after
-    // LateUpdate, shutdown after the world is cleared. Any may be empty.
-    using Hook = std::function<void()>;
-    struct Subsystem {
-        std::string name;
-        Hook boot, input, fixedStep, render, shutdown;
-    };
-    // Registering a name again replaces the earlier one.
-    static void AddSubsystem(Subsystem subsystem);
+    static void RequestQuit() { Application::Quit(); }
+    static bool quitRequested() { return Application::quitRequested(); }
 
     static const std::string& dataDir();
     static std::string DefaultDataDir();
     static std::string FindAssetsDir();
 
 private:
-    static inline bool quitRequested_ = false;
     static inline double fixedAccumulator_ = 0;
 };

@@ -1,7 +1,8 @@
 #include "platform/app/Platform.h"
 
 #include "platform/animation/Animator.h"
-#include "platform/app/Engine.h"
+#include "platform/system/SubsystemRegistry.h"
+#include "platform/system/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -92,7 +93,7 @@ void RegisterPlatform() {
     RegisterType<Terrain>();
     Physics::RegisterSubsystem();
     // After input (this frame's pointers and keys), before rendering (this frame's UI).
-    Engine::AddSubsystem({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
+    SubsystemRegistry::Add({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
     // Last: its render step draws the cameras and then the UI lists that the steps before it submitted.
     RenderSystem::Install();
 }

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/app/Engine.h"
+#include "platform/system/Application.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
@@ -323,7 +324,7 @@ void Step(float seconds, int frames) {
 }  // namespace
 
 void AudioEngine::Register() {
-    Engine::AddSubsystem({"audio", Boot, {}, {}, [] { Advance(Time::unscaledDeltaTime); }, Shutdown});
+    SubsystemRegistry::Add({"audio", Boot, {}, {}, [] { Advance(Time::unscaledDeltaTime); }, Shutdown});
 }
 
 void AudioEngine::UseNoDevice() { S().noDevice = true; }

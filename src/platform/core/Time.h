@@ -2,15 +2,16 @@
 
 // Frame timing, written by the frame loop and read by everyone.
 // deltaTime is scaled; inside a fixed step it reads as the fixed step.
+// The clocks are doubles: summed in floats, an hour of frames drifts by seconds.
 struct Time {
-    static inline float time = 0;                  // scaled game time at the start of this frame
-    static inline float deltaTime = 0;             // scaled; fixedDeltaTime inside FixedUpdate
+    static inline double time = 0;      // scaled game time at the start of this frame
+    static inline float deltaTime = 0;  // scaled; fixedDeltaTime inside FixedUpdate
     static inline float fixedDeltaTime = 0.02f;
-    static inline float fixedTime = 0;
+    static inline double fixedTime = 0;
     static inline float timeScale = 1;
     static inline float unscaledDeltaTime = 0;
-    static inline float unscaledTime = 0;
-    static inline float realtimeSinceStartup = 0;  // wall clock; the headless runner advances it by frame time
+    static inline double unscaledTime = 0;
+    static inline double realtimeSinceStartup = 0;  // wall clock; the headless runner advances it by frame time
     static inline float maximumDeltaTime = 1.0f / 3.0f;
     static inline int frameCount = 0;
     static inline bool inFixedTimeStep = false;

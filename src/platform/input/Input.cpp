@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "platform/app/Engine.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
@@ -191,7 +191,7 @@ InputAxis::Drive DriveOf(const InputAxis::Settings& settings, const Scripted& sc
 
 }  // namespace
 
-void Input::Register() { Engine::AddSubsystem({"input", Boot, Update, {}, {}, Shutdown}); }
+void Input::Register() { SubsystemRegistry::Add({"input", Boot, Update, {}, {}, Shutdown}); }
 
 namespace {
 bool& NoDevices() {

@@ -6,77 +6,161 @@
 #include "platform/core/Mathf.h"
 #include "platform/json/JsonValue.h"
 #include "platform/reflect/ReadContext.h"
+#include "platform/reflect/TypeBuilder.h"
 
 namespace {
 
-bool ReadKey(const JsonValue& in, KeyCode& out, ReadContext& context) {
-    if (!in.isString())
-        return context.Fail("expected a key name, found " + std::string(JsonValue::KindName(in.kind())));
-    if (in.asString().empty()) {
-        out = KeyCode::None;
+// input.json names keys, pad controls and mouse axes; elsewhere (scene files) keys are numbers. These
+// wrappers give the file's names their own readers without changing how KeyCode fields read elsewhere.
+struct KeyName {
+    KeyCode code = KeyCode::None;
+};
+struct PadAxisName {
+    GamepadAxis axis{};
+};
+struct PadButtonName {
+    GamepadButton button{};
+};
+struct MouseName {
+    InputAxis::MouseAxis axis = InputAxis::MouseAxis::None;
+};
+
+// The "gamepad" member of an axis.
+struct PadBindings {
+    PITLANE_RECORD(PadBindings)
+    std::optional<PadAxisName> axis;
+    std::optional<PadAxisName> negativeAxis;
+    bool invertAxis = false;
+    std::optional<PadButtonName> button;
+    std::optional<PadButtonName> negativeButton;
+};
+
+// One entry of "axes", as written.
+struct Axis {
+    PITLANE_RECORD(Axis)
+    std::string name;
+    std::string description;
+    KeyName positive, negative, altPositive, altNegative;
+    std::optional<PadBindings> gamepad;
+    MouseName mouse;
+    float gravity = InputAxis::Settings{}.gravity;
+    float sensitivity = InputAxis::Settings{}.sensitivity;
+    float dead = InputAxis::Settings{}.dead;
+    bool snap = false;
+    bool invert = false;
+
+    InputAxis::Settings ToSettings() const {
+        InputAxis::Settings out;
+        out.name = name;
+        out.description = description;
+        out.positive = positive.code;
+        out.negative = negative.code;
+        out.altPositive = altPositive.code;
+        out.altNegative = altNegative.code;
+        if (gamepad) {
+            if (gamepad->axis) out.padAxis = gamepad->axis->axis;
+            if (gamepad->negativeAxis) out.padNegativeAxis = gamepad->negativeAxis->axis;
+            out.padInvert = gamepad->invertAxis;
+            if (gamepad->button) out.padButton = gamepad->button->button;
+            if (gamepad->negativeButton) out.padNegativeButton = gamepad->negativeButton->button;
+        }
+        out.mouse = mouse.axis;
+        out.gravity = gravity;
+        out.sensitivity = sensitivity;
+        out.dead = dead;
+        out.snap = snap;
+        out.invert = invert;
+        return out;
+    }
+};
+
+}  // namespace
+
+template <>
+struct FieldCodec<KeyName> {
+    static bool Read(KeyName& out, const JsonValue& in, ReadContext& context) {
+        if (!codec::Expect(in, in.isString(), "a key name", context)) return false;
+        if (in.asString().empty()) {
+            out.code = KeyCode::None;
+            return true;
+        }
+        std::optional<KeyCode> key = KeyCodeFromName(in.asString());
+        if (!key) return context.Fail("unknown key '" + in.asString() + "'");
+        out.code = *key;
         return true;
     }
-    std::optional<KeyCode> key = KeyCodeFromName(in.asString());
-    if (!key) return context.Fail("unknown key '" + in.asString() + "'");
-    out = *key;
-    return true;
-}
+    static JsonValue Write(const KeyName& value) { return std::string(KeyCodeName(value.code)); }
+    static void Copy(const KeyName& from, KeyName& to, CloneContext&) { to = from; }
+};
 
-bool ReadNumber(const JsonValue& in, float& out, float maximum, ReadContext& context) {
-    if (!in.isNumber()) return context.Fail("expected a number, found " + std::string(JsonValue::KindName(in.kind())));
-    double value = in.asDouble();
-    if (value < 0 || value > maximum)
-        return context.Fail("expected a number from 0 to " + std::to_string(static_cast<int>(maximum)));
-    out = static_cast<float>(value);
-    return true;
-}
-
-bool ReadBool(const JsonValue& in, bool& out, ReadContext& context) {
-    if (!in.isBool())
-        return context.Fail("expected true or false, found " + std::string(JsonValue::KindName(in.kind())));
-    out = in.asBool();
-    return true;
-}
-
-bool ReadPadAxis(const JsonValue& in, std::optional<GamepadAxis>& out, ReadContext& context) {
-    if (in.isString()) out = Gamepad::AxisFromName(in.asString());
-    if (!out) return context.Fail("expected a pad axis (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
-    return true;
-}
-
-bool ReadPadButton(const JsonValue& in, std::optional<GamepadButton>& out, ReadContext& context) {
-    if (in.isString()) out = Gamepad::ButtonFromName(in.asString());
-    if (!out) return context.Fail("expected a pad button (a, b, x, y, back, start, leftshoulder, dpup, ...)");
-    return true;
-}
-
-bool ReadGamepad(const JsonValue& in, InputAxis::Settings& out, ReadContext& context) {
-    if (!in.isObject()) return context.Fail("expected an object of pad bindings");
-    for (const auto& [key, value] : in.members()) {
-        ReadContext::Scope scope(context, key);
-        bool ok = key == "axis"             ? ReadPadAxis(value, out.padAxis, context)
-                  : key == "negativeAxis"   ? ReadPadAxis(value, out.padNegativeAxis, context)
-                  : key == "invertAxis"     ? ReadBool(value, out.padInvert, context)
-                  : key == "button"         ? ReadPadButton(value, out.padButton, context)
-                  : key == "negativeButton" ? ReadPadButton(value, out.padNegativeButton, context)
-                                            : context.Fail("unknown member");
-        if (!ok) return false;
+template <>
+struct FieldCodec<PadAxisName> {
+    static bool Read(PadAxisName& out, const JsonValue& in, ReadContext& context) {
+        std::optional<GamepadAxis> axis = in.isString() ? Gamepad::AxisFromName(in.asString()) : std::nullopt;
+        if (!axis) return context.Fail("expected a pad axis (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+        out.axis = *axis;
+        return true;
     }
-    return true;
+    static JsonValue Write(const PadAxisName& value) { return std::string(Gamepad::AxisName(value.axis)); }
+    static void Copy(const PadAxisName& from, PadAxisName& to, CloneContext&) { to = from; }
+};
+
+template <>
+struct FieldCodec<PadButtonName> {
+    static bool Read(PadButtonName& out, const JsonValue& in, ReadContext& context) {
+        std::optional<GamepadButton> button = in.isString() ? Gamepad::ButtonFromName(in.asString()) : std::nullopt;
+        if (!button) return context.Fail("expected a pad button (a, b, x, y, back, start, leftshoulder, dpup, ...)");
+        out.button = *button;
+        return true;
+    }
+    static JsonValue Write(const PadButtonName& value) { return std::string(Gamepad::ButtonName(value.button)); }
+    static void Copy(const PadButtonName& from, PadButtonName& to, CloneContext&) { to = from; }
+};
+
+template <>
+struct FieldCodec<MouseName> {
+    static constexpr const char* kNames[] = {"", "x", "y", "wheel"};
+    static bool Read(MouseName& out, const JsonValue& in, ReadContext& context) {
+        for (int i = 1; i < 4; ++i) {
+            if (in.isString() && in.asString() == kNames[i]) {
+                out.axis = static_cast<InputAxis::MouseAxis>(i);
+                return true;
+            }
+        }
+        return context.Fail("expected \"x\", \"y\" or \"wheel\"");
+    }
+    static JsonValue Write(const MouseName& value) { return kNames[static_cast<int>(value.axis)]; }
+    static void Copy(const MouseName& from, MouseName& to, CloneContext&) { to = from; }
+};
+
+void PadBindings::Reflect(TypeBuilder<PadBindings>& type) {
+    type.Field("axis", &PadBindings::axis)
+        .Field("negativeAxis", &PadBindings::negativeAxis)
+        .Field("invertAxis", &PadBindings::invertAxis)
+        .Field("button", &PadBindings::button)
+        .Field("negativeButton", &PadBindings::negativeButton);
 }
 
-bool ReadMouse(const JsonValue& in, InputAxis::MouseAxis& out, ReadContext& context) {
-    std::string name = in.isString() ? in.asString() : "";
-    if (name == "x")
-        out = InputAxis::MouseAxis::X;
-    else if (name == "y")
-        out = InputAxis::MouseAxis::Y;
-    else if (name == "wheel")
-        out = InputAxis::MouseAxis::Wheel;
-    else
-        return context.Fail("expected \"x\", \"y\" or \"wheel\"");
-    return true;
+void Axis::Reflect(TypeBuilder<Axis>& type) {
+    type.Field("name", &Axis::name)
+        .Field("description", &Axis::description)
+        .Field("positive", &Axis::positive)
+        .Field("negative", &Axis::negative)
+        .Field("altPositive", &Axis::altPositive)
+        .Field("altNegative", &Axis::altNegative)
+        .Field("gamepad", &Axis::gamepad)
+        .Field("mouse", &Axis::mouse)
+        .Field("gravity", &Axis::gravity)
+        .Range(0, 1000, "per second")
+        .Field("sensitivity", &Axis::sensitivity)
+        .Range(0, 1000, "per second")
+        .Field("dead", &Axis::dead)
+        .Range(0, 1)
+        .Field("snap", &Axis::snap)
+        .Field("invert", &Axis::invert);
 }
+
+namespace {
 
 bool ReadSettings(const JsonValue& in, InputAxis::Settings& out, ReadContext& context) {
     if (!in.isObject()) return context.Fail("expected an object");
@@ -85,39 +169,9 @@ bool ReadSettings(const JsonValue& in, InputAxis::Settings& out, ReadContext& co
         ReadContext::Scope scope(context, "name");
         return context.Fail("every axis needs a name");
     }
-    for (const auto& [key, value] : in.members()) {
-        ReadContext::Scope scope(context, key);
-        bool ok = true;
-        if (key == "name")
-            out.name = value.asString();
-        else if (key == "description")
-            ok = value.isString() ? (out.description = value.asString(), true) : context.Fail("expected a string");
-        else if (key == "positive")
-            ok = ReadKey(value, out.positive, context);
-        else if (key == "negative")
-            ok = ReadKey(value, out.negative, context);
-        else if (key == "altPositive")
-            ok = ReadKey(value, out.altPositive, context);
-        else if (key == "altNegative")
-            ok = ReadKey(value, out.altNegative, context);
-        else if (key == "gamepad")
-            ok = ReadGamepad(value, out, context);
-        else if (key == "mouse")
-            ok = ReadMouse(value, out.mouse, context);
-        else if (key == "gravity")
-            ok = ReadNumber(value, out.gravity, 1000, context);
-        else if (key == "sensitivity")
-            ok = ReadNumber(value, out.sensitivity, 1000, context);
-        else if (key == "dead")
-            ok = ReadNumber(value, out.dead, 1, context);
-        else if (key == "snap")
-            ok = ReadBool(value, out.snap, context);
-        else if (key == "invert")
-            ok = ReadBool(value, out.invert, context);
-        else
-            ok = context.Fail("unknown member");
-        if (!ok) return false;
-    }
+    Axis axis;
+    if (!ReadFields(TypeOf<Axis>(), &axis, in, context)) return false;
+    out = axis.ToSettings();
     return true;
 }
 

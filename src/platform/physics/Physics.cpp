@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/app/Engine.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -110,14 +110,14 @@ void Physics::Simulate(float step) {
 }
 
 void Physics::RegisterSubsystem() {
-    Engine::Subsystem physics;
+    SubsystemRegistry::Subsystem physics;
     physics.name = "physics";
     physics.boot = [] { PhysicsWorld::Boot(); };
     physics.fixedStep = [] {
         if (PhysicsWorld* world = PhysicsWorld::Get()) world->Step(Time::fixedDeltaTime);
     };
     physics.shutdown = [] { PhysicsWorld::Shutdown(); };
-    Engine::AddSubsystem(std::move(physics));
+    SubsystemRegistry::Add(std::move(physics));
 }
 
 PhysicsStepProfile Physics::StepProfile() {

@@ -73,7 +73,21 @@ public:
             [member](const void* object) { return FieldCodec<F>::Write(Cast<T>(object)->*member); },
             [member](const void* from, void* to, CloneContext& context) {
                 FieldCodec<F>::Copy(Cast<T>(from)->*member, Cast<T>(to)->*member, context);
-            }});
+            },
+            std::nullopt});
+        lastFieldWhole_ = std::is_integral_v<F>;
+        return *this;
+    }
+
+    // Declares the range the field last added accepts from data files (numbers, or each number of an
+    // array); a value outside it fails the read with "expected a number from <min> to <max> <unit>".
+    TypeBuilder& Range(double min, double max, std::string unit = {}) {
+        FieldInfo& field = info_.fields.back();
+        field.range = FieldRange{min, max, std::move(unit), lastFieldWhole_};
+        field.read = [read = std::move(field.read), range = *field.range](void* object, const JsonValue& value,
+                                                                           ReadContext& context) {
+            return range.Check(value, context) && read(object, value, context);
+        };
         return *this;
     }
 
@@ -94,7 +108,9 @@ public:
                 F copied{};
                 FieldCodec<F>::Copy((Cast<T>(from)->*getter)(), copied, context);
                 (Cast<T>(to)->*setter)(copied);
-            }});
+            },
+            std::nullopt});
+        lastFieldWhole_ = std::is_integral_v<F>;
         return *this;
     }
 
@@ -152,6 +168,7 @@ private:
     }
 
     TypeInfo& info_;
+    bool lastFieldWhole_ = false;
 };
 
 template <class T>

@@ -1,6 +1,10 @@
 #include "platform/reflect/TypeInfo.h"
 
 #include <map>
+#include <sstream>
+
+#include "platform/json/JsonValue.h"
+#include "platform/reflect/ReadContext.h"
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* type = this; type; type = type->base)
@@ -53,11 +57,38 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 
 bool MethodArgFits(const MethodInfo& method, const MethodArg& arg) {
     switch (method.arg) {
-        case ArgKind::None: return std::holds_alternative<std::monostate>(arg);
-        case ArgKind::Int: return std::holds_alternative<int>(arg);
-        case ArgKind::Float: return std::holds_alternative<float>(arg) || std::holds_alternative<int>(arg);
-        case ArgKind::Bool: return std::holds_alternative<bool>(arg);
-        case ArgKind::String: return std::holds_alternative<std::string>(arg);
+        case ArgKind::None:
+            return std::holds_alternative<std::monostate>(arg);
+        case ArgKind::Int:
+            return std::holds_alternative<int>(arg);
+        case ArgKind::Float:
+            return std::holds_alternative<float>(arg) || std::holds_alternative<int>(arg);
+        case ArgKind::Bool:
+            return std::holds_alternative<bool>(arg);
+        case ArgKind::String:
+            return std::holds_alternative<std::string>(arg);
     }
     return false;
+}
+
+bool FieldRange::Check(const JsonValue& value, ReadContext& context) const {
+    if (value.isArray()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            ReadContext::Scope scope(context, i);
+            if (!Check(value[i], context)) return false;
+        }
+        return true;
+    }
+    // Other kinds are left to the field's own reader, which names what it expected.
+    if (!value.isNumber()) return true;
+    const double number = value.asDouble();
+    if (number >= min && number <= max) return true;
+    std::ostringstream text;
+    if (whole) {
+        text << "expected a whole number from " << static_cast<long long>(min) << " to " << static_cast<long long>(max);
+    } else {
+        text << "expected a number from " << min << " to " << max;
+    }
+    text << (unit.empty() ? "" : " ") << unit << ", found " << number;
+    return context.Fail(text.str());
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -19,11 +20,24 @@ using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
 
 enum class ArgKind { None, Int, Float, Bool, String };
 
+// The values a numeric field accepts, both ends included, and the unit error texts give them in.
+struct FieldRange {
+    double min = 0;
+    double max = 0;
+    std::string unit;  // "m", "degrees"; empty for plain numbers
+    bool whole = false;  // the field holds whole numbers
+
+    // True when `value` (a number, or an array of numbers such as a position) lies in the range; otherwise
+    // fails the read at the offending number.
+    bool Check(const JsonValue& value, ReadContext& context) const;
+};
+
 struct FieldInfo {
     std::string name;
     std::function<bool(void* object, const JsonValue& value, ReadContext& context)> read;
     std::function<JsonValue(const void* object)> write;
     std::function<void(const void* from, void* to, CloneContext& context)> copy;
+    std::optional<FieldRange> range;
 };
 
 struct MethodInfo {

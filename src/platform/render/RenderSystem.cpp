@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/app/Engine.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Screen.h"
 #include "platform/system/Screenshot.h"
 #include "platform/system/Settings.h"
@@ -204,7 +204,7 @@ void CallWillRender(const std::vector<Renderer*>& visible) {
 }  // namespace
 
 void RenderSystem::Install() {
-    Engine::AddSubsystem({"render", [] { ResetForBoot(); }, nullptr, nullptr, [] { RenderFrame(); },
+    SubsystemRegistry::Add({"render", [] { ResetForBoot(); }, nullptr, nullptr, [] { RenderFrame(); },
                           [] {
                               Stop();
                               ResetForBoot();

@@ -98,11 +98,13 @@ bool ProjectSettings::Load(const std::string& path) {
             settings.scenes.push_back(scene.asString());
         }
     }
-    if (const JsonValue* start = root.Find("startScene"); start && start->isString()) settings.startScene = start->asString();
+    if (const JsonValue* start = root.Find("startScene"); start && start->isString())
+        settings.startScene = start->asString();
     if (settings.startScene.empty() && !settings.scenes.empty()) settings.startScene = settings.scenes.front();
     if (const JsonValue* step = root.Find("fixedTimestep")) {
-        if (!step->isNumber() || step->asDouble() <= 0 || step->asDouble() > 1)
-            return Fail(path, "/fixedTimestep: expected a number of seconds above 0");
+        // Outside these a game second takes an age of steps, or the physics steps too coarsely to hold.
+        if (!step->isNumber() || !(step->asDouble() >= kMinFixedTimestep && step->asDouble() <= kMaxFixedTimestep))
+            return Fail(path, "/fixedTimestep: expected seconds from 0.0001 to 0.1, got " + step->Dump());
         settings.fixedTimestep = static_cast<float>(step->asDouble());
     }
     Current() = std::move(settings);

@@ -10,6 +10,8 @@
 class ProjectSettings {
 public:
     static constexpr int kLayerCount = 32;
+    static constexpr double kMinFixedTimestep = 1e-4;
+    static constexpr double kMaxFixedTimestep = 0.1;
 
     // Loads the file; a bad file is logged and leaves the built-in defaults.
     static bool Load(const std::string& path);
@@ -23,7 +25,7 @@ public:
     static float fixedTimestep();
 
     static int NameToLayer(std::string_view name);  // -1 when unknown
-    static std::string LayerToName(int layer);       // "" when unnamed
+    static std::string LayerToName(int layer);      // "" when unnamed
     // Whether objects of the two layers touch each other.
     static bool LayersCollide(int a, int b);
 };

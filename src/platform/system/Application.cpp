@@ -6,16 +6,20 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 
 extern char** environ;
 
 namespace {
 bool headless = true;
-}
+bool quit = false;
+}  // namespace
 
-void Application::Quit() { Engine::RequestQuit(); }
+void Application::Quit() { quit = true; }
+
+bool Application::quitRequested() { return quit; }
+
+void Application::ClearQuitRequest() { quit = false; }
 
 bool Application::OpenURL(std::string_view url) {
     std::string address(url);

@@ -3,7 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "platform/app/Engine.h"
+#include "platform/system/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
@@ -39,7 +39,7 @@ void Screenshot::AfterFrame() {
     if (!s.active || Time::time < s.at - 1e-6) return;
     s.active = false;
     s.failed = !CaptureToFile(s.path);
-    Engine::RequestQuit();
+    Application::Quit();
 }
 
 bool Screenshot::Capture(std::vector<Color32>& pixels, int& width, int& height) {

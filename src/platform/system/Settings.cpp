@@ -1,5 +1,6 @@
 #include "platform/system/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -15,6 +16,126 @@ JsonValue& Values() {
     return values;
 }
 
+// Texts are assigned as strings: GCC 12 takes a literal assigned here for an overlapping copy (-Wrestrict).
+SettingSpec Whole(std::string key, double low, double high, std::string unit, std::string help) {
+    SettingSpec spec;
+    spec.key = std::move(key);
+    spec.kind = SettingSpec::Kind::Int;
+    spec.low = low;
+    spec.high = high;
+    spec.unit = std::move(unit);
+    spec.placeholder = std::string("N");
+    spec.help = std::move(help);
+    spec.whenUnset = std::string("keeping the default");
+    return spec;
+}
+
+SettingSpec Flag(std::string key, std::string help) {
+    SettingSpec spec;
+    spec.key = std::move(key);
+    spec.kind = SettingSpec::Kind::Bool;
+    spec.placeholder = std::string("true|false");
+    spec.help = std::move(help);
+    spec.whenUnset = std::string("keeping the default");
+    return spec;
+}
+
+SettingSpec Text(std::string key, std::string placeholder, std::string help) {
+    SettingSpec spec;
+    spec.key = std::move(key);
+    spec.kind = SettingSpec::Kind::Text;
+    spec.placeholder = std::move(placeholder);
+    spec.help = std::move(help);
+    spec.whenUnset = std::string("keeping the default");
+    return spec;
+}
+
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+// The engine's own settings. Windows larger than the display or the GPU allows are shrunk when opened.
+std::vector<SettingSpec>& Declarations() {
+    static std::vector<SettingSpec> specs = {
+        Whole("windowWidth", 64, 65535, "", "width of the window (and of offscreen frames) in pixels"),
+        Whole("windowHeight", 64, 65535, "", "height of the window (and of offscreen frames) in pixels"),
+        Flag("fullscreen", "start in full screen (F11 switches)"),
+        Flag("vsync", "wait for the display's refresh between frames"),
+        Whole("httpConnectTimeoutMs", 1, kNoLimit, "ms", "time allowed to connect to a server"),
+        Whole("httpTimeoutMs", 1, kNoLimit, "ms", "time allowed for a whole download"),
+        Whole("httpMaxBodyBytes", 0, kNoLimit, "bytes", "largest download, also once unpacked"),
+        Text("debugDraw", "LIST", "debug lines over the picture: physics, ai, route (comma-separated) or all"),
+    };
+    return specs;
+}
+
+std::string NumberText(double value) {
+    if (std::floor(value) == value && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+std::string RangeText(const SettingSpec& spec) {
+    std::string unit = spec.unit.empty() ? "" : " " + spec.unit;
+    bool hasLow = std::isfinite(spec.low), hasHigh = std::isfinite(spec.high);
+    if (hasLow && hasHigh) return " from " + NumberText(spec.low) + " to " + NumberText(spec.high) + unit;
+    if (hasLow) return " of at least " + NumberText(spec.low) + unit;
+    if (hasHigh) return " of at most " + NumberText(spec.high) + unit;
+    return unit.empty() ? "" : " in" + unit;
+}
+
+// The one line a value that does not fit is reported with, naming what stays in force instead.
+void ReportRefused(const std::string& where, const SettingSpec& spec, const JsonValue& value) {
+    const JsonValue* current = Values().Find(spec.key);
+    std::string stays = current && !current->isNull() ? "keeping " + current->Dump()
+                        : spec.whenUnset.empty()      ? "it stays unset"
+                                                      : spec.whenUnset;
+    Log::Warning(where + ": " + spec.key + " needs " + spec.Describe() + ", got " + value.Dump() + "; " + stays);
+}
+
+// The declared key a misspelt one most likely meant: at most two letters off.
+std::string NearestKey(std::string_view key) {
+    auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<size_t> row(b.size() + 1);
+        for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (size_t i = 1; i <= a.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                size_t above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::string best;
+    size_t bestDistance = 3;
+    for (const SettingSpec& spec : Declarations())
+        if (size_t d = distance(key, spec.key); d < bestDistance) {
+            bestDistance = d;
+            best = spec.key;
+        }
+    return best;
+}
+
+// Applies one layer's value for `key`, checked against its declaration.
+void Apply(const std::string& where, const std::string& unknownWhere, std::string_view key, const JsonValue& value) {
+    const SettingSpec* spec = Settings::Find(key);
+    if (!spec) {
+        // Kept all the same: an engine built without the game's declarations still reads it.
+        std::string nearest = NearestKey(key);
+        Log::Warning(unknownWhere + ": not a known setting" +
+                     (nearest.empty() ? "" : " (did you mean " + nearest + "?)"));
+        Values().Set(key, value);
+        return;
+    }
+    if (!spec->Accepts(value)) {
+        ReportRefused(where, *spec, value);
+        return;
+    }
+    Values().Set(key, value);
+}
+
 bool Merge(const std::string& path, bool required) {
     if (!required && !std::filesystem::exists(path)) return true;
     auto text = Assets::ReadText(path);
@@ -28,11 +149,59 @@ bool Merge(const std::string& path, bool required) {
                    "; its settings are ignored");
         return false;
     }
-    for (const auto& [key, value] : parsed.value.members()) Values().Set(key, value);
+    for (const auto& [key, value] : parsed.value.members()) Apply(path, path + ": " + key, key, value);
     return true;
 }
 
 }  // namespace
+
+std::string SettingSpec::Describe() const {
+    switch (kind) {
+        case Kind::Bool:
+            return "true or false";
+        case Kind::Int:
+            return "a whole number" + RangeText(*this);
+        case Kind::Number:
+            return "a number" + RangeText(*this);
+        case Kind::Text:
+            return "a text";
+        case Kind::Choice: {
+            std::string text;
+            for (size_t i = 0; i < choices.size(); ++i) {
+                if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+                text += choices[i];
+            }
+            if (!byIndex) return text;
+            return text + " (or 0 to " + std::to_string(choices.empty() ? 0 : choices.size() - 1) + ")";
+        }
+    }
+    return "a value";
+}
+
+bool SettingSpec::Accepts(const JsonValue& value) const {
+    if (value.isNull()) return nullable;
+    auto inRange = [&](double number) { return std::isfinite(number) && number >= low && number <= high; };
+    auto whole = [](const JsonValue& v) { return v.isNumber() && std::floor(v.asDouble()) == v.asDouble(); };
+    switch (kind) {
+        case Kind::Bool:
+            return value.isBool();
+        case Kind::Int:
+            return whole(value) && inRange(value.asDouble());
+        case Kind::Number:
+            return value.isNumber() && inRange(value.asDouble());
+        case Kind::Text:
+            return value.isString();
+        case Kind::Choice:
+            if (value.isString()) {
+                for (const std::string& choice : choices)
+                    if (choice == value.asString()) return true;
+                return false;
+            }
+            return byIndex && whole(value) && value.asDouble() >= 0 &&
+                   value.asDouble() < static_cast<double>(choices.size());
+    }
+    return false;
+}
 
 void Settings::Load(const std::string& defaultsPath, const std::string& userPath) {
     Values() = JsonValue::MakeObject();
@@ -48,15 +217,46 @@ bool Settings::ApplyOverride(std::string_view assignment, std::string* error) {
     }
     std::string_view key = assignment.substr(0, equals);
     std::string_view text = assignment.substr(equals + 1);
-    if (!Has(key)) Log::Warning("--set " + std::string(key) + ": not a known setting");
     auto parsed = JsonValue::Parse(text);
-    Set(key, parsed.ok ? parsed.value : JsonValue(text));
+    Apply("--set " + std::string(assignment), "--set " + std::string(key), key,
+          parsed.ok ? parsed.value : JsonValue(text));
     return true;
 }
 
 void Settings::Set(std::string_view key, const JsonValue& value) { Values().Set(key, value); }
 
 void Settings::Clear() { Values() = JsonValue::MakeObject(); }
+
+void Settings::Declare(SettingSpec spec) {
+    for (SettingSpec& existing : Declarations())
+        if (existing.key == spec.key) {
+            existing = std::move(spec);
+            return;
+        }
+    Declarations().push_back(std::move(spec));
+}
+
+const SettingSpec* Settings::Find(std::string_view key) {
+    for (const SettingSpec& spec : Declarations())
+        if (spec.key == key) return &spec;
+    return nullptr;
+}
+
+const std::vector<SettingSpec>& Settings::declared() { return Declarations(); }
+
+std::string Settings::HelpText() {
+    std::string text;
+    for (const SettingSpec& spec : Declarations()) {
+        if (spec.help.empty()) continue;
+        std::string name = "  " + spec.key + "=" + spec.placeholder;
+        if (name.size() < 30)
+            name.resize(30, ' ');
+        else
+            name += "  ";
+        text += name + spec.help + ": " + spec.Describe() + "\n";
+    }
+    return text;
+}
 
 bool Settings::Has(std::string_view key) { return Values().Has(key); }
 

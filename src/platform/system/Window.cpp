@@ -1,14 +1,15 @@
 #include "platform/system/Window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/system/Application.h"
+#include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Screen.h"
 #include "platform/system/Settings.h"
 #include "platform/core/Log.h"
@@ -38,6 +39,26 @@ void EnsureRuntimeDir() {
     if (char* made = mkdtemp(pattern.data())) setenv("XDG_RUNTIME_DIR", made, 1);
 }
 
+std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// SDL refuses windows above this in either direction.
+constexpr int kLargestSdlWindow = 16384;
+
+// A window no larger than the display it opens on (its usable part, without panels); a hidden one, which
+// only serves as a drawing surface, no larger than SDL allows.
+void FitToDisplay(int& width, int& height, bool hidden) {
+    SDL_Rect usable{0, 0, kLargestSdlWindow, kLargestSdlWindow};
+    if (hidden || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, kLargestSdlWindow, kLargestSdlWindow};
+    int fitWidth = std::min({width, usable.w, kLargestSdlWindow});
+    int fitHeight = std::min({height, usable.h, kLargestSdlWindow});
+    if (fitWidth == width && fitHeight == height) return;
+    Log::Warning("window: " + SizeText(width, height) + " is larger than the display offers (" +
+                 SizeText(usable.w, usable.h) + "); opening " + SizeText(fitWidth, fitHeight));
+    width = fitWidth;
+    height = fitHeight;
+}
+
 }  // namespace
 
 Window::Options Window::OptionsFromSettings() {
@@ -60,6 +81,8 @@ bool Window::Open(const Options& options) {
         return false;
     }
     s.videoStarted = true;
+    int width = options.width, height = options.height;
+    if (!options.fullscreen) FitToDisplay(width, height, options.hidden);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -74,8 +97,8 @@ bool Window::Open(const Options& options) {
     for (bool direct : {true, false}) {
         SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, direct ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, direct ? 24 : 0);
-        s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    options.width, options.height, flags);
+        s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, flags);
         if (s.window) break;
     }
     if (!s.window) {
@@ -98,6 +121,25 @@ bool Window::Open(const Options& options) {
     float dpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(s.window), &dpi, nullptr, nullptr) == 0) Screen::dpi = dpi;
     return true;
+}
+
+Window::Size Window::LargestFrame() {
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return {std::min({renderbuffer, texture, viewport[0]}), std::min({renderbuffer, texture, viewport[1]})};
+}
+
+void Window::FitFrameToDriver() {
+    Size largest = LargestFrame();
+    if (largest.width <= 0 || largest.height <= 0) return;
+    int width = std::min(Screen::width, largest.width), height = std::min(Screen::height, largest.height);
+    if (width == Screen::width && height == Screen::height) return;
+    Log::Warning("render: a " + SizeText(Screen::width, Screen::height) + " frame is larger than the driver offers (" +
+                 SizeText(largest.width, largest.height) + "); drawing " + SizeText(width, height));
+    Screen::width = width;
+    Screen::height = height;
 }
 
 void Window::Close() {
@@ -182,10 +224,10 @@ void Window::PollEvents() {
             if (listener) listener(&event);
         switch (event.type) {
             case SDL_QUIT:
-                Engine::RequestQuit();
+                Application::Quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) Engine::RequestQuit();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Size pixels = drawableSize();
                     if (pixels.width > 0 && pixels.height > 0) {
@@ -208,25 +250,13 @@ void Window::SwapBuffers() {
 }
 
 void Window::Install() {
-    Engine::AddSubsystem({"window", nullptr, [] { PollEvents(); }, nullptr, nullptr, nullptr});
+    SubsystemRegistry::Add({"window", nullptr, [] { PollEvents(); }, nullptr, nullptr, nullptr});
 }
 
-void Window::Run(double quitAfter) {
-    using Clock = std::chrono::steady_clock;
-    double refresh = 60;
+double Window::refreshRate() {
     SDL_DisplayMode mode;
     if (S().window && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(S().window), &mode) == 0 &&
         mode.refresh_rate > 0)
-        refresh = mode.refresh_rate;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
-    auto start = Clock::now();
-    auto last = start;
-    while (!Engine::quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
-        auto now = Clock::now();
-        float delta = std::chrono::duration<float>(now - last).count();
-        last = now;
-        Time::realtimeSinceStartup = std::chrono::duration<float>(now - start).count();
-        Engine::Frame(delta);
-        if (!vsyncActive()) std::this_thread::sleep_until(last + period);
-    }
+        return mode.refresh_rate;
+    return 60;
 }

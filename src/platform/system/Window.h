@@ -27,7 +27,8 @@ public:
 
     // From the settings "windowWidth", "windowHeight", "fullscreen" and "vsync".
     static Options OptionsFromSettings();
-    // Opens the window with its GL context current; false, with the reason logged, when it cannot.
+    // Opens the window with its GL context current; false, with the reason logged, when it cannot. A window
+    // larger than the display is shrunk to it, with a warning.
     static bool Open(const Options& options);
     static void Close();
     static bool isOpen();
@@ -35,6 +36,11 @@ public:
     // In screen coordinates, and in pixels of the GL drawable (larger on high-density displays).
     static Size size();
     static Size drawableSize();
+    // The largest frame the current GL context can draw into (its texture, renderbuffer and viewport limits).
+    // Needs a current context.
+    static Size LargestFrame();
+    // Shrinks Screen's size, the size of frames drawn offscreen, to LargestFrame() with a warning.
+    static void FitFrameToDriver();
     static void SetFullscreen(bool fullscreen);
     static bool isFullscreen();
     static void ToggleFullscreen();
@@ -56,7 +62,6 @@ public:
 
     // Joins the frame loop as the first step of input (RegisterPlatform calls it before the other backends).
     static void Install();
-    // Frames until quit (window closed, Application::Quit) or `quitAfter` seconds of game time, paced by
-    // vsync when it works and by the display's refresh rate otherwise.
-    static void Run(double quitAfter);
+    // Of the display the window is on, in Hz; 60 when closed or unknown.
+    static double refreshRate();
 };

@@ -3,13 +3,7 @@
 #include <cmath>
 
 #include "platform/reflect/TypeBuilder.h"
-
-#if __has_include("platform/system/Screen.h")
 #include "platform/system/Screen.h"
-#define PITLANE_HAS_SCREEN 1
-#else
-#include "platform/system/Settings.h"
-#endif
 
 PITLANE_DEFINE_TYPE(Canvas)
 
@@ -23,12 +17,7 @@ void Canvas::Reflect(TypeBuilder<Canvas>& type) {
 
 Vector2 Canvas::screenSize() {
     if (fixedScreenSize_.x > 0) return fixedScreenSize_;
-#ifdef PITLANE_HAS_SCREEN
     Vector2 window{static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-#else
-    Vector2 window{static_cast<float>(Settings::GetInt("windowWidth", 1280)),
-                   static_cast<float>(Settings::GetInt("windowHeight", 720))};
-#endif
     return {Mathf::Max(window.x, 1.0f), Mathf::Max(window.y, 1.0f)};
 }
 

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/render/UIRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
-
-#if __has_include("platform/render/UIRenderer.h")
-#include "platform/render/UIRenderer.h"
-#define PITLANE_HAS_UI_RENDERER 1
-#endif
 
 namespace {
 
@@ -59,11 +55,7 @@ std::vector<UIDrawList>& LastFrame() {
 }
 
 void Submit(const std::vector<UIDrawList>& lists) {
-#ifdef PITLANE_HAS_UI_RENDERER
     for (const UIDrawList& list : lists) UIRenderer::Submit(list);
-#else
-    (void)lists;
-#endif
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 // The UI's part of the frame. Join it after the input subsystem, so that
 // pointers and keys are this frame's:
-//     Engine::AddSubsystem({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
+//     SubsystemRegistry::Add({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
 class UISystem {
 public:
     static void Boot();

@@ -1,4 +1,4 @@
-#include "race/RaceFixture.h"
+#include "support/RaceFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ void RecordingRaceUI::UpdateUIPanels() {
 void RecordingRaceUI::SetCountDownText(std::string value) { countdownTexts.emplace_back(value, Time::time); }
 
 Routine RecordingRaceUI::RaceInfo(std::string info, float time, Color c) {
-    messages.push_back({info, time, c, Time::time});
+    messages.push_back({info, time, c, static_cast<float>(Time::time)});
     co_return;
 }
 
