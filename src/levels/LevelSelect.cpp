@@ -59,7 +59,8 @@ void LevelSelect::Play(int level) {
     session->GMode = mode;
     session->LevelSelected = level;
     const std::vector<std::string>& scenes = ProjectSettings::scenes();
-    const bool hasLoading = std::find(scenes.begin(), scenes.end(), loadingScene) != scenes.end();
+    const bool hasLoading =
+        !loadingScene.empty() && std::find(scenes.begin(), scenes.end(), loadingScene) != scenes.end();
     session->ChangeScene(hasLoading ? loadingScene : levelScene);
 }
 

@@ -19,14 +19,15 @@ public:
     Ref<Text> title;
     std::vector<std::string> modeNames{"CAREER", "LAP RACES", "TIME ATTACK"};
     Ref<GameData> Gdata;
-    std::string loadingScene = "Loading";
+    // Empty: the level scene is loaded at once, since the game's "Loading" screen leads into the free race.
+    std::string loadingScene;
     std::string levelScene = "GamePlay";
 
     void Start() override;
 
     // Shows the levels of game mode 0, 1 or 2.
     void ShowMode(int gameMode);
-    // Opens level `level` of the shown mode, through the loading screen when the game has one.
+    // Opens level `level` of the shown mode, through `loadingScene` when one is set and the game has it.
     void Play(int level);
     void Close();
 

@@ -87,3 +87,36 @@ TEST_F(LevelSelectTest, ALevelTheModeDoesNotHaveIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class MenuLevelSelectTest : public EngineTest {};
+
+TEST_F(MenuLevelSelectTest, TheMenusLevelModeButtonsOpenTheLevelSelectOnTheirMode) {
+    struct Case {
+        const char* button;
+        int mode;
+        size_t levels;
+    } cases[] = {{"Mode1", 0, 10}, {"Mode2", 1, 5}, {"Mode3", 2, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("MainManu"));
+        Step();
+        auto* select = Object::FindObjectOfType<LevelSelect>(true);
+        ASSERT_NE(select, nullptr);
+        EXPECT_FALSE(select->gameObject()->activeSelf());
+        Transform* modesAt = select->transform()->parent()->Find("Everything/Modes");
+        ASSERT_NE(modesAt, nullptr);
+        GameObject* modes = modesAt->gameObject();
+        modes->transform()->parent()->gameObject()->SetActive(true);
+        Transform* button = modes->transform()->Find(c.button);
+        ASSERT_NE(button, nullptr);
+        modes->SetActive(true);
+        button->gameObject()->GetComponent<Button>()->Press();
+        EXPECT_TRUE(select->gameObject()->activeInHierarchy());
+        EXPECT_EQ(select->mode, c.mode);
+        EXPECT_EQ(static_cast<size_t>(select->LevelCount()), c.levels);
+    }
+}
+
+}  // namespace
