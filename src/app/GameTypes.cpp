@@ -108,6 +108,15 @@ void DeclareGameSettings() {
     type.byIndex = false;
     Settings::Declare(type);
 
+    // Starting the level scene directly on a level (GamePlay), and letting the waypoint driver take the car.
+    Settings::Declare(race("levelMode", "M", 0, 2, "level mode of the level scene"));
+    Settings::Declare(race("levelNumber", "N", 0, 9, "level of that mode"));
+    SettingSpec autopilot;
+    autopilot.key = "levelAutopilot";
+    autopilot.kind = SettingSpec::Kind::Bool;
+    autopilot.help = "the waypoint driver drives the player's car in the level scene (demos, screenshots)";
+    Settings::Declare(autopilot);
+
     // The menus' own settings.
     SettingSpec loading;
     loading.key = "loadingSeconds";
