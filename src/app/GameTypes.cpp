@@ -48,6 +48,7 @@
 #include "race/CheckpointContainer.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
+#include "race/TimeTrialConfig.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -56,6 +57,7 @@
 #include "race/WaypointCircuit.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
+#include "replay/ReplayViewer.h"
 #include "shell/DisplayOptions.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
@@ -165,6 +167,7 @@ void RegisterGameTypes() {
     RegisterType<Brakezone>();
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
+    RegisterType<TimeTrialConfig>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
     RegisterType<TouchControls>();
@@ -182,6 +185,7 @@ void RegisterGameTypes() {
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
     RegisterType<GhostVehicle>();
+    RegisterType<ReplayViewer>();
     RegisterType<OpponentControl>();
     RegisterType<PlayerControl>();
     RegisterType<InputManager>();
