@@ -1,15 +1,33 @@
 #include "app/GameTypes.h"
 
+#include "ads/MonetizationManager.h"
 #include "content/DemoMover.h"
 #include "content/RiderFigure.h"
 #include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
-#include "ads/MonetizationManager.h"
-#include "platform/carphysics/CarPhysics.h"
 #include "content/VehicleBody.h"
-#include "platform/system/Settings.h"
+#include "levels/CarActive.h"
+#include "levels/LapCheck.h"
+#include "levels/LevelDriver.h"
+#include "levels/LevelSelect.h"
+#include "levels/LevelSettings.h"
+#include "levels/LevelStarter.h"
+#include "levels/PlayerPassSound.h"
+#include "levels/PoseManager.h"
+#include "levels/PostionCheck.h"
+#include "levels/PostionCheckStart.h"
+#include "levels/ReSpawnCar.h"
+#include "levels/StartPositionCheck.h"
+#include "levels/TimeHandler.h"
+#include "levels/UIManager.h"
+#include "levels/changeFocus.h"
+#include "levels/checkpoint.h"
+#include "levels/finalposition.h"
+#include "levels/rotate.h"
+#include "platform/carphysics/CarPhysics.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/system/Settings.h"
 #include "presentation/audio/SoundManager.h"
 #include "presentation/cameras/CameraManager.h"
 #include "presentation/cameras/ChildCameraPosition.h"
@@ -42,14 +60,14 @@
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
 #include "replay/ReplayViewer.h"
+#include "shell/DisplayOptions.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
-#include "shell/PersistentDataManager.h"
-#include "shell/DisplayOptions.h"
 #include "shell/GarageCarModel.h"
 #include "shell/LoadingHandler.h"
 #include "shell/MainMenueHandler.h"
+#include "shell/PersistentDataManager.h"
 #include "shell/StartLoadingHandler.h"
 #include "shell/TrackOutline.h"
 #include "vehicles/Car_Controller.h"
@@ -97,6 +115,15 @@ void DeclareGameSettings() {
     grid.kind = SettingSpec::Kind::Bool;
     grid.whenUnset = "the race goes straight to its countdown";
     Settings::Declare(grid);
+
+    // Starting the level scene directly on a level (GamePlay), and letting the waypoint driver take the car.
+    Settings::Declare(race("levelMode", "M", 0, 2, "level mode of the level scene"));
+    Settings::Declare(race("levelNumber", "N", 0, 9, "level of that mode"));
+    SettingSpec autopilot;
+    autopilot.key = "levelAutopilot";
+    autopilot.kind = SettingSpec::Kind::Bool;
+    autopilot.help = "the waypoint driver drives the player's car in the level scene (demos, screenshots)";
+    Settings::Declare(autopilot);
 
     // The menus' own settings.
     SettingSpec loading;
@@ -182,4 +209,22 @@ void RegisterGameTypes() {
     RegisterType<Wheels>();
     RegisterType<SurfaceManager>();
     RegisterType<Skidmark>();
+    RegisterType<PoseManager>();
+    RegisterType<PostionCheck>();
+    RegisterType<StartPositionCheck>();
+    RegisterType<PostionCheckStart>();
+    RegisterType<CarActive>();
+    RegisterType<ReSpawnCar>();
+    RegisterType<changeFocus>();
+    RegisterType<PlayerPassSound>();
+    RegisterType<rotate>();
+    RegisterType<TimeHandler>();
+    RegisterType<UIManager>();
+    RegisterType<checkpoint>();
+    RegisterType<finalposition>();
+    RegisterType<LapCheck>();
+    RegisterType<LevelDriver>();
+    RegisterType<LevelSelect>();
+    RegisterType<LevelSettings>();
+    RegisterType<LevelStarter>();
 }

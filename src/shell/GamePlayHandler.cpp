@@ -14,6 +14,9 @@ PITLANE_DEFINE_TYPE(GamePlayHandler)
 void GamePlayHandler::Reflect(TypeBuilder<GamePlayHandler>& type) {
     type.Field("Player", &GamePlayHandler::Player)
         .Field("Tracks", &GamePlayHandler::Tracks)
+        .Field("levelmode1", &GamePlayHandler::levelmode1)
+        .Field("levelmode2", &GamePlayHandler::levelmode2)
+        .Field("levelmode3", &GamePlayHandler::levelmode3)
         .Field("LevelNum", &GamePlayHandler::LevelNum)
         .Field("WonCutCam", &GamePlayHandler::WonCutCam)
         .Field("StartCutCam", &GamePlayHandler::StartCutCam)
@@ -24,6 +27,7 @@ void GamePlayHandler::Reflect(TypeBuilder<GamePlayHandler>& type) {
         .Method("ActivateTrack", &GamePlayHandler::ActivateTrack)
         .Method("ActivatePlayer", &GamePlayHandler::ActivatePlayer)
         .Method("DeActivatePlayer", &GamePlayHandler::DeActivatePlayer)
+        .Method("DeActivateEnvoirment", &GamePlayHandler::DeActivateEnvoirment)
         .Method("ActivatFunctionsCalling", &GamePlayHandler::ActivatFunctionsCalling)
         .Method("DeActivatFunctionsCalling", &GamePlayHandler::DeActivatFunctionsCalling)
         .Method("ActivateCutCam", &GamePlayHandler::ActivateCutCam)
@@ -98,8 +102,65 @@ void GamePlayHandler::DeActivatePlayer() {
 
 void GamePlayHandler::ActivatFunctionsCalling() { ActivatePlayer(); }
 
-// The level layouts whose environments the level modes also switch off are not part of the game yet.
-void GamePlayHandler::DeActivatFunctionsCalling() { DeActivatePlayer(); }
+namespace {
+
+template <class Layout>
+const Layout* LevelAt(const std::vector<Layout>& table, int level) {
+    if (level < 0 || level >= static_cast<int>(table.size())) {
+        Log::Warning("GamePlayHandler: the scene has no level " + std::to_string(level) + " in this mode.");
+        return nullptr;
+    }
+    return &table[level];
+}
+
+void Deactivate(const std::vector<Ref<GameObject>>& objects) {
+    for (const Ref<GameObject>& object : objects)
+        if (object) object->SetActive(false);
+}
+
+}  // namespace
+
+void GamePlayHandler::DeActivateEnvoirment() {
+    GameManager* session = GameManager::Instance;
+    if (!session) return;
+    switch (session->GMode) {
+        case 0:
+            if (const LevelMode1* level = LevelAt(levelmode1, LevelNum)) Deactivate(level->Envoirment);
+            break;
+        case 1:
+            if (const LevelMode2* level = LevelAt(levelmode2, LevelNum)) Deactivate(level->Envoirment);
+            break;
+        case 2:
+            if (const LevelMode3* level = LevelAt(levelmode3, LevelNum)) Deactivate(level->Envoirment);
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<float> GamePlayHandler::LevelTime() const {
+    GameManager* session = GameManager::Instance;
+    if (!session) return std::nullopt;
+    switch (session->GMode) {
+        case 0:
+            if (const LevelMode1* level = LevelAt(levelmode1, LevelNum)) return level->time;
+            break;
+        case 1:
+            if (const LevelMode2* level = LevelAt(levelmode2, LevelNum)) return level->time;
+            break;
+        case 2:
+            if (const LevelMode3* level = LevelAt(levelmode3, LevelNum)) return level->time;
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+void GamePlayHandler::DeActivatFunctionsCalling() {
+    DeActivatePlayer();
+    DeActivateEnvoirment();
+}
 
 void GamePlayHandler::ActivateCutCam() {
     if (WonCutCam) WonCutCam->SetActive(true);

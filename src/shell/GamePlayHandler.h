@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "levels/LevelMode1.h"
+#include "levels/LevelMode2.h"
+#include "levels/LevelMode3.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "shell/GameData.h"
@@ -16,6 +20,10 @@ public:
 
     std::vector<Ref<GameObject>> Player;  // garage cars, index = GameData.CharacterSelected
     std::vector<Ref<GameObject>> Tracks;  // index = GameManager.track
+    // The career levels of game modes 0, 1 and 2, indexed by level number.
+    std::vector<LevelMode1> levelmode1;
+    std::vector<LevelMode2> levelmode2;
+    std::vector<LevelMode3> levelmode3;
     int LevelNum = 0;
     Ref<GameObject> WonCutCam;
     Ref<GameObject> StartCutCam;
@@ -30,10 +38,15 @@ public:
     void ActivateTrack();
     void ActivatePlayer();
     void DeActivatePlayer();
+    void DeActivateEnvoirment();
     void ActivatFunctionsCalling();
     void DeActivatFunctionsCalling();
     void ActivateCutCam();
     void DeActivateCutCam();
+
+    // The time limit of level LevelNum of the session's game mode; empty for another mode or a level the
+    // mode does not have.
+    std::optional<float> LevelTime() const;
 
     // The garage car the profile has chosen, or null (with a warning) when there is none to choose.
     GameObject* SelectedPlayer() const;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/reflect/TypeBuilder.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Transform.h"
+
+// One level of game mode 2: where it starts, how long it may take and the pieces that belong to it.
+struct LevelMode3 {
+    PITLANE_RECORD(LevelMode3)
+    Ref<Transform> PlayerPos;
+    float time = 0;  // the level's time limit, seconds
+    std::vector<Ref<GameObject>> Envoirment;
+};

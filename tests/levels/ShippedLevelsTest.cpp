@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "levels/LevelDriver.h"
+#include "levels/LevelStarter.h"
+#include "levels/TimeHandler.h"
+#include "levels/UIManager.h"
+#include "levels/finalposition.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Transform.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "shell/GameData.h"
+#include "shell/GameManager.h"
+#include "shell/GamePlayHandler.h"
+#include "support/EngineTest.h"
+#include "vehicles/PlayerControl.h"
+
+// The shipped "GamePlay" scene: its three level modes as a player meets them.
+namespace {
+
+class ShippedLevelsTest : public EngineTest {
+protected:
+    static constexpr float kFrame = 1.0f / 50.0f;
+
+    struct Outcome {
+        bool won = false;
+        bool failed = false;
+        float timeLeft = 0;
+        int savedCoins = -1;
+        std::string verdictAt;                // the elapsed-time text at the verdict
+        std::vector<std::string> rivalTimes;  // "name time" of the rivals that crossed the finish
+    };
+
+    // Loads the level, lets the waypoint driver drive the player's car, and plays until a panel opens.
+    Outcome Play(int mode, int level, float after = 0) {
+        Outcome outcome;
+        EXPECT_TRUE(SceneManager::LoadSceneNow("GamePlay"));
+        GameManager* session = GameManager::Instance;
+        GamePlayHandler* gameplay = GamePlayHandler::Instance;
+        if (!session || !gameplay) return outcome;
+        session->GMode = mode;
+        session->LevelSelected = level;
+        GameObject* car = gameplay->SelectedPlayer();
+        if (!car) return outcome;
+        car->GetComponent<PlayerControl>()->SetEnabled(false);
+        auto* driver = car->AddComponent<LevelDriver>();
+        driver->maxSpeed = 150;
+        driver->cornerSpeed = 0.5f;
+        Step(1, kFrame);
+        UIManager* ui = UIManager::Instance;
+        TimeHandler* timer = TimeHandler::Instance;
+        if (!ui || !timer) return outcome;
+        for (float t = 0; t < 400; t += kFrame) {
+            Step(1, kFrame);
+            if (ui->CompletePanal->activeSelf() || ui->LevelFail->activeSelf() || ui->TimesUP->activeSelf()) break;
+        }
+        outcome.won = ui->CompletePanal->activeSelf();
+        outcome.failed = ui->LevelFail->activeSelf() || ui->TimesUP->activeSelf();
+        outcome.timeLeft = timer->timeLeft;
+        outcome.verdictAt = timer->time;
+        for (float t = 0; t < after; t += kFrame) Step(1, kFrame);
+        if (auto* finish = Object::FindObjectOfType<finalposition>()) {
+            const Text* names[] = {finish->position1name, finish->position2name, finish->position3name,
+                                   finish->position4name};
+            const Text* times[] = {finish->time1, finish->time2, finish->time3, finish->time4};
+            for (int r = 0; r < 4; ++r)
+                if (names[r]->text != "sham" && !names[r]->text.empty())
+                    outcome.rivalTimes.push_back(names[r]->text + " " + times[r]->text);
+        }
+        if (GameObject* rows = GameObject::Find("Rows")) {
+            for (size_t k = 0; k < rows->transform()->childCount(); ++k) {
+                Transform* row = rows->transform()->GetChild(k);
+                auto text = [row](const char* child) {
+                    return row->Find(child)->gameObject()->GetComponent<Text>()->text;
+                };
+                if (text("Name") != "YOU") outcome.rivalTimes.push_back(text("Name") + " " + text("TotalTime"));
+            }
+        }
+        const std::string saved = PlayerPrefs::GetString("GameData");
+        const size_t at = saved.find("\"Coins\":");
+        if (at != std::string::npos) outcome.savedCoins = std::stoi(saved.substr(at + 8));
+        return outcome;
+    }
+};
+
+TEST_F(ShippedLevelsTest, EveryModeHasItsLevelsWithLimitsStartsAndPieces) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay"));
+    GamePlayHandler* gameplay = GamePlayHandler::Instance;
+    ASSERT_NE(gameplay, nullptr);
+    EXPECT_EQ(gameplay->levelmode1.size(), 10u);
+    EXPECT_EQ(gameplay->levelmode2.size(), 5u);
+    EXPECT_EQ(gameplay->levelmode3.size(), 5u);
+    for (const LevelMode1& level : gameplay->levelmode1) {
+        EXPECT_GT(level.time, 0);
+        EXPECT_TRUE(level.PlayerPos);
+        EXPECT_EQ(level.AICarPos.size(), 3u);
+        ASSERT_TRUE(level.AICars);
+        ASSERT_EQ(level.AICars->childCount(), 3u);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(level.AICars->GetChild(k)->gameObject()->tag, std::to_string(k + 1))
+                << "rivals are tagged 1 to 3";
+        EXPECT_FALSE(level.Envoirment.empty());
+    }
+    for (const LevelMode2& level : gameplay->levelmode2) {
+        EXPECT_GT(level.time, 0);
+        EXPECT_TRUE(level.PlayerPos);
+        EXPECT_FALSE(level.Envoirment.empty());
+    }
+    for (const LevelMode3& level : gameplay->levelmode3) {
+        EXPECT_GT(level.time, 0);
+        EXPECT_TRUE(level.PlayerPos);
+        EXPECT_FALSE(level.Envoirment.empty());
+    }
+}
+
+TEST_F(ShippedLevelsTest, TheChosenLevelOpensOnItsTrackAndItsEnvironmentCanBeSwitchedOff) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay"));
+    GameManager::Instance->GMode = 1;
+    GameManager::Instance->LevelSelected = 2;
+    Step(1, kFrame);
+    GamePlayHandler* gameplay = GamePlayHandler::Instance;
+    GameObject* root = Object::FindObjectOfType<LevelStarter>()->CurrentLevel();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->activeSelf());
+    EXPECT_EQ(root->name, "Level2");
+    int activeTracks = 0;
+    for (const Ref<GameObject>& track : gameplay->Tracks) activeTracks += track->activeSelf();
+    EXPECT_EQ(activeTracks, 1);
+    EXPECT_EQ(GameManager::Instance->AICount + 1, 3) << "the level's AI cars are counted by the lap line";
+    const Ref<GameObject>& pieces = gameplay->levelmode2[2].Envoirment.front();
+    EXPECT_TRUE(pieces->activeInHierarchy());
+    gameplay->DeActivatFunctionsCalling();
+    EXPECT_FALSE(pieces->activeSelf());
+    EXPECT_FALSE(gameplay->SelectedPlayer()->activeSelf());
+}
+
+TEST_F(ShippedLevelsTest, FirstLevelOfEveryModeIsWonAndPaid) {
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        PlayerPrefs::DeleteAll();
+        const int before = GameManager::Instance ? GameManager::Instance->StoreData->Coins : 0;
+        const Outcome outcome = Play(mode, 0);
+        EXPECT_TRUE(outcome.won);
+        EXPECT_FALSE(outcome.failed);
+        EXPECT_GT(outcome.timeLeft, 0);
+        EXPECT_EQ(outcome.savedCoins, before + 1000) << "level 0 pays 1000 coins into the saved profile";
+    }
+}
+
+}  // namespace
