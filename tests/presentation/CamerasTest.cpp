@@ -393,7 +393,7 @@ TEST_F(EngineTest, TheShippedRaceSceneHasOneListenerOnThePlayerCamera) {
 // camera spots in turn.
 TEST_F(EngineTest, TheShippedReplayCameraButtonStepsFromTheCinematicViewToThePlayersCameras) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
-    RunSeconds(1);
+    RunSeconds(3.5f);  // past the opening cut-scene
     CameraManager* manager = CameraManager::instance;
     ASSERT_NE(manager, nullptr);
     GameObject* canvas = GameObject::Find("Canvas");
