@@ -9,6 +9,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "shell/GameManager.h"
+#include "shell/LoadingHandler.h"
 
 PITLANE_DEFINE_TYPE(LevelSelect)
 
@@ -61,7 +62,12 @@ void LevelSelect::Play(int level) {
     const std::vector<std::string>& scenes = ProjectSettings::scenes();
     const bool hasLoading =
         !loadingScene.empty() && std::find(scenes.begin(), scenes.end(), loadingScene) != scenes.end();
-    session->ChangeScene(hasLoading ? loadingScene : levelScene);
+    if (hasLoading) {
+        LoadingHandler::nextScene = levelScene;
+        session->ChangeScene(loadingScene);
+    } else {
+        session->ChangeScene(levelScene);
+    }
 }
 
 void LevelSelect::Close() { gameObject()->SetActive(false); }

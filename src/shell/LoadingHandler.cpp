@@ -32,7 +32,9 @@ void LoadingHandler::Update() { StartLoadingHandler::ShowProgress(LoadingLine, P
 Routine LoadingHandler::LoadGamePlay() {
     float seconds = StartLoadingHandler::LoadingSeconds();
     StartLoadingHandler::FillBar(LoadingLine, seconds);
-    operation_ = SceneManager::LoadSceneAsync("GamePlay2");
+    const std::string scene = nextScene.empty() ? "GamePlay2" : nextScene;
+    nextScene.clear();
+    operation_ = SceneManager::LoadSceneAsync(scene);
     operation_->allowSceneActivation = false;
     co_await Wait::RealSeconds(seconds);
     if (Gdata && Gdata->LevelButtonInstertitial) AdController::Call("ShowInterstitialLevelToLoading");

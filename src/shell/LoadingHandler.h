@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/scene/AsyncOperation.h"
@@ -22,6 +23,10 @@ public:
     Ref<Text> ProgressText;
     // One card per track (picture and name), in track order: the session's track is shown.
     std::vector<Ref<GameObject>> TrackCards;
+
+    // The scene the next "Loading" screen leads to instead of "GamePlay2", once: the level select asks for
+    // "GamePlay" this way, so career levels come through the same loading screen as free races.
+    static inline std::string nextScene;
 
     void Start() override;
     void Update() override;

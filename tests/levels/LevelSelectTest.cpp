@@ -10,7 +10,10 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/json/JsonValue.h"
+#include "platform/system/Settings.h"
 #include "shell/GameManager.h"
+#include "shell/LoadingHandler.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -62,13 +65,18 @@ TEST_F(LevelSelectTest, EachModeListsItsLevelsAllOpen) {
     }
 }
 
-TEST_F(LevelSelectTest, ChoosingALevelOpensItInTheLevelScene) {
+// A level comes through the loading screen like a free race, and the screen leads to the level scene.
+TEST_F(LevelSelectTest, ChoosingALevelOpensItInTheLevelSceneThroughTheLoadingScreen) {
+    Settings::Set("loadingSeconds", JsonValue(1));
     Press("Modes/Mode2");
     Press("Levels/Level3");
     EXPECT_EQ(session->GMode, 1);
     EXPECT_EQ(session->LevelSelected, 2);
     Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Loading");
+    RunSeconds(1.5f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "GamePlay");
+    EXPECT_TRUE(LoadingHandler::nextScene.empty()) << "the next loading screen leads to the race scene again";
     auto* starter = Object::FindObjectOfType<LevelStarter>();
     ASSERT_NE(starter, nullptr);
     Step();
