@@ -5,7 +5,12 @@
 #include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
+#include "ads/AdmobMonetization.h"
+#include "ads/AppLovinMonetization.h"
+#include "ads/BigBannerAd.h"
 #include "ads/MonetizationManager.h"
+#include "ads/UnityMonetization.h"
+#include "platform/adnetworks/AdNetwork.h"
 #include "platform/carphysics/CarPhysics.h"
 #include "content/VehicleBody.h"
 #include "platform/system/Settings.h"
@@ -104,6 +109,12 @@ void DeclareGameSettings() {
         url.help = "an outside link of the menu (http or https only)";
         Settings::Declare(url);
     }
+    SettingSpec adConfig;
+    adConfig.key = "adConfigUrl";
+    adConfig.placeholder = "URL";
+    adConfig.help = "where the ad configuration is fetched at start-up (empty: no ads, no network work)";
+    Settings::Declare(adConfig);
+    AdNetwork::DeclareSettings();
 }
 
 }  // namespace
@@ -140,6 +151,10 @@ void RegisterGameTypes() {
     RegisterType<DriftPointController>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
+    RegisterType<AdmobMonetization>();
+    RegisterType<BigBannerAd>();
+    RegisterType<AppLovinMonetization>();
+    RegisterType<UnityMonetization>();
     RegisterType<TouchControls>();
     // The player's own input is what the car-physics package switches on a car.
     CarPhysics::RegisterControllerType("PlayerControl");
