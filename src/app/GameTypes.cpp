@@ -35,6 +35,7 @@
 #include "race/CheckpointContainer.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
+#include "race/TimeTrialConfig.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -43,6 +44,7 @@
 #include "race/WaypointCircuit.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
+#include "replay/ReplayViewer.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
@@ -149,6 +151,7 @@ void RegisterGameTypes() {
     RegisterType<Brakezone>();
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
+    RegisterType<TimeTrialConfig>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
     RegisterType<AdmobMonetization>();
@@ -170,6 +173,7 @@ void RegisterGameTypes() {
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
     RegisterType<GhostVehicle>();
+    RegisterType<ReplayViewer>();
     RegisterType<OpponentControl>();
     RegisterType<PlayerControl>();
     RegisterType<InputManager>();
