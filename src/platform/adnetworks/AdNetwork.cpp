@@ -1,6 +1,7 @@
 #include "platform/adnetworks/AdNetwork.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/adnetworks/AdOverlay.h"
@@ -59,6 +60,12 @@ Vector2 AnchorOf(BannerPosition position) {
             return {1, 0};
     }
     return {0.5f, 0};
+}
+
+// A number setting, or none while it is unset or null.
+std::optional<float> NumberSetting(const std::string& key) {
+    if (Settings::GetString(key).empty()) return std::nullopt;
+    return Settings::GetFloat(key);
 }
 
 }  // namespace
@@ -130,15 +137,15 @@ void AdNetwork::Log(AdKind kind, std::string_view event) const {
 }
 
 float AdNetwork::FillRate() const {
-    std::string own = "ad" + name_ + "FillRate";
-    float rate = Settings::Has(own) ? Settings::GetFloat(own, 1) : Settings::GetFloat("adFillRate", 1);
-    return std::clamp(rate, 0.0f, 1.0f);
+    std::optional<float> rate = NumberSetting("ad" + name_ + "FillRate");
+    if (!rate) rate = NumberSetting("adFillRate");
+    return std::clamp(rate.value_or(1.0f), 0.0f, 1.0f);
 }
 
 float AdNetwork::LoadDelay() {
-    std::string own = "ad" + name_ + "LoadSeconds";
-    if (Settings::Has(own)) return std::max(0.0f, Settings::GetFloat(own, 1));
-    if (Settings::Has("adLoadSeconds")) return std::max(0.0f, Settings::GetFloat("adLoadSeconds", 1));
+    std::optional<float> seconds = NumberSetting("ad" + name_ + "LoadSeconds");
+    if (!seconds) seconds = NumberSetting("adLoadSeconds");
+    if (seconds) return std::max(0.0f, *seconds);
     return std::uniform_real_distribution<float>(1, 2)(random_);
 }
 
@@ -233,7 +240,7 @@ bool AdNetwork::Show(AdKind kind, const std::string& unit, std::function<void(Ad
     }
     UnitOf(kind, unit).state = State::Showing;
     bool rewarded = kind == AdKind::Rewarded;
-    float seconds = Settings::Has("adShowSeconds") ? Settings::GetFloat("adShowSeconds", 5) : 5;
+    float seconds = NumberSetting("adShowSeconds").value_or(5.0f);
     std::string network = name_;
     auto onWatched = [network, unit, rewarded] {
         if (!rewarded) return;
