@@ -6,6 +6,13 @@
 #include "content/SoundSynth.h"
 #include "content/TerrainPatch.h"
 #include "content/TrackObject.h"
+#include "ads/AdmobMonetization.h"
+#include "ads/AppLovinMonetization.h"
+#include "ads/BigBannerAd.h"
+#include "ads/MonetizationManager.h"
+#include "ads/UnityMonetization.h"
+#include "platform/adnetworks/AdNetwork.h"
+#include "platform/carphysics/CarPhysics.h"
 #include "content/VehicleBody.h"
 #include "levels/CarActive.h"
 #include "levels/LapCheck.h"
@@ -25,7 +32,6 @@
 #include "levels/checkpoint.h"
 #include "levels/finalposition.h"
 #include "levels/rotate.h"
-#include "platform/carphysics/CarPhysics.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/system/Settings.h"
 #include "presentation/audio/SoundManager.h"
@@ -139,6 +145,12 @@ void DeclareGameSettings() {
         url.help = "an outside link of the menu (http or https only)";
         Settings::Declare(url);
     }
+    SettingSpec adConfig;
+    adConfig.key = "adConfigUrl";
+    adConfig.placeholder = "URL";
+    adConfig.help = "where the ad configuration is fetched at start-up (empty: no ads, no network work)";
+    Settings::Declare(adConfig);
+    AdNetwork::DeclareSettings();
 }
 
 }  // namespace
@@ -177,6 +189,10 @@ void RegisterGameTypes() {
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
     RegisterType<SteeringWheel>();
+    RegisterType<AdmobMonetization>();
+    RegisterType<BigBannerAd>();
+    RegisterType<AppLovinMonetization>();
+    RegisterType<UnityMonetization>();
     RegisterType<TouchControls>();
     // The player's own input is what the car-physics package switches on a car.
     CarPhysics::RegisterControllerType("PlayerControl");

@@ -63,6 +63,8 @@ TEST_F(LoadingScreensTest, TheSmallBannerFollowsTheConfigurationsSwitch) {
     AdProbe::Install();
     ASSERT_TRUE(SceneManager::LoadSceneNow("Startup"));
     ASSERT_NE(Profile(), nullptr);
+    // After the first frame: the ad controller's start-up copies the (here empty) configuration first.
+    Step();
     Profile()->SmallBanner = true;
     RunSeconds(3.1f);
     EXPECT_EQ(AdProbe::calls.back(), "ShowSmallBanner true");

@@ -1,5 +1,7 @@
 #include "platform/app/Platform.h"
 
+#include "platform/adnetworks/AdNetwork.h"
+#include "platform/adnetworks/AdOverlay.h"
 #include "platform/animation/Animator.h"
 #include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Window.h"
@@ -92,6 +94,9 @@ void RegisterPlatform() {
     RegisterType<WheelCollider>();
     RegisterType<Terrain>();
     Physics::RegisterSubsystem();
+    RegisterType<AdOverlay>();
+    // The stand-in ad networks deliver their events at the start of a frame, on the main thread.
+    SubsystemRegistry::Add({"adnetworks", {}, AdNetwork::Tick, {}, {}, AdNetwork::ResetAll});
     // After input (this frame's pointers and keys), before rendering (this frame's UI).
     SubsystemRegistry::Add({"ui", UISystem::Boot, UISystem::BeginFrame, {}, UISystem::Render, UISystem::Shutdown});
     // Last: its render step draws the cameras and then the UI lists that the steps before it submitted.
