@@ -1,4 +1,4 @@
-#include "CarRig.h"
+#include "support/CarRig.h"
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
