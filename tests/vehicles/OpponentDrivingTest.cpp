@@ -10,6 +10,7 @@
 #include "race/Statistics.h"
 #include "support/CarRig.h"
 #include "support/EngineTest.h"
+#include "support/RaceFixture.h"
 #include "vehicles/OpponentControl.h"
 
 namespace {
