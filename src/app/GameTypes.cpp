@@ -30,6 +30,7 @@
 #include "race/CheckpointContainer.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
+#include "race/TimeTrialConfig.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
@@ -38,6 +39,7 @@
 #include "race/WaypointCircuit.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
+#include "replay/ReplayViewer.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
@@ -138,6 +140,7 @@ void RegisterGameTypes() {
     RegisterType<Brakezone>();
     RegisterType<SpawnpointContainer>();
     RegisterType<DriftPointController>();
+    RegisterType<TimeTrialConfig>();
     RegisterType<RaceUI>();
     RegisterType<MonetizationManager>();
     RegisterType<TouchControls>();
@@ -155,6 +158,7 @@ void RegisterGameTypes() {
     RegisterType<SoundManager>();
     RegisterType<ReplayManager>();
     RegisterType<GhostVehicle>();
+    RegisterType<ReplayViewer>();
     RegisterType<OpponentControl>();
     RegisterType<PlayerControl>();
     RegisterType<InputManager>();

@@ -29,6 +29,9 @@
 #include "race/RaceEnums.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "race/TimeTrialConfig.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplayManager.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayHandler.h"
@@ -39,7 +42,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pitlane race [--track N] [--type TYPE] [--laps L] [--opponents K] [--difficulty D] [--car C] [--seed S] "
-    "[--time-limit SECONDS] [--json FILE] [--bench] [--data-dir DIR]";
+    "[--time-limit SECONDS] [--json FILE] [--replay FILE] [--bench] [--data-dir DIR]";
 
 constexpr const char* kHelp =
     "Simulates one race on the \"GamePlay2\" scene without a window, every car (yours too) driven by the AI,\n"
@@ -55,6 +58,7 @@ constexpr const char* kHelp =
     "  --seed S            random seed, 0 to 4294967295 (default 1): the same seed races the same race\n"
     "  --time-limit S      seconds of race time before giving up on an undecided race (default 3600)\n"
     "  --json FILE         also write the results to FILE as JSON\n"
+    "  --replay FILE       also write the race's replay to FILE (watch it with pitlane --replay FILE)\n"
     "  --bench             print the load time and the simulation's speed against the wall clock\n"
     "  --data-dir DIR      the save folder to race on (default: a fresh one, removed afterwards)\n"
     "  --help              this text\n"
@@ -105,9 +109,9 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
             options.help = true;
             return Parsed{options, ""};
         }
-        static const std::vector<std::string> valued = {"--track",      "--type",    "--laps", "--opponents",
-                                                        "--difficulty", "--car",     "--seed", "--time-limit",
-                                                        "--json",       "--data-dir"};
+        static const std::vector<std::string> valued = {"--track",      "--type",     "--laps",  "--opponents",
+                                                        "--difficulty", "--car",      "--seed",  "--time-limit",
+                                                        "--json",       "--data-dir", "--replay"};
         if (std::find(valued.begin(), valued.end(), flag) == valued.end()) return fail("unknown option '" + flag + "'");
         if (k + 1 >= args.size()) return fail(flag + " needs a value");
         const std::string& value = args[++k];
@@ -155,6 +159,9 @@ RaceCommand::Parsed RaceCommand::Parse(const std::vector<std::string>& args) {
             if (!(seconds > 0) || !std::isfinite(seconds))
                 return fail("--time-limit expects a positive number of seconds, got '" + value + "'");
             options.timeLimit = seconds;
+        } else if (flag == "--replay") {
+            if (value.empty()) return fail("--replay expects a file name, got ''");
+            options.replay = value;
         } else if (flag == "--json") {
             if (value.empty()) return fail("--json expects a file name, got ''");
             options.json = value;
@@ -174,6 +181,8 @@ std::string RaceCommand::CheckPaths(const Options& options) {
         return "--data-dir " + options.dataDir + " is not a folder";
     if (!options.json.empty() && std::filesystem::is_directory(options.json, error))
         return "--json " + options.json + " is a folder, not a file";
+    if (!options.replay.empty() && std::filesystem::is_directory(options.replay, error))
+        return "--replay " + options.replay + " is a folder, not a file";
     return "";
 }
 
@@ -255,7 +264,8 @@ void RaceCommand::PlayFrame(bool& handedOver) {
     if (GameObject* player = race->playerCar.get())
         if (auto* stats = player->GetComponent<Statistics>()) {
             stats->AIMode();
-            handedOver = true;
+            // The time trial's run-up hands the car to the player at the line: take it back once it has.
+            handedOver = !player->GetComponent<TimeTrialConfig>();
         }
 }
 
@@ -316,6 +326,11 @@ RaceCommand::Outcome RaceCommand::RaceLoop(const Options& options, RaceRecorder&
             outcome.decided = true;
             break;
         }
+        // A time trial's laps never run out: it is over once the player has driven the laps asked for.
+        if (race->_raceType == RaceType::TimeTrial)
+            for (const RaceRecorder::Racer& racer : recorder.racers)
+                if (racer.player && static_cast<int>(racer.lapTimes.size()) >= options.laps) outcome.decided = true;
+        if (outcome.decided) break;
         if (recorder.RaceTime() >= options.timeLimit) break;
     }
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -438,6 +453,20 @@ int RaceCommand::Output(const Options& options, const RaceCommandResult& result,
     return status;
 }
 
+bool RaceCommand::WriteReplay(const Options& options) {
+    ReplayManager* replay = ReplayManager::instance;
+    if (!replay || !RaceManager::instance || replay->racers.empty() || replay->racers.front().vehicleState.empty()) {
+        Log::Error("pitlane race: this race recorded no replay, so " + options.replay + " was not written");
+        return false;
+    }
+    const ReplayFile file = ReplayFile::FromRecording(*replay, options.track, RaceManager::BestTimeKeySuffix());
+    if (std::string error = file.Write(options.replay); !error.empty()) {
+        Log::Error("pitlane race: " + error);
+        return false;
+    }
+    return true;
+}
+
 int RaceCommand::Run(const Options& options) {
     std::string scratch;
     auto cleanUp = [&] {
@@ -472,6 +501,7 @@ int RaceCommand::Run(const Options& options) {
         status = 2;
     } else {
         status = Output(options, Results(options, *recorder, outcome), outcome);
+        if (status == 0 && !options.replay.empty() && !WriteReplay(options)) status = 1;
         if (status == 0 && !outcome.decided) {
             std::fprintf(stderr, "pitlane race: %s s of race time went by and the race was not decided\n",
                          TextFormat::Double(options.timeLimit).c_str());

@@ -23,6 +23,7 @@ public:
         unsigned seed = 1;
         double timeLimit = 3600;  // seconds of race time
         std::string json;
+        std::string replay;  // where to write the race's replay; empty: nowhere
         bool bench = false;
         std::string dataDir;  // empty: a fresh folder, so earlier runs never change a race
         bool help = false;    // print the options and race nothing
@@ -73,4 +74,6 @@ private:
     static RaceCommandResult Results(const Options& options, const RaceRecorder& recorder, const Outcome& outcome);
     // The table and messages on stdout, the results file, the throughput lines. An exit status.
     static int Output(const Options& options, const RaceCommandResult& result, const Outcome& outcome);
+    // Writes the recorded race to --replay; false, with the reason logged, when it cannot.
+    static bool WriteReplay(const Options& options);
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,7 +24,10 @@
 #include "platform/system/Settings.h"
 #include "platform/system/Window.h"
 #include "platform/ui/UIDump.h"
+#include "platform/scene/GameObject.h"
 #include "presentation/debug/DebugViews.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplayViewer.h"
 
 namespace {
 
@@ -126,6 +130,16 @@ int main(int argc, char** argv) {
     }
     if (!line.dataDir.empty())
         if (std::string error = CheckDataDir(line.dataDir); !error.empty()) return Refuse(error);
+    std::optional<ReplayFile> replay;
+    if (!line.replay.empty()) {
+        std::string error;
+        replay = ReplayFile::Read(line.replay, error);
+        if (!replay) return Refuse(error);
+        // The free race of the recorded track with as many racers, whose recorder then takes the file's frames.
+        if (line.scene.empty()) line.scene = "GamePlay2";
+        line.settings.push_back("raceTrack=" + std::to_string(replay->trackIndex));
+        line.settings.push_back("raceOpponents=" + std::to_string(std::max<size_t>(replay->racers.size(), 2) - 1));
+    }
 
     EngineOptions options;
     options.dataDir = line.dataDir;
@@ -166,6 +180,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     DebugViews::Install();
+    if (replay) GameObject::Create("Replay Viewer")->AddComponent<ReplayViewer>()->file = std::move(*replay);
     if (line.benchFrames > 0)
         FrameBench::Run(line.benchFrames, line.frameDt);
     else if (windowed)

@@ -381,6 +381,9 @@ void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
         if (chunk.walls.empty()) continue;
         // One collider for all of a chunk's barriers: a physics object per box made every ray and step slow.
         GameObject* walls = Child(piece->transform(), "Walls");
+        // On the track's layer like the road: a respawned car, which passes through other racers, must
+        // still be held by the barriers.
+        walls->layer = trackLayer;
         auto* collider = walls->AddComponent<CompoundBoxCollider>();
         collider->SetSharedMaterial(palette.wallPhysics);
         for (const TrackLayout::Box& box : chunk.walls) {

@@ -25,9 +25,11 @@
 #include "presentation/markers/RacerName.h"
 #include "presentation/markers/RacerPointer.h"
 #include "race/DataLoader.h"
+#include "race/DriftPointController.h"
 #include "race/PlayerData.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
+#include "race/TimeTrialConfig.h"
 #include "race/WaypointCircuit.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
@@ -291,6 +293,7 @@ void RaceManager::SpawnRacers() {
     if (RankManager* standings = RankManager::instance) standings->RefreshRacerCount();
     if (RaceUI* ui = RaceUI::instance) ui->RefreshInRaceStandings();
     SetRacerPreferences();
+    AddRaceTypeComponents();
 
     if (!showStartingGrid) StartRoutine(Countdown(countdownDelay));
 }
@@ -458,6 +461,17 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
     ChangeMaterial(ghost->transform());
     DisableRacerInput(ghost);
     if (auto* vehicle = ghost->GetComponent<GhostVehicle>()) vehicle->StartGhost();
+}
+
+void RaceManager::AddRaceTypeComponents() {
+    GameObject* player = playerCar;
+    if (!player) return;
+    if (_raceType == RaceType::TimeTrial) {
+        if (enableGhostVehicle && !player->GetComponent<GhostVehicle>()) player->AddComponent<GhostVehicle>();
+        if (!player->GetComponent<TimeTrialConfig>()) player->AddComponent<TimeTrialConfig>();
+    } else if (_raceType == RaceType::Drift && !player->GetComponent<DriftPointController>()) {
+        player->AddComponent<DriftPointController>();
+    }
 }
 
 void RaceManager::DisableRacerInput(GameObject* racer) {

@@ -105,6 +105,8 @@ public:
     void ChangeLayer(Transform* racer, const std::string& layerName);
     void ChangeMaterial(Transform* racer);
     void CreateGhostVehicle(GameObject* racer);
+    // The player car's parts for the time trial (run-up, ghost) and the drift race (scoring).
+    void AddRaceTypeComponents();
     void DisableRacerInput(GameObject* racer);
 
     // Rules and outcomes.

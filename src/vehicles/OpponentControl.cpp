@@ -241,11 +241,26 @@ void OpponentControl::StuckCheck() {
                     transform()->position().y < tracker->progressPoint.position.y - kBelowRoad);
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
+
+    // Nor is a racer that keeps moving without getting anywhere: out beyond a barrier, scraping along a
+    // wall the wrong way, or backing out again and again. No headway along the route for as long as a
+    // stuck racer would wait puts it back too.
+    if (tracker) {
+        if (tracker->progressDistance >= progressMark_ + kHeadway) {
+            progressMark_ = tracker->progressDistance;
+            noProgressTimer_ = 0;
+        } else {
+            noProgressTimer_ += Time::deltaTime;
+        }
+        if (noProgressTimer_ >= respawnTime) RespawnRacer();
+    }
 }
 
 void OpponentControl::RespawnRacer() {
     stuckTimer = 0;
     offRouteTimer = 0;
+    noProgressTimer_ = 0;
+    progressMark_ = -1e9f;  // measured afresh from wherever it is put back
     RaceManager* race = RaceManager::instance;
     if (race && stats) race->RespawnRacer(transform(), stats->lastPassedNode, 3);
 }
@@ -327,6 +342,7 @@ void OpponentControl::StartOvertake(Transform* racer) {
 }
 
 void OpponentControl::EndOvertake() {
+    overtakeSide_ = 0;
     overtakeNow = false;
     aiState = AiState::FollowingPath;
     overtakeCounter = 0;
@@ -341,7 +357,13 @@ Routine OpponentControl::AttemptOvertake() {
         if (overtakeCounter <= maxOvertakeTime) {
             if (Transform* other = overtakeTarget) {
                 const Vector3 local = self->InverseTransformPoint(other->position());
-                avoidOffset = -overtakeStrength * Mathf::Sign(Mathf::Atan2(local.x, local.z));
+                // The side is taken once per racer passed. Chosen afresh every frame it flips each time
+                // the other car crosses the nose, and the car weaves after it until it spins.
+                if (overtakeSide_ == 0 || overtakeSideOf_.get() != other) {
+                    overtakeSide_ = Mathf::Atan2(local.x, local.z) >= 0 ? -1 : 1;
+                    overtakeSideOf_ = other;
+                }
+                avoidOffset = overtakeStrength * static_cast<float>(overtakeSide_);
             }
         } else {
             EndOvertake();

@@ -111,7 +111,14 @@ private:
     // Casts the sensor rays against the track (everything without a body) when the last cast is stale.
     void SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward);
 
+    // Metres along the route a racer must gain within `respawnTime` not to be put back.
+    static constexpr float kHeadway = 15;
+
     bool nitroRunning_ = false;
+    int overtakeSide_ = 0;           // +1 right, -1 left of the route; 0 until an overtake picks one
+    Ref<Transform> overtakeSideOf_;  // the racer that side was picked for
+    float progressMark_ = -1e9f;     // route progress when headway was last made
+    float noProgressTimer_ = 0;
     Ref<Rigidbody> body_;  // the own body, which the sensor rays start inside
     // The last cast against the track: where from, which way, how many frames ago (0: never), and
     // each ray's distance to the track (-1: none in reach).

@@ -61,4 +61,31 @@ TEST(Program, HelpAndVersion) {
     EXPECT_EQ(version.output.rfind("pitlane ", 0), 0u);
 }
 
+// A script that pauses the race and never resumes it: the run still ends at --quit-after, and the UI dump
+// due while paused shows the pause screen, because both count seconds of running, not game time.
+TEST(Program, APausedRaceStillEndsAndDumpsItsScreen) {
+    TempDir dir;
+    const std::string script = dir.path() + "/pause.json";
+    const std::string dump = dir.path() + "/ui.json";
+    {
+        std::FILE* out = std::fopen(script.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(R"({"events": [{"t": 8.0, "key": "Escape", "down": true},
+                                 {"t": 8.1, "key": "Escape", "down": false}]})",
+                   out);
+        std::fclose(out);
+    }
+    ProgramRun run = RunProgram("--headless --scene GamePlay2 --input-script " + script + " --dump-ui " + dump +
+                                " --at 10 --quit-after 11");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::FILE* in = std::fopen(dump.c_str(), "r");
+    ASSERT_NE(in, nullptr) << "the dump at 10 s is written though the game stood still from 8 s";
+    std::string text;
+    std::array<char, 4096> buffer;
+    size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) text.append(buffer.data(), read);
+    std::fclose(in);
+    EXPECT_NE(text.find("\"PAUSED\""), std::string::npos) << text.substr(0, 2000);
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "content/TrackDefinition.h"
-#include "platform/system/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/json/JsonValue.h"
@@ -13,6 +12,7 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/system/Settings.h"
 #include "shell/GameData.h"
 #include "shell/PersistentDataManager.h"
 #include "support/LogCapture.h"

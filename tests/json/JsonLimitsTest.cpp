@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "content/TrackDefinition.h"
-#include "platform/system/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/json/JsonUtility.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/system/Settings.h"
 #include "shell/GameData.h"
 #include "support/EngineTest.h"
 

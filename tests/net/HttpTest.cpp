@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/system/Settings.h"
 #include "platform/net/Http.h"
+#include "platform/system/Settings.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -86,7 +86,8 @@ TEST_F(RaceStartTest, ATimeTrialSceneRacesAloneFromItsStartPointWithoutCountdown
     EXPECT_FALSE(race->showStartingGrid);
     EXPECT_EQ(Racers().size(), 1u);
     EXPECT_NEAR(player->transform()->position().z, -50, 1e-3f);
-    EXPECT_EQ(race->_raceState, RaceState::StartingGrid) << "the countdown does nothing in a time trial";
+    // The countdown does nothing in a time trial: the run-up to the line is racing, but untimed.
+    EXPECT_EQ(race->_raceState, RaceState::Racing);
     EXPECT_FALSE(race->raceStarted);
     EXPECT_TRUE(PlayerStats()->infiniteLaps);
 }

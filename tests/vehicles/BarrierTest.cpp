@@ -6,9 +6,11 @@
 
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "race/RaceManager.h"
@@ -143,6 +145,31 @@ TEST_F(BarrierTest, BarriersHoldACarAtTopSpeedOnEveryTrack) {
                     EXPECT_FALSE(o.leftTheRoad) << where << ": through or over the barrier";
                     EXPECT_GT(o.finalUp, 0.7f) << where << ": not back on its wheels";
                 }
+    }
+}
+
+// A respawned racer passes through other racers for a while, but never through the barriers.
+TEST_F(BarrierTest, BarriersHoldARacerThatPassesThroughOthers) {
+    for (int track = 0; track < 5; ++track) {
+        Car_Controller* car = LoadTrack(track);
+        ASSERT_NE(car, nullptr) << "track " << track;
+        RaceManager* race = RaceManager::instance;
+        race->ChangeLayer(car->transform(), "IgnoreCollision");
+        const auto colliders = car->gameObject()->GetComponentsInChildren<Collider>(true);
+        ASSERT_FALSE(colliders.empty());
+        for (Collider* collider : colliders)
+            ASSERT_EQ(collider->gameObject()->layer, LayerMask::NameToLayer("IgnoreCollision"));
+        WaypointCircuit* route = Route();
+        ASSERT_NE(route, nullptr);
+        const std::vector<float> spots = StraightSpots(route, 2);
+        ASSERT_FALSE(spots.empty()) << "track " << track;
+        for (float side : {-1.0f, 1.0f}) {
+            const Outcome o = HitBarrier(car, route, spots.front(), side, 45);
+            EXPECT_FALSE(o.leftTheRoad) << "track " << track << ", side " << side << ": through the barrier";
+            EXPECT_GT(o.finalUp, 0.7f) << "track " << track << ", side " << side;
+        }
+        // Still standing on the road the whole time: its wheels and the track's rays see the surface.
+        EXPECT_NE(SurfaceUnder(car->transform()), nullptr) << "track " << track;
     }
 }
 

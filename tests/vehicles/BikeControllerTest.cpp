@@ -73,7 +73,13 @@ TEST_F(BikeTest, PlaybackLeavesTheChassisAlone) {
         Motorbike_Controller* bike = SettledBike();
         GameObject* replayHolder = nullptr;
         if (mode == 0) {
-            bike->gameObject()->AddComponent<GhostVehicle>()->play = true;
+            // A ghost that drives the bike where it stands; it needs frames, or it leaves at once.
+            auto* ghost = bike->gameObject()->AddComponent<GhostVehicle>();
+            VehicleState here;
+            here.Position = bike->transform()->position();
+            here.Rotation = bike->transform()->rotation();
+            ghost->vehicleState.assign(20, here);
+            ghost->play = true;
         } else {
             replayHolder = GameObject::Create("Replay");
             replayHolder->AddComponent<ReplayManager>()->replayState = ReplayState::Playing;

@@ -205,6 +205,40 @@ TEST_F(OpponentTest, ARacerAheadIsOvertakenOnTheFreeSide) {
     EXPECT_EQ(ai->overtakeCounter, 0);
 }
 
+TEST_F(OpponentTest, AnOvertakeKeepsItsSideWhileTheRivalCrossesTheNose) {
+    MakeDriver();
+    car->currentSpeed = 100;
+    GameObject* rival = MakeObstacle("Rival", Vector3(0.5f, 0, 10));
+    Step(3);
+    ASSERT_EQ(ai->aiState, AiState::Overtaking);
+    ASSERT_FLOAT_EQ(ai->avoidOffset, -1.5f) << "a little to the right: pass on the left";
+
+    // The rival drifts across (or the car weaves): switching sides now would swing the car into it.
+    for (float x : {0.0f, -0.5f, -1.0f, 0.3f, -0.8f}) {
+        rival->transform()->SetPosition(Vector3(x, 0, 10));
+        Step(2);
+        ASSERT_EQ(ai->aiState, AiState::Overtaking);
+        EXPECT_FLOAT_EQ(ai->avoidOffset, -1.5f) << "rival at x = " << x;
+    }
+
+    // Another racer straight ahead is a new overtake: its side is picked afresh.
+    rival->transform()->SetPosition(Vector3(8, 0, 12));
+    GameObject* next = MakeObstacle("Next", Vector3(-0.5f, 0, 8));
+    Step(2);
+    EXPECT_EQ(ai->overtakeTarget.get(), next->transform());
+    EXPECT_FLOAT_EQ(ai->avoidOffset, 1.5f) << "a little to the left: pass on the right";
+
+    // Once an overtake ends, the next one on the same racer picks again too.
+    Object::Destroy(rival);
+    next->transform()->SetPosition(Vector3(0, 0, 200));
+    Step(3);
+    ASSERT_EQ(ai->aiState, AiState::FollowingPath);
+    next->transform()->SetPosition(Vector3(0.5f, 0, 10));
+    Step(3);
+    ASSERT_EQ(ai->aiState, AiState::Overtaking);
+    EXPECT_FLOAT_EQ(ai->avoidOffset, -1.5f);
+}
+
 TEST_F(OpponentTest, AnOvertakeEndsWhenTheRivalIsFarOrBehind) {
     struct Case {
         Vector3 movedTo;

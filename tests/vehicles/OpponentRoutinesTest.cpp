@@ -108,13 +108,64 @@ TEST_F(OpponentTest, ARacerLostFarFromItsRouteIsPutBack) {
         node->transform()->SetPosition(Vector3(-40, 0, 0));
         stats->lastPassedNode = node->transform();
         car->currentSpeed = 40;
+        // Driving on along the route all the while (it only gets no nearer to it).
+        auto drive = [&](float seconds) {
+            for (const float end = Time::time + seconds; Time::time < end;) {
+                Step(1);
+                tracker->progressDistance += 11 * Time::deltaTime;
+            }
+        };
 
-        RunSeconds(9.8f);
+        drive(9.8f);
         EXPECT_EQ(racer->transform()->position().x, 0) << c.what << ": not before the respawn time";
-        RunSeconds(0.4f);
+        drive(0.4f);
         EXPECT_EQ(racer->transform()->position().x == -40, c.respawns) << c.what;
         EXPECT_EQ(stats->respawns, c.respawns ? 1 : 0) << c.what;
         EXPECT_EQ(ai->stuckTimer, 0) << c.what << ": never stuck";
+        Object::Destroy(tracker->target->gameObject());
+        for (GameObject* object : {racer, target, node, race->gameObject()}) Object::Destroy(object);
+        Step(1);
+    }
+}
+
+TEST_F(OpponentTest, ARacerMakingNoHeadwayAlongTheRouteIsPutBack) {
+    // Moving all the while and near its route point, so neither the stuck nor the lost check fires: only
+    // how far it gets along the route counts.
+    struct Case {
+        const char* what;
+        float headway;  // metres along the route per second
+        bool respawns;
+    };
+    const Case cases[] = {
+        {"racing", 40, false},
+        {"creeping on in a pile-up", 2, false},
+        {"scraping along a wall the wrong way", -5, true},
+        {"beyond the barrier, going nowhere", 0, true},
+    };
+    for (const Case& c : cases) {
+        RaceManager* race = MakeRace();
+        MakeDriver();
+        auto* tracker = racer->AddComponent<ProgressTracker>();
+        tracker->progressPoint.position = Vector3(8, 0, 0);
+        ai->tracker = tracker;
+        GameObject* node = GameObject::Create("Node");
+        node->transform()->SetPosition(Vector3(-40, 0, 0));
+        stats->lastPassedNode = node->transform();
+        car->currentSpeed = 20;
+        auto drive = [&](float seconds) {
+            for (const float end = Time::time + seconds; Time::time < end;) {
+                Step(1);
+                tracker->progressDistance += c.headway * Time::deltaTime;
+            }
+        };
+
+        drive(9.8f);
+        EXPECT_EQ(racer->transform()->position().x, 0) << c.what << ": not before the respawn time";
+        EXPECT_EQ(ai->stuckTimer, 0) << c.what << ": never stuck";
+        EXPECT_EQ(ai->offRouteTimer, 0) << c.what << ": never lost";
+        drive(0.4f);
+        EXPECT_EQ(racer->transform()->position().x == -40, c.respawns) << c.what;
+        EXPECT_EQ(stats->respawns, c.respawns ? 1 : 0) << c.what;
         Object::Destroy(tracker->target->gameObject());
         for (GameObject* object : {racer, target, node, race->gameObject()}) Object::Destroy(object);
         Step(1);

@@ -26,15 +26,16 @@ std::string CommandLine::Usage() {
            "\n"
            "  --scene NAME         start from this scene instead of the start-up scene\n"
            "  --headless           run without a window, as fast as the machine allows\n"
-           "  --quit-after SECONDS stop after this much game time\n"
+           "  --quit-after SECONDS stop after this many seconds of running (a pause counts)\n"
            "  --frame-dt SECONDS   length of one frame when headless, 0.0001 to 0.1 (default 0.016667)\n"
            "  --seed N             seed the random numbers, for repeatable runs\n"
            "  --data-dir DIR       keep save data in DIR (default $XDG_DATA_HOME/pitlane)\n"
            "  --set KEY=VALUE      override a setting of settings.json\n"
            "  --screenshot FILE    write the frame as a PNG (at the time given by --at)\n"
            "  --dump-ui FILE       write every visible UI text as JSON (at the time given by --at)\n"
-           "  --at SECONDS         game time of the screenshot or the UI dump (default 0)\n"
+           "  --at SECONDS         when to take the screenshot or the UI dump, in seconds of running (default 0)\n"
            "  --input-script FILE  replay recorded input events from a JSON file\n"
+           "  --replay FILE        watch a saved race (from the results screen or pitlane race --replay)\n"
            "  --bench-frames N     render N frames, then print their median and 95th-percentile times\n"
            "  --help               show this text\n"
            "  --version            show the version\n";
@@ -129,6 +130,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
                                 !std::isfinite(line.screenshotAt)))
                 fail("--at needs seconds (a number of 0 or more), got '" + text + "'");
             atGiven = true;
+        } else if (arg == "--replay") {
+            if (value(line.replay) && line.replay.empty()) fail("--replay needs a file name");
         } else if (arg == "--input-script") {
             if (value(line.inputScript) && line.inputScript.empty()) fail("--input-script needs a file name");
         } else if (arg == "--bench-frames") {

@@ -20,6 +20,7 @@ struct CommandLine {
     double screenshotAt = 0;
     std::string dumpUi;       // write the visible UI texts as JSON at `screenshotAt` seconds
     std::string inputScript;  // recorded input to replay
+    std::string replay;       // a saved race to watch
     int benchFrames = 0;      // render this many frames, then report frame times
     std::string error;        // set when the arguments were bad
 

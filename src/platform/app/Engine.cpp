@@ -151,7 +151,7 @@ void Engine::Frame(float realDelta) {
 }
 
 void Engine::RunHeadless(float frameDelta, double quitAfter) {
-    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::unscaledTime < quitAfter - 1e-6)) {
         // Headless time is game time: the "real" clock moves by whole frames too.
         Time::realtimeSinceStartup += frameDelta;
         Frame(frameDelta);
@@ -162,7 +162,7 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     auto last = start;
-    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::unscaledTime < quitAfter - 1e-6)) {
         auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameDelta));
         std::this_thread::sleep_until(next);
         auto now = Clock::now();
@@ -177,7 +177,7 @@ void Engine::RunWindowed(double quitAfter) {
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / Window::refreshRate()));
     auto start = Clock::now();
     auto last = start;
-    while (!quitRequested() && (quitAfter < 0 || Time::time < quitAfter - 1e-6)) {
+    while (!quitRequested() && (quitAfter < 0 || Time::unscaledTime < quitAfter - 1e-6)) {
         auto now = Clock::now();
         float delta = std::chrono::duration<float>(now - last).count();
         last = now;

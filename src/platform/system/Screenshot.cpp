@@ -36,7 +36,7 @@ bool Screenshot::failed() { return S().failed; }
 
 void Screenshot::AfterFrame() {
     Scheduled& s = S();
-    if (!s.active || Time::time < s.at - 1e-6) return;
+    if (!s.active || Time::unscaledTime < s.at - 1e-6) return;
     s.active = false;
     s.failed = !CaptureToFile(s.path);
     Application::Quit();
@@ -55,7 +55,7 @@ bool Screenshot::CaptureToFile(const std::string& path) {
     }
     if (!WritePng(path, pixels, width, height)) return false;
     Log::Info("screenshot: wrote " + path + " (" + std::to_string(width) + " x " + std::to_string(height) + ") at " +
-              std::to_string(Time::time) + " s");
+              std::to_string(Time::unscaledTime) + " s");
     return true;
 }
 

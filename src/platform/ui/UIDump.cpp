@@ -83,7 +83,7 @@ bool UIDump::pending() { return S().active; }
 
 void UIDump::AfterFrame() {
     Scheduled& s = S();
-    if (!s.active || Time::time < s.at - 1e-6) return;
+    if (!s.active || Time::unscaledTime < s.at - 1e-6) return;
     s.active = false;
     Write(s.path);
 }
@@ -91,7 +91,7 @@ void UIDump::AfterFrame() {
 std::string UIDump::Describe() {
     const float screenHeight = Canvas::screenSize().y;
     std::string out = "{\"scene\": " + Quoted(SceneManager::GetActiveScene().name()) +
-                      ", \"time\": " + Number(Time::time) + ", \"texts\": [";
+                      ", \"time\": " + Number(Time::unscaledTime) + ", \"texts\": [";
     bool first = true;
     for (const CanvasRenderer::Batch& batch : CanvasRenderer::Collect())
         for (const CanvasRenderer::Entry& entry : batch.graphics) {
@@ -118,6 +118,6 @@ bool UIDump::Write(const std::string& path) {
         Log::Error("dump-ui: cannot write " + path);
         return false;
     }
-    Log::Info("dump-ui: wrote " + path + " at " + std::to_string(Time::time) + " s");
+    Log::Info("dump-ui: wrote " + path + " at " + std::to_string(Time::unscaledTime) + " s");
     return true;
 }

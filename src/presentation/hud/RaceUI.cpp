@@ -1,10 +1,14 @@
 #include "presentation/hud/RaceUI.h"
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 
 #include "ads/MonetizationManager.h"
+#include "platform/app/Engine.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/carphysics/CarPhysics.h"
+#include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
@@ -21,6 +25,7 @@
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
+#include "replay/ReplayFile.h"
 #include "replay/ReplayManager.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
@@ -65,6 +70,7 @@ void RaceUI::Reflect(TypeBuilder<RaceUI>& type) {
         .Field("RaceComplete", &RaceUI::RaceComplete)
         .Field("Won", &RaceUI::Won)
         .Field("watchReplayButton", &RaceUI::watchReplayButton)
+        .Field("saveReplayButton", &RaceUI::saveReplayButton)
         .Method("UpdateUIPanels", &RaceUI::UpdateUIPanels)
         .Method("SetCountDownText", &RaceUI::SetCountDownText)
         .Method("DisableRacePanelChildren", &RaceUI::DisableRacePanelChildren)
@@ -80,6 +86,10 @@ void RaceUI::Reflect(TypeBuilder<RaceUI>& type) {
         .Method("ActivateGamePlayButtons", &RaceUI::ActivateGamePlayButtons)
         .Method("DeActivateGamePlayButtons", &RaceUI::DeActivateGamePlayButtons)
         .Method("WatchReplay", &RaceUI::WatchReplay)
+        .Method("ReplaySpeed", &RaceUI::ReplaySpeed)
+        .Method("ReplayPause", &RaceUI::ReplayPause)
+        .Method("ExitReplay", &RaceUI::ExitReplay)
+        .Method("SaveReplay", &RaceUI::SaveReplay)
         .Method("RefreshInRaceStandings", &RaceUI::RefreshInRaceStandings)
         .Method("FinalNextButton", &RaceUI::FinalNextButton)
         // Its clearing hides the standings rows before the race controller's spawning shows the used ones.
@@ -228,6 +238,7 @@ void RaceUI::UpdateUIPanels() {
     if (state == RaceState::Complete) {
         ReplayManager* replay = ReplayManager::instance;
         Show(watchReplayButton, replay && replay->TotalFrames > 0);
+        Show(saveReplayButton, replay && replay->TotalFrames > 0);
     }
     // Keys and pads start on the screen's first button.
     switch (state) {
@@ -584,6 +595,41 @@ void RaceUI::WatchReplay() {
     if (!race || !replay || replay->TotalFrames <= 0) return;
     race->AutoStartReplay();
     UpdateUIPanels();
+}
+
+void RaceUI::ReplaySpeed(int speed) {
+    if (ReplayManager* replay = ReplayManager::instance) replay->AdjustPlaybackSpeed(speed);
+}
+
+void RaceUI::ReplayPause() {
+    if (ReplayManager* replay = ReplayManager::instance) replay->PauseReplay();
+}
+
+void RaceUI::ExitReplay() {
+    if (ReplayManager* replay = ReplayManager::instance) replay->ExitReplay();
+}
+
+void RaceUI::SaveReplay() {
+    ReplayManager* replay = ReplayManager::instance;
+    if (!replay || replay->TotalFrames <= 0) return;
+    const std::string track = RaceManager::BestTimeKeySuffix();
+    // Named by the track and the moment, so saving again never overwrites an earlier race.
+    const std::time_t now = std::time(nullptr);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::filesystem::path folder = std::filesystem::path(Engine::dataDir()) / "replays";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string path = (folder / (track + "-" + stamp + ".plreplay")).string();
+    int trackIndex = GameManager::Instance ? GameManager::Instance->track : 0;
+    std::string error = ReplayFile::FromRecording(*replay, trackIndex, track).Write(path);
+    if (error.empty()) {
+        Log::Info("Replay saved to " + path);
+        StartRoutine(RaceInfo("Replay saved", 2, Color::white));
+    } else {
+        Log::Error("The replay was not saved: " + error);
+        StartRoutine(RaceInfo("Replay not saved", 2, Color::red));
+    }
 }
 
 // --- grid, standings, results, rewards --------------------------------------------------

@@ -67,6 +67,7 @@ public:
     Ref<AudioSource> Won;
     // Shown with the results once a replay of the race exists.
     Ref<GameObject> watchReplayButton;
+    Ref<GameObject> saveReplayButton;
 
     void Awake() override;
     void Start() override;
@@ -98,6 +99,12 @@ public:
     void DeActivateGamePlayButtons();
     // Watches the recorded race, when there is one.
     void WatchReplay();
+    // The replay screen's buttons, passed on to the race's recorder (which sits on the track, not here).
+    void ReplaySpeed(int speed);
+    void ReplayPause();
+    void ExitReplay();
+    // Writes the race's replay into the save folder's "replays" folder and says where.
+    void SaveReplay();
 
     // The per-frame parts, in the order a frame runs them.
     void UpdateHUD();
