@@ -8,6 +8,7 @@
 #include "content/TrackBuilder.h"
 #include "content/TrackDefinition.h"
 #include "content/TrackDressing.h"
+#include "content/TrackValidator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/BoxCollider.h"
@@ -267,6 +268,19 @@ bool TrackObject::Build() {
         return false;
     }
     layout_ = TrackBuilder::Build(loaded.definition);
+    // A slip in the file (a point typed kilometres out, a bend folding the road) parses fine but makes a
+    // road no race can be run on: refuse it here rather than let the race find out.
+    const TrackValidator::Report report = TrackValidator::Validate(layout_);
+    if (!report.ok()) {
+        const std::string path = Assets::Path(trackFile), prefix = layout_.name + ": ";
+        // Every check is on the road built through the control points.
+        for (const std::string& problem : report.problems) {
+            const bool named = problem.compare(0, prefix.size(), prefix) == 0;
+            Log::Error("Track not built: " + path + ": /points: " + (named ? problem.substr(prefix.size()) : problem));
+        }
+        layout_ = TrackLayout();
+        return false;
+    }
     built = true;
 
     Palette palette;

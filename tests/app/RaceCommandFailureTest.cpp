@@ -140,6 +140,17 @@ TEST(RaceCommandFailures, ASceneOrTrackThatCannotRaceEndsWithStatusTwo) {
              std::ofstream(assets + "/tracks/track0_harbour_loop.track.json") << "{\"name\": \"broken\"";
          },
          "pitlane race: the race on track 0 could not be set up: Track not built: "},
+        {"a track file with a control point typed 65 km out",
+         [](const std::string& assets) {
+             const std::string path = assets + "/tracks/track0_harbour_loop.track.json";
+             std::string track = Read(path);
+             const std::string point = "[0.0, 0.0, 100.0]";
+             const size_t at = track.find(point);
+             ASSERT_NE(at, std::string::npos);
+             track.replace(at, point.size(), "[65000.0, 0.0, 100.0]");
+             std::ofstream(path) << track;
+         },
+         "track0_harbour_loop.track.json: /points: the road spans 65"},
         {"a scene that does not parse",
          [](const std::string& assets) { std::ofstream(assets + "/scenes/GamePlay2.scene.json") << "{"; },
          "GamePlay2.scene.json: invalid JSON"},

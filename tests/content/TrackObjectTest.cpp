@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/World.h"
@@ -292,6 +295,46 @@ TEST_F(TrackObjectTest, BadTrackFilesBuildNothingAndSayWhy) {
         EXPECT_FALSE(track->built) << c.file;
         EXPECT_EQ(track->transform()->childCount(), 0u) << c.file;
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.file;
+        Object::DestroyImmediate(track->gameObject());
+    }
+    EXPECT_EQ(GameObject::FindWithTag("Path"), nullptr);
+}
+
+// A track file that parses but whose road no race could use is refused as it loads, with the file and
+// what is wrong with it, and nothing of it is built.
+TEST_F(TrackObjectTest, AShippedTrackDamagedIntoAbsurdGeometryIsRefused) {
+    const std::string shipped = Assets::Path(kTrack0);
+    std::string text = *Assets::ReadText(shipped);
+    struct Case {
+        const char* what;
+        const char* point;    // a control point of the shipped file
+        const char* damaged;  // the same point typed wrong
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a point 65 km to the side", "[0.0, 0.0, 100.0]", "[65000.0, 0.0, 100.0]", "the road spans 65"},
+        {"a point 65 km up", "[0.0, 0.0, 100.0]", "[0.0, 65000.0, 100.0]", "the road climbs 65"},
+    };
+    const std::string root = Assets::Root();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir overlay;
+        std::filesystem::create_directories(overlay.path() + "/tracks");
+        std::string damaged = text;
+        const size_t at = damaged.find(c.point);
+        ASSERT_NE(at, std::string::npos);
+        damaged.replace(at, std::string(c.point).size(), c.damaged);
+        std::ofstream(overlay.path() + "/" + kTrack0) << damaged;
+
+        log.Clear();
+        Assets::SetRoot(overlay.path());
+        TrackObject* track = MakeTrack(kTrack0);
+        Assets::SetRoot(root);
+        EXPECT_FALSE(track->built);
+        EXPECT_EQ(track->transform()->childCount(), 0u);
+        EXPECT_TRUE(track->layout().route.empty());
+        const std::string line = "Track not built: " + overlay.path() + "/" + kTrack0 + ": /points: " + c.problem;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, line)) << line;
         Object::DestroyImmediate(track->gameObject());
     }
     EXPECT_EQ(GameObject::FindWithTag("Path"), nullptr);

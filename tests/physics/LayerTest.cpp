@@ -1,8 +1,8 @@
-#include "PhysicsTestScene.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 namespace {
 

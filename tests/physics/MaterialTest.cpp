@@ -1,8 +1,8 @@
-#include "PhysicsTestScene.h"
 #include "platform/json/JsonValue.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/reflect/ReadContext.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 namespace {
 

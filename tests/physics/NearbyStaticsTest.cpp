@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "PhysicsTestScene.h"
 #include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -8,6 +7,7 @@
 #include "platform/physics/TerrainCollider.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 // Batches of short rays cast by a body answer from the cache of the static colliders near them; batches
 // of long rays leave out static meshes they pass above. Either way they must meet exactly what Bullet's

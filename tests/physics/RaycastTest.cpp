@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "PhysicsTestScene.h"
 #include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -10,6 +9,7 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 namespace {
 

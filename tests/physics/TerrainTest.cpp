@@ -1,11 +1,11 @@
 #include <cmath>
 
-#include "PhysicsTestScene.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Terrain.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 namespace {
 

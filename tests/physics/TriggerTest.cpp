@@ -1,7 +1,7 @@
-#include "PhysicsTestScene.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 namespace {
 

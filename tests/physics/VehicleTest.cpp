@@ -1,11 +1,10 @@
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
-#include "PhysicsTestScene.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Transform.h"
 #include "support/EngineTest.h"
+#include "support/PhysicsTestScene.h"
 
 namespace {
 
@@ -74,7 +73,6 @@ TEST_F(VehicleTest, FullThrottleReachesHundredThenCoastsDown) {
     TestCar car = MakeCar(Vector3(0, 0.2f, 0));
     RunSeconds(1, kStep);
     float time = AccelerateToHundred(car);
-    std::printf("[ metrics  ] 0-100 km/h: %.2f s\n", time);
     EXPECT_GE(time, 4.0f);
     EXPECT_LE(time, 12.0f);
     EXPECT_GT(car.rearLeft()->rpm(), 0);
@@ -102,7 +100,6 @@ TEST_F(VehicleTest, FullBrakeFromHundredStopsWithLockedWheels) {
         if (frame == 25) lockedSlip = MaxAbsSlip(car, 0, 3, false);
     }
     float distance = car.root->transform()->position().z - start;
-    std::printf("[ metrics  ] braking 100-0 km/h: %.1f m\n", distance);
     EXPECT_LT(car.forwardSpeed(), 0.05f);
     EXPECT_GE(distance, 30);
     EXPECT_LE(distance, 80);
@@ -148,7 +145,6 @@ TEST_F(VehicleTest, SteadySteerAtFiftyHoldsACircle) {
     float worst = 0;
     for (const Vector3& point : path)
         worst = std::max(worst, std::fabs(Vector3::Distance(Vector3(point.x, 0, point.z), centre) - radius));
-    std::printf("[ metrics  ] circle at 50 km/h, 6 deg: radius %.1f m, deviation %.2f m\n", radius, worst);
     EXPECT_GT(radius, 15);
     EXPECT_LT(radius, 60);
     EXPECT_LT(worst, 0.05f * radius);
@@ -175,8 +171,6 @@ TEST_F(VehicleTest, HandbrakeAtSpeedSlidesTheRear) {
         if (rearBreaks < 0 && rear > 0.35f) rearBreaks = frame;
         if (frontBreaks < 0 && MaxAbsSlip(car, 0, 1, true) > 0.35f) frontBreaks = frame;
     }
-    std::printf("[ metrics  ] handbrake turn: rear sideways slip up to %.2f, rear slides from step %d, front %d\n",
-                rearSlide, rearBreaks, frontBreaks);
     EXPECT_GT(rearSlide, 0.35f);
     ASSERT_GE(rearBreaks, 0);
     EXPECT_TRUE(frontBreaks < 0 || frontBreaks > rearBreaks) << "the rear should break away first";
@@ -201,7 +195,6 @@ TEST_F(VehicleTest, GrassLetsTheWheelsSpinEarlierThanAsphalt) {
             Step(1, kStep);
             surface.slip = std::max(surface.slip, MaxAbsSlip(car, 2, 3, false));
         }
-        std::printf("[ metrics  ] launch on %s: rear forward slip %.2f\n", surface.name, surface.slip);
     }
     EXPECT_LT(cases[0].slip, 0.4f) << "800 N m should not spin the rear on asphalt";
     EXPECT_GT(cases[1].slip, 0.4f) << "on grass it should";

@@ -18,17 +18,9 @@
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "support/EngineTest.h"
+#include "support/RaceFixture.h"
 
 namespace {
-
-// A race controller that never wakes: the markers only read its state and flags.
-RaceManager* IdleRace() {
-    GameObject* object = GameObject::Create("Race");
-    object->SetActive(false);
-    RaceManager* race = object->AddComponent<RaceManager>();
-    RaceManager::instance = race;
-    return race;
-}
 
 TextMesh* AddText(Transform* parent, const std::string& name) {
     GameObject* object = GameObject::Create(name);
@@ -37,7 +29,7 @@ TextMesh* AddText(Transform* parent, const std::string& name) {
 }
 
 TEST_F(EngineTest, NameTagsShowForTheRacerCloseAheadInTheStandings) {
-    RaceManager* race = IdleRace();
+    RaceManager* race = MakeDormantRace();
     GameObject* player = GameObject::Create("Player");
     player->tag = "Player";
     auto* playerStats = player->AddComponent<Statistics>();
@@ -125,7 +117,7 @@ class WaypointArrowTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        race = IdleRace();
+        race = MakeDormantRace();
         GameObject* car = GameObject::Create("Car");
         car->SetActive(false);
         stats = car->AddComponent<Statistics>();

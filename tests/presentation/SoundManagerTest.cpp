@@ -15,6 +15,7 @@
 #include "presentation/audio/SoundManager.h"
 #include "race/RaceManager.h"
 #include "support/EngineTest.h"
+#include "support/RaceFixture.h"
 
 namespace {
 
@@ -141,10 +142,7 @@ TEST_F(SoundManagerTest, OtherStartModesAndAnEmptyListStartNoMusic) {
 }
 
 TEST_F(SoundManagerTest, TheMusicStopsWhenThePlayersRaceIsOver) {
-    GameObject* raceObject = GameObject::Create("Race");
-    raceObject->SetActive(false);
-    RaceManager* race = raceObject->AddComponent<RaceManager>();
-    RaceManager::instance = race;
+    RaceManager* race = MakeDormantRace();
     SoundManager* manager = Make(Tracks(3));
     RunSeconds(0.5f);
     EXPECT_TRUE(manager->bgmAudio->isPlaying());

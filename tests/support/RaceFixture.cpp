@@ -344,3 +344,21 @@ std::vector<std::string> RaceTest::Standings() const {
     }
     return names;
 }
+
+RaceManager* MakeDormantRace() {
+    GameObject* holder = GameObject::Create("Race");
+    holder->SetActive(false);
+    auto* race = holder->AddComponent<RaceManager>();
+    RaceManager::instance = race;
+    return race;
+}
+
+RaceManager* MakeStartedRace() {
+    GameObject* holder = GameObject::Create("Race");
+    holder->SetActive(false);
+    auto* race = holder->AddComponent<RaceManager>();
+    race->SetEnabled(false);
+    holder->SetActive(true);
+    race->raceStarted = true;
+    return race;
+}

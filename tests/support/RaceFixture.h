@@ -92,6 +92,12 @@ public:
     void ClearValues() override { calls.push_back("ClearValues"); }
 };
 
+// Race controllers for tests of the parts that only look a race up. Neither runs a race of its own.
+// One that never wakes: it is the scene's race only because it is set as the instance.
+RaceManager* MakeDormantRace();
+// One that wakes (becoming the instance) but stays disabled, with the race marked as started.
+RaceManager* MakeStartedRace();
+
 // An AI template: name, vehicle name, driving speed.
 struct Entrant {
     std::string name;

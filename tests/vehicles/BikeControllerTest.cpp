@@ -1,7 +1,5 @@
 #include <cmath>
-#include <cstdio>
 
-#include "CarRig.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Rigidbody.h"
@@ -9,6 +7,7 @@
 #include "platform/scene/Transform.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
+#include "support/CarRig.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -61,7 +60,6 @@ TEST_F(BikeTest, StaysUprightWhileTheChassisLeansIntoTheTurn) {
         mostLean = std::min(mostLean, bike->lean);
         EXPECT_LE(std::fabs(bike->lean), bike->maxLeanAngle);
     }
-    std::printf("[ metrics  ] bike at %.0f mph, lean %.1f degrees\n", bike->currentSpeed, mostLean);
     EXPECT_LT(mostRoll, 0.02f) << "the physical bike rolled";
     EXPECT_GT(bike->currentSpeed, 10);
     // Turning right leans the chassis to the right (a negative roll) and only the chassis.
@@ -141,7 +139,6 @@ TEST_F(BikeTest, AcceleratesInGearsButNeverReachesTheSixth) {
         topGear = std::max(topGear, bike->currentGear);
         fastest = std::max(fastest, bike->currentSpeed);
     }
-    std::printf("[ metrics  ] bike top speed %.0f mph\n", fastest);
     EXPECT_GT(fastest, 100);
     EXPECT_LE(fastest, 151);
     EXPECT_EQ(topGear, 5);

@@ -1,7 +1,5 @@
 #include <cmath>
-#include <cstdio>
 
-#include "CarRig.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
@@ -15,7 +13,9 @@
 #include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "support/CarRig.h"
 #include "support/EngineTest.h"
+#include "support/RaceFixture.h"
 #include "vehicles/VehicleMath.h"
 
 namespace {
@@ -157,7 +157,6 @@ TEST_F(CarTest, DriftRaceMakesTheCarRearDrivenAndLoose) {
 TEST_F(CarTest, FlatOutReachesABelievableTopSpeedAndTheLimiterHoldsIt) {
     Car_Controller* car = SettledCar();
     const float toSixty = DriveUpTo(car, 60);
-    std::printf("[ metrics  ] 0-60 mph: %.2f s\n", toSixty);
     EXPECT_GT(toSixty, 3);
     EXPECT_LT(toSixty, 15);
     EXPECT_GE(car->currentGear, 3);
@@ -169,7 +168,6 @@ TEST_F(CarTest, FlatOutReachesABelievableTopSpeedAndTheLimiterHoldsIt) {
         topGear = std::max(topGear, car->currentGear);
         fastest = std::max(fastest, car->currentSpeed);
     }
-    std::printf("[ metrics  ] top speed within 40 s: %.0f mph\n", fastest);
     EXPECT_GE(fastest, 100) << "the car never gets going";
     EXPECT_LE(fastest, 151) << "the limiter lets it run away";
     EXPECT_EQ(topGear, 5);  // the sixth gear begins at 210, beyond the limit
@@ -191,7 +189,6 @@ TEST_F(CarTest, BrakingStopsTheCarAndLightsTheBrakeLights) {
         Step(1, kStep);
         t += kStep;
     }
-    std::printf("[ metrics  ] 60-0 mph: %.2f s\n", t);
     EXPECT_LT(t, 4);
     EXPECT_GT(t, 1);
     car->brakeInput = 0.3f;
@@ -276,7 +273,6 @@ TEST_F(CarTest, CorneringTurnsTheCarWithoutRollingIt) {
         lowestUp = std::min(lowestUp, car->transform()->up().y);
     }
     const float turned = Vector3::Angle(heading, car->transform()->forward());
-    std::printf("[ metrics  ] turned %.0f degrees in 3 s at ~20 mph\n", turned);
     EXPECT_GT(turned, 60);
     EXPECT_GT(lowestUp, 0.9f);
     // The car went where it pointed, not sideways.

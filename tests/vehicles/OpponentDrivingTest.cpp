@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "CarRig.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicMaterial.h"
@@ -9,7 +8,9 @@
 #include "platform/scene/Transform.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "support/CarRig.h"
 #include "support/EngineTest.h"
+#include "support/RaceFixture.h"
 #include "vehicles/OpponentControl.h"
 
 namespace {

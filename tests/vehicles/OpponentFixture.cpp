@@ -7,6 +7,7 @@
 #include "platform/scene/Transform.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "support/RaceFixture.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
 
@@ -57,15 +58,7 @@ GameObject* OpponentTest::MakeObstacle(const std::string& name, const Vector3& p
     return object;
 }
 
-RaceManager* OpponentTest::MakeRace() {
-    GameObject* object = GameObject::Create("Race");
-    object->SetActive(false);
-    auto* race = object->AddComponent<RaceManager>();
-    race->SetEnabled(false);  // it wakes (becomes the instance) but runs no race of its own
-    object->SetActive(true);
-    race->raceStarted = true;
-    return race;
-}
+RaceManager* OpponentTest::MakeRace() { return MakeStartedRace(); }
 
 GameObject* OpponentTest::MakeVolume(const std::string& name, const Vector3& position, const std::string& tag) {
     GameObject* object = GameObject::Create(name);

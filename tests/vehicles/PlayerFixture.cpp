@@ -7,6 +7,7 @@
 #include "platform/scene/Transform.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "support/RaceFixture.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/InputManager.h"
 #include "vehicles/Motorbike_Controller.h"
@@ -54,12 +55,7 @@ PlayerControl* PlayerTest::MakePlayer(int inputType) {
 }
 
 RaceManager* PlayerTest::MakeRace() {
-    GameObject* object = GameObject::Create("Race");
-    object->SetActive(false);
-    auto* race = object->AddComponent<RaceManager>();
-    race->SetEnabled(false);  // it wakes (becomes the instance) but runs no race of its own
-    object->SetActive(true);
-    race->raceStarted = true;
+    RaceManager* race = MakeStartedRace();
     race->_raceState = RaceState::Racing;
     return race;
 }

@@ -1,4 +1,3 @@
-#include "CarRig.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -6,6 +5,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Transform.h"
+#include "support/CarRig.h"
 #include "support/EngineTest.h"
 #include "vehicles/Skidmark.h"
 #include "vehicles/SurfaceManager.h"

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicMaterial.h"

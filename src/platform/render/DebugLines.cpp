@@ -9,7 +9,6 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/scene/Transform.h"
 #include "platform/system/Settings.h"
 
 namespace {

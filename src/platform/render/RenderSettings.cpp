@@ -1,7 +1,5 @@
 #include "platform/render/RenderSettings.h"
 
-#include "platform/render/Light.h"
-
 void RenderSettings::Reset() {
     ambientLight = Color(0.42f, 0.45f, 0.5f, 1);
     ambientIntensity = 1;

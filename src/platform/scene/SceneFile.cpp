@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "platform/core/Log.h"
 #include "platform/json/JsonValue.h"
 #include "platform/reflect/FieldCodec.h"
 #include "platform/scene/Assets.h"

@@ -13,7 +13,6 @@
 #include "platform/system/Screen.h"
 #include "platform/system/Settings.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "vehicles/Motorbike_Controller.h"
 
 class GameObject;
-class RaceManager;
 
 // A flat static ground whose top is at y = 0.
 GameObject* MakeFlatGround(std::shared_ptr<PhysicMaterial> material, float size = 4000);
@@ -24,9 +23,6 @@ Car_Controller* MakeRigCar(const Vector3& position, float yaw = 0);
 // A 200 kg motorbike with a leaning chassis, handlebars, two wheel colliders carrying Wheels and two visible
 // wheels.
 Motorbike_Controller* MakeRigBike(const Vector3& position);
-
-// A race controller on an inactive object, standing in as the scene's race for the controllers' set-up.
-RaceManager* MakeDormantRace();
 
 // Hears every PlayClip instead of playing it.
 class ClipRecorder : public SoundManager {

@@ -1,4 +1,4 @@
-#include "PhysicsTestScene.h"
+#include "support/PhysicsTestScene.h"
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"

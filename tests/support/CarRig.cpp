@@ -1,4 +1,4 @@
-#include "CarRig.h"
+#include "support/CarRig.h"
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -7,7 +7,6 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
-#include "race/RaceManager.h"
 #include "vehicles/Wheels.h"
 
 PITLANE_DEFINE_TYPE(ClipRecorder)
@@ -101,12 +100,4 @@ Motorbike_Controller* MakeRigBike(const Vector3& position) {
     bike->brakelightGroup = Child(root, "BrakeLight", Vector3(0, 0.8f, -0.9f));
     bike->nitroGroup = NitroGroup(root);
     return bike;
-}
-
-RaceManager* MakeDormantRace() {
-    GameObject* holder = GameObject::Create("RaceManager");
-    holder->SetActive(false);
-    auto* race = holder->AddComponent<RaceManager>();
-    RaceManager::instance = race;
-    return race;
 }
