@@ -139,7 +139,9 @@ TEST_F(AdsTest, ConfigurationSwitchesOnlyForTheTextTrueAndFailuresTurnEverything
         EXPECT_EQ(profile->MainBanner, c.mainBanner);
         EXPECT_EQ(profile->SmallBanner, c.smallBanner);
         EXPECT_EQ(profile->FirstPriorityPause.value_or(""), c.firstPause);
-        if (c.keepsAuthored) EXPECT_TRUE(log.Contains(LogLevel::Error, "the profile keeps its ad values"));
+        if (c.keepsAuthored) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "the profile keeps its ad values"));
+        }
         Object::Destroy(object);
         Object::Destroy(profileObject);
         Step();
@@ -202,7 +204,9 @@ TEST_F(AdsTest, PauseInterstitialWalksItsNetworkOrder) {
             EXPECT_EQ(Time::timeScale, 0);
         }
         // The request that passed over Admob asked it for a fresh interstitial.
-        if (!admobFills) EXPECT_TRUE(admob.IsLoading(AdKind::Interstitial, "admob-i"));
+        if (!admobFills) {
+            EXPECT_TRUE(admob.IsLoading(AdKind::Interstitial, "admob-i"));
+        }
         EXPECT_EQ(ads->countInterstitialPriority, c.counterAfter);
         if (overlay) {
             RunSeconds(6);  // the countdown runs in real time while the game is frozen
