@@ -31,7 +31,7 @@ Routine DemoMover::ReportEachSecond() {
         co_await Wait::Seconds(1);
         ++seconds_;
         Vector3 at = transform()->position();
-        Log::Info(TextFormat::Format("Demo: {0} s, {1} at ({2:0.00}, {3:0.00}, {4:0.00})", seconds_,
-                                     gameObject()->name, at.x, at.y, at.z));
+        Log::Info(TextFormat::Format("Demo: {0} s, {1} at ({2:0.00}, {3:0.00}, {4:0.00})", seconds_, gameObject()->name,
+                                     at.x, at.y, at.z));
     }
 }

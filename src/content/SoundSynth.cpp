@@ -329,14 +329,11 @@ std::shared_ptr<AudioClip> SoundSynth::Music(int track, uint32_t seed) {
 }
 
 std::vector<std::string> SoundSynth::clipNames() {
-    std::vector<std::string> names = {"synth/EngineCar",       "synth/EngineSportsCar",
-                                      "synth/EngineTruck",     "synth/EngineMotorbike",
-                                      "synth/NitroHiss",       "synth/TyreSkid",       "synth/GravelRumble",
-                                      "synth/Crash1",          "synth/Crash2",
-                                      "synth/Crash3",          "synth/Horn",
-                                      "synth/CheckpointChime", "synth/SpeedTrapBeep",
-                                      "synth/CountdownBeep",   "synth/StartBeep",
-                                      "synth/UiClick"};
+    std::vector<std::string> names = {
+        "synth/EngineCar",     "synth/EngineSportsCar", "synth/EngineTruck",  "synth/EngineMotorbike",
+        "synth/NitroHiss",     "synth/TyreSkid",        "synth/GravelRumble", "synth/Crash1",
+        "synth/Crash2",        "synth/Crash3",          "synth/Horn",         "synth/CheckpointChime",
+        "synth/SpeedTrapBeep", "synth/CountdownBeep",   "synth/StartBeep",    "synth/UiClick"};
     for (int track = 1; track <= kMusicTracks; ++track) names.push_back("synth/Music" + std::to_string(track));
     return names;
 }

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/system/Settings.h"
 #include "race/RaceEnums.h"
 #include "race/RaceManager.h"
 
@@ -82,8 +82,10 @@ void GameManager::ApplySessionSettings() {
             RType = -1;
             PlayerPrefs::SetString("RaceType", name);
         } else {
-            Log::Warning("setting raceType needs Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or "
-                         "Drift, got '" + name + "': the scene's choice stays");
+            Log::Warning(
+                "setting raceType needs Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or "
+                "Drift, got '" +
+                name + "': the scene's choice stays");
         }
     }
     if (Given("raceDifficulty")) {

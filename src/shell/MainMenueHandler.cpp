@@ -100,7 +100,7 @@ namespace {
 
 // The set-up's race-type list: the session's own menu race types first, then those that reach the race
 // through the stored "RaceType" preference.
-constexpr std::array<RaceType, 7> kSetupRaceTypes = {kMenuRaceTypes[0], kMenuRaceTypes[1],  kMenuRaceTypes[2],
+constexpr std::array<RaceType, 7> kSetupRaceTypes = {kMenuRaceTypes[0], kMenuRaceTypes[1],   kMenuRaceTypes[2],
                                                      kMenuRaceTypes[3], RaceType::TimeTrial, RaceType::SpeedTrap,
                                                      RaceType::Drift};
 static_assert(kMenuRaceTypes.size() == 4, "the set-up list starts with every menu race type");

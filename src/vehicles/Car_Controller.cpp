@@ -122,8 +122,8 @@ void Car_Controller::WheelSpin() {
     for (size_t i = 0; i < 4; ++i) {
         WheelHit hit;
         wheelcolliderList[i]->GetGroundHit(hit);
-        wheelsComponent[i]->shouldEmit = Mathf::Abs(hit.forwardSlip) >= forwardSlipLimit ||
-                                         Mathf::Abs(hit.sidewaysSlip) >= sidewaySlipLimit;
+        wheelsComponent[i]->shouldEmit =
+            Mathf::Abs(hit.forwardSlip) >= forwardSlipLimit || Mathf::Abs(hit.sidewaysSlip) >= sidewaySlipLimit;
         if (drift) drift->drifting = Mathf::Abs(hit.sidewaysSlip) >= 0.2f;
     }
 }
@@ -164,8 +164,7 @@ void Car_Controller::Drive() {
     speedLimit = reversing ? maxReverseSpeed : topSpeed;
 
     if (steeringWheel) {
-        const Quaternion target =
-            transform()->rotation() * Quaternion::Euler(10, 0, -2 * FL_WheelCollider->steerAngle);
+        const Quaternion target = transform()->rotation() * Quaternion::Euler(10, 0, -2 * FL_WheelCollider->steerAngle);
         steeringWheel->SetRotation(Quaternion::Lerp(steeringWheel->rotation(), target, 5 * Time::deltaTime));
     }
 
@@ -232,10 +231,8 @@ void Car_Controller::AntiRoll(WheelCollider* left, WheelCollider* right) {
     const float travelLeft = travel(left, leftGrounded);
     const float travelRight = travel(right, rightGrounded);
     const float force = (travelLeft - travelRight) * antiRollAmount;
-    if (leftGrounded)
-        rigid->AddForceAtPosition(left->transform()->up() * -force, left->transform()->position());
-    if (rightGrounded)
-        rigid->AddForceAtPosition(right->transform()->up() * force, right->transform()->position());
+    if (leftGrounded) rigid->AddForceAtPosition(left->transform()->up() * -force, left->transform()->position());
+    if (rightGrounded) rigid->AddForceAtPosition(right->transform()->up() * force, right->transform()->position());
 }
 
 void Car_Controller::StabilizerBars() {

@@ -46,8 +46,8 @@ void Motorbike_Controller::Start() {
     wheeltransformList.clear();
     wheelcolliderList.clear();
     wheelsComponent.clear();
-    for (auto [visual, collider] : {std::pair{frontWheelTransform, frontWheelCollider},
-                                    std::pair{rearWheelTransform, rearWheelCollider}}) {
+    for (auto [visual, collider] :
+         {std::pair{frontWheelTransform, frontWheelCollider}, std::pair{rearWheelTransform, rearWheelCollider}}) {
         wheeltransformList.push_back(visual);
         wheelcolliderList.push_back(collider);
         wheelsComponent.push_back(collider ? collider->GetComponent<Wheels>() : nullptr);
@@ -89,8 +89,8 @@ void Motorbike_Controller::WheelSpin() {
     for (size_t i = 0; i < wheelcolliderList.size(); ++i) {
         WheelHit hit;
         wheelcolliderList[i]->GetGroundHit(hit);
-        wheelsComponent[i]->shouldEmit = Mathf::Abs(hit.forwardSlip) >= forwardSlipLimit ||
-                                         Mathf::Abs(hit.sidewaysSlip) >= sidewaySlipLimit;
+        wheelsComponent[i]->shouldEmit =
+            Mathf::Abs(hit.forwardSlip) >= forwardSlipLimit || Mathf::Abs(hit.sidewaysSlip) >= sidewaySlipLimit;
         if (drift) drift->drifting = Mathf::Abs(hit.sidewaysSlip) >= 0.2f;
     }
 }

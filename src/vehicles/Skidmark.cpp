@@ -48,8 +48,10 @@ void Skidmark::Start() {
 }
 
 int Skidmark::AddSkidMark(Vector3 pos, Vector3 normal, float intensity, int lastIndex) {
-    if (intensity > 1) intensity = 1;
-    else if (intensity < 0) return -1;
+    if (intensity > 1)
+        intensity = 1;
+    else if (intensity < 0)
+        return -1;
     EnsureBuffers();
     if (lastIndex < 0 || lastIndex >= MAX_MARKS) lastIndex = -1;  // not one of ours: start a new trail
     if (lastIndex >= 0 && (pos - skidmarks[static_cast<size_t>(lastIndex)].Pos).sqrMagnitude() < MIN_SQR_DISTANCE)

@@ -69,8 +69,7 @@ void Wheels::CreateParticleChild(const Ref<GameObject>& particleTemplate) {
     const std::string childName = particleTemplate->name + "(Clone)";
     for (const auto& existing : wheelParticleChildren)
         if (existing == childName) return;
-    GameObject* copy = Instantiate(particleTemplate.get(), transform()->position(), Quaternion::identity,
-                                   transform());
+    GameObject* copy = Instantiate(particleTemplate.get(), transform()->position(), Quaternion::identity, transform());
     for (ParticleSystem* particles : copy->GetComponentsInChildren<ParticleSystem>(true))
         particles->emission.enabled = false;
     wheelParticleChildren.push_back(copy->name);

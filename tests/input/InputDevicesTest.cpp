@@ -1,7 +1,7 @@
-#include "platform/system/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSimulator.h"
 #include "platform/input/SdlInput.h"
+#include "platform/system/Screen.h"
 #include "support/EngineTest.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/system/Window.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSimulator.h"
+#include "platform/system/Window.h"
 #include "support/EngineTest.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 #include "race/DriftPointController.h"
-#include "support/RaceFixture.h"
 #include "race/Statistics.h"
+#include "support/RaceFixture.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
 

@@ -4,9 +4,9 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
-#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "support/RaceFixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "platform/core/Mathf.h"
 #include "platform/scene/GameObject.h"
 #include "race/ProgressTracker.h"
-#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"
+#include "support/RaceFixture.h"
 
 namespace {
 

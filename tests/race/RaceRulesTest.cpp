@@ -8,7 +8,6 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "presentation/cameras/CameraManager.h"
 #include "race/PlayerData.h"
-#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
@@ -16,6 +15,7 @@
 #include "replay/ReplayManager.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
+#include "support/RaceFixture.h"
 #include "vehicles/OpponentControl.h"
 #include "vehicles/PlayerControl.h"
 
@@ -232,7 +232,8 @@ TEST_F(RaceRulesTest, ARespawnedRacerPassesThroughOthersForThreeSeconds) {
     EXPECT_EQ(body->layer, 0) << "the first routine's wait gives the layer back";
     race->RespawnRacer(player->transform(), node, 3);
     EXPECT_EQ(body->layer, ignore);
-    EXPECT_EQ(player->GetComponent<Statistics>()->respawns, 3) << "each respawn counts, the ignored one before the start does not";
+    EXPECT_EQ(player->GetComponent<Statistics>()->respawns, 3)
+        << "each respawn counts, the ignored one before the start does not";
 }
 
 }  // namespace

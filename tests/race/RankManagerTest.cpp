@@ -6,11 +6,11 @@
 #include "platform/scene/GameObject.h"
 #include "race/DriftPointController.h"
 #include "race/ProgressTracker.h"
-#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Ranker.h"
 #include "race/Statistics.h"
+#include "support/RaceFixture.h"
 
 namespace {
 

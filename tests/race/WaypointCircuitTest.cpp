@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/scene/GameObject.h"
-#include "support/RaceFixture.h"
 #include "race/WaypointCircuit.h"
+#include "support/RaceFixture.h"
 
 namespace {
 

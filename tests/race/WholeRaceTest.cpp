@@ -5,12 +5,12 @@
 #include "platform/core/Time.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "race/PlayerData.h"
-#include "support/RaceFixture.h"
 #include "race/RaceManager.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
+#include "support/RaceFixture.h"
 
 namespace {
 

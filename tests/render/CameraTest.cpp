@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/MathAsserts.h"
-#include "platform/system/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/system/Screen.h"
 #include "render/RenderFixtures.h"
 
 using render_test::MakeCamera;

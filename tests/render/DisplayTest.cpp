@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/system/Screenshot.h"
-#include "platform/system/Settings.h"
 #include "platform/json/JsonValue.h"
 #include "platform/render/ColorSpace.h"
 #include "platform/render/Light.h"
@@ -14,6 +12,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/UIRenderer.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Settings.h"
 #include "render/RenderFixtures.h"
 
 using render_test::Frame;

@@ -47,18 +47,17 @@ TEST_P(FixedStepCount, FollowsScaledTimeWhateverTheFrameLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FixedStepCount,
-                         ::testing::Values(StepCase{1, 0.01f, 100, 50},   // shorter frames than the step
-                                           StepCase{1, 0.05f, 20, 50},    // longer frames: several steps each
-                                           StepCase{0.5f, 0.02f, 100, 50},
-                                           StepCase{0.5f, 0.05f, 40, 50},
-                                           StepCase{0, 0.02f, 30, 0},     // paused: no steps, frames go on
-                                           StepCase{1, 1.0f, 3, 50}));    // a frame is capped at 1/3 s
+                         ::testing::Values(StepCase{1, 0.01f, 100, 50},  // shorter frames than the step
+                                           StepCase{1, 0.05f, 20, 50},   // longer frames: several steps each
+                                           StepCase{0.5f, 0.02f, 100, 50}, StepCase{0.5f, 0.05f, 40, 50},
+                                           StepCase{0, 0.02f, 30, 0},   // paused: no steps, frames go on
+                                           StepCase{1, 1.0f, 3, 50}));  // a frame is capped at 1/3 s
 
 TEST_F(LifecycleTest, OneFrameRunsCallbacksInTheFrameOrder) {
     GameObject::Create("r")->AddComponent<Recorder>();
     Step(1, 0.02f);
-    std::vector<std::string> expected = {"r.Awake",  "r.OnEnable", "r.Start",
-                                         "r.FixedUpdate", "r.Update", "r.LateUpdate"};
+    std::vector<std::string> expected = {"r.Awake",       "r.OnEnable", "r.Start",
+                                         "r.FixedUpdate", "r.Update",   "r.LateUpdate"};
     EXPECT_EQ(journal(), expected);
 }
 
@@ -77,7 +76,8 @@ TEST_F(LifecycleTest, AwakeWaitsForFirstActivationAndStartForEnabling) {
 
     recorder->SetEnabled(true);
     Step(1);
-    EXPECT_EQ(FrameEvents(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(FrameEvents(),
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 
     journal().clear();
     object->SetActive(false);
@@ -110,8 +110,8 @@ TEST_F(LifecycleTest, DeclaredExecutionOrderBeatsCreationOrder) {
     early->label = "early";
     journal().clear();
     Step(1, 0.01f);
-    std::vector<std::string> expected = {"early.Start",  "late.Start",      "early.Update",
-                                         "late.Update",  "early.LateUpdate", "late.LateUpdate"};
+    std::vector<std::string> expected = {"early.Start", "late.Start",       "early.Update",
+                                         "late.Update", "early.LateUpdate", "late.LateUpdate"};
     EXPECT_EQ(journal(), expected);
 }
 

@@ -147,7 +147,8 @@ TEST_F(SceneLoadTest, ABadSceneIsReportedAndTheCurrentOneStays) {
                             [](const std::string& e) { return e.find(".scene.json") != std::string::npos; }),
               1)
         << ::testing::PrintToString(errors);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken.scene.json: /objects/0/components/0: unknown component type 'Nope'"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Broken.scene.json: /objects/0/components/0: unknown component type 'Nope'"));
 
     auto operation = SceneManager::LoadSceneAsync("Nowhere");
     Step(1);
@@ -181,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
                     {"type": "Linker", "targets": [null, {"ref": "A/C"}]}]}]}]})",
                 "/objects/0/children/0/components/0/targets/1: dangling reference: no object at 'A/C'"},
-        BadFile{R"({"objects": [{"name": "A", "components": [{"type": "Linker", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
-                "/objects/0/components/0/peer: 'B' has no Linker"},
+        BadFile{
+            R"({"objects": [{"name": "A", "components": [{"type": "Linker", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
+            "/objects/0/components/0/peer: 'B' has no Linker"},
         BadFile{R"({"objects": [{"name": "A", "tag": "Pilot"}]})",
                 "/objects/0/tag: unknown tag 'Pilot' (tags are listed in project.json)"},
         BadFile{R"({"objects": [{"name": "A", "layer": "Swamp"}]})", "/objects/0/layer: unknown layer 'Swamp'"},
@@ -193,10 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SceneLoadTest, AnInvalidOrSelfContainingFileNamesWhatIsWrong) {
     EXPECT_NE(BuildError(R"({"objects": [{"name": "A",)").find("test.scene.json: invalid JSON: "), std::string::npos);
-    EXPECT_NE(BuildError(R"({"objects": [{"prefab": "loop/self"}]})").find("self.prefab.json: the prefab contains itself"),
-              std::string::npos);
-    EXPECT_NE(BuildError(R"({"objects": [{"prefab": "../../etc/passwd"}]})").find("not a path inside the prefabs folder"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError(R"({"objects": [{"prefab": "loop/self"}]})").find("self.prefab.json: the prefab contains itself"),
+        std::string::npos);
+    EXPECT_NE(
+        BuildError(R"({"objects": [{"prefab": "../../etc/passwd"}]})").find("not a path inside the prefabs folder"),
+        std::string::npos);
 }
 
 TEST_F(SceneLoadTest, TextResourcesByName) {

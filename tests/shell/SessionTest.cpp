@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/system/Settings.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/system/Settings.h"
 #include "shell/GameData.h"
 #include "shell/GameManager.h"
 #include "shell/PersistentDataManager.h"

@@ -92,8 +92,7 @@ TEST_F(PlayerPrefsProcessTest, AKilledWriterLosesNothingThatWasWritten) {
         close(pipeEnds[1]);
         int completed = 0;
         int value = 0;
-        for (int reports = 0; reports < killAfter && read(pipeEnds[0], &value, sizeof value) == sizeof value;
-             ++reports)
+        for (int reports = 0; reports < killAfter && read(pipeEnds[0], &value, sizeof value) == sizeof value; ++reports)
             completed = value;
         kill(pid, SIGKILL);
         while (read(pipeEnds[0], &value, sizeof value) == sizeof value) completed = value;

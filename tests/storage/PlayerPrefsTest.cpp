@@ -119,8 +119,7 @@ TEST_F(PlayerPrefsTest, FloatsComeBackFromTheFileBitForBit) {
         -std::numeric_limits<float>::infinity(),
         std::bit_cast<float>(std::uint32_t{0x7fc01234}),  // NaN with a payload
     };
-    for (std::size_t i = 0; i < floats.size(); ++i)
-        ASSERT_TRUE(PlayerPrefs::SetFloat(NumberedKey("f", i), floats[i]));
+    for (std::size_t i = 0; i < floats.size(); ++i) ASSERT_TRUE(PlayerPrefs::SetFloat(NumberedKey("f", i), floats[i]));
 
     Reopen();
     for (std::size_t i = 0; i < floats.size(); ++i) {

@@ -45,8 +45,8 @@ protected:
         ground = MakeFlatGround(std::move(material))->GetComponent<BoxCollider>();
         if (useInstance) ground->material();  // the collider's own copy, " (Instance)"
         Car_Controller* car = MakeRigCar(Vector3(0, 0.2f, 0));
-        for (const auto& wheel : {car->FL_WheelCollider, car->FR_WheelCollider, car->RL_WheelCollider,
-                                  car->RR_WheelCollider})
+        for (const auto& wheel :
+             {car->FL_WheelCollider, car->FR_WheelCollider, car->RL_WheelCollider, car->RR_WheelCollider})
             wheel->gameObject()->AddComponent<AudioSource>();
         Step(50, kStep);
         return car;
@@ -163,11 +163,9 @@ TEST_F(SurfaceTest, TerrainLayerLookupPicksTheHeaviestAndTheFirstOnTies) {
         int layer;
     };
     const Case cases[] = {
-        {{10, 0, 10}, 0},  // equal weights: the first layer
-        {{60, 0, 10}, 1},
-        {{10, 0, 60}, 0},  // 0.4 / 0.2 / 0.4
-        {{90, 0, 90}, 2},
-        {{500, 0, 500}, 2},  // off the map: the edge cell
+        {{10, 0, 10}, 0},                      // equal weights: the first layer
+        {{60, 0, 10}, 1}, {{10, 0, 60}, 0},    // 0.4 / 0.2 / 0.4
+        {{90, 0, 90}, 2}, {{500, 0, 500}, 2},  // off the map: the edge cell
     };
     for (const Case& c : cases) EXPECT_EQ(wheel->GetTerrainTexture(c.position), c.layer) << c.position.x;
     EXPECT_EQ(wheel->GetTextureMix(Vector3(60, 0, 10)), (std::vector<float>{0.2f, 0.8f, 0}));

@@ -7,9 +7,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/system/Settings.h"
-#include "platform/system/SubsystemRegistry.h"
-#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -19,6 +16,9 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/system/Settings.h"
+#include "platform/system/SubsystemRegistry.h"
+#include "platform/system/Window.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +174,8 @@ void Engine::RunRealTime(float frameDelta, double quitAfter) {
 
 void Engine::RunWindowed(double quitAfter) {
     using Clock = std::chrono::steady_clock;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / Window::refreshRate()));
+    auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / Window::refreshRate()));
     auto start = Clock::now();
     auto last = start;
     while (!quitRequested() && (quitAfter < 0 || Time::unscaledTime < quitAfter - 1e-6)) {

@@ -8,10 +8,10 @@
 #include "platform/system/Application.h"
 
 struct EngineOptions {
-    std::string assetsDir;        // empty: found next to the program
-    std::string dataDir;          // save data; empty: $XDG_DATA_HOME/pitlane
-    std::string logFile;          // empty: $XDG_STATE_HOME/pitlane/pitlane.log; "-": none
-    std::optional<uint32_t> seed; // none: from the clock
+    std::string assetsDir;                      // empty: found next to the program
+    std::string dataDir;                        // save data; empty: $XDG_DATA_HOME/pitlane
+    std::string logFile;                        // empty: $XDG_STATE_HOME/pitlane/pitlane.log; "-": none
+    std::optional<uint32_t> seed;               // none: from the clock
     std::vector<std::string> settingOverrides;  // "key=value"
 };
 

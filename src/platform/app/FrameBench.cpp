@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/app/Engine.h"
-#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/system/Window.h"
 
 namespace {
 

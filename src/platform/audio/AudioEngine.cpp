@@ -9,8 +9,6 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/system/Application.h"
-#include "platform/system/SubsystemRegistry.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
@@ -21,6 +19,7 @@
 #include "platform/core/Time.h"
 #include "platform/scene/Transform.h"
 #include "platform/system/Application.h"
+#include "platform/system/SubsystemRegistry.h"
 
 namespace {
 

@@ -7,20 +7,28 @@
 float& Color::operator[](int index) {
     assert(index >= 0 && index < 4);
     switch (index) {
-        case 0: return r;
-        case 1: return g;
-        case 2: return b;
-        default: return a;
+        case 0:
+            return r;
+        case 1:
+            return g;
+        case 2:
+            return b;
+        default:
+            return a;
     }
 }
 
 float Color::operator[](int index) const {
     assert(index >= 0 && index < 4);
     switch (index) {
-        case 0: return r;
-        case 1: return g;
-        case 2: return b;
-        default: return a;
+        case 0:
+            return r;
+        case 1:
+            return g;
+        case 2:
+            return b;
+        default:
+            return a;
     }
 }
 

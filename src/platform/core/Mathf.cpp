@@ -32,14 +32,22 @@ uint32_t HashLattice(uint32_t ix, uint32_t iy) {
 float Gradient(uint32_t hash, float dx, float dy) {
     constexpr float d = 0.70710678f;
     switch (hash & 7u) {
-        case 0: return dx;
-        case 1: return -dx;
-        case 2: return dy;
-        case 3: return -dy;
-        case 4: return (dx + dy) * d;
-        case 5: return (dy - dx) * d;
-        case 6: return (dx - dy) * d;
-        default: return -(dx + dy) * d;
+        case 0:
+            return dx;
+        case 1:
+            return -dx;
+        case 2:
+            return dy;
+        case 3:
+            return -dy;
+        case 4:
+            return (dx + dy) * d;
+        case 5:
+            return (dy - dx) * d;
+        case 6:
+            return (dx - dy) * d;
+        default:
+            return -(dx + dy) * d;
     }
 }
 

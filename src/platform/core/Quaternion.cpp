@@ -111,20 +111,28 @@ void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const {
 float& Quaternion::operator[](int index) {
     assert(index >= 0 && index < 4);
     switch (index) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
-        default: return w;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        default:
+            return w;
     }
 }
 
 float Quaternion::operator[](int index) const {
     assert(index >= 0 && index < 4);
     switch (index) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
-        default: return w;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        default:
+            return w;
     }
 }
 

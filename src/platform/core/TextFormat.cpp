@@ -144,12 +144,18 @@ std::optional<int> ParseCount(std::string_view text, size_t maxDigits) {
 std::string DefaultText(const TextFormat::Arg& arg) {
     using Kind = TextFormat::Arg::Kind;
     switch (arg.kind) {
-        case Kind::Signed: return std::to_string(arg.integer);
-        case Kind::Unsigned: return std::to_string(arg.unsignedInteger);
-        case Kind::Single: return TextFormat::Float(static_cast<float>(arg.real));
-        case Kind::Double: return TextFormat::Double(arg.real);
-        case Kind::Boolean: return arg.integer ? "True" : "False";
-        case Kind::Text: break;
+        case Kind::Signed:
+            return std::to_string(arg.integer);
+        case Kind::Unsigned:
+            return std::to_string(arg.unsignedInteger);
+        case Kind::Single:
+            return TextFormat::Float(static_cast<float>(arg.real));
+        case Kind::Double:
+            return TextFormat::Double(arg.real);
+        case Kind::Boolean:
+            return arg.integer ? "True" : "False";
+        case Kind::Text:
+            break;
     }
     return std::string(arg.text);
 }

@@ -12,20 +12,28 @@ Vector4 Vector4::normalized() const {
 float& Vector4::operator[](int index) {
     assert(index >= 0 && index < 4);
     switch (index) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
-        default: return w;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        default:
+            return w;
     }
 }
 
 float Vector4::operator[](int index) const {
     assert(index >= 0 && index < 4);
     switch (index) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
-        default: return w;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        default:
+            return w;
     }
 }
 

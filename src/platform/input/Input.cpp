@@ -5,8 +5,6 @@
 #include <optional>
 #include <set>
 
-#include "platform/system/SubsystemRegistry.h"
-#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Time.h"
@@ -16,6 +14,8 @@
 #include "platform/input/SdlInput.h"
 #include "platform/json/JsonValue.h"
 #include "platform/scene/Assets.h"
+#include "platform/system/SubsystemRegistry.h"
+#include "platform/system/Window.h"
 
 namespace {
 

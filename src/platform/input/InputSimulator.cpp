@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/system/Screen.h"
 #include "platform/input/SdlInput.h"
+#include "platform/system/Screen.h"
 
 namespace {
 

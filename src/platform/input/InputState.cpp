@@ -194,4 +194,3 @@ float InputState::PadAxisValue(GamepadAxis axis) const {
     }
     return value;
 }
-

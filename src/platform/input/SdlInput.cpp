@@ -6,11 +6,11 @@
 #include <map>
 #include <utility>
 
-#include "platform/system/Screen.h"
-#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputState.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Window.h"
 
 namespace {
 

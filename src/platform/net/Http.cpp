@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/system/Settings.h"
 #include "platform/core/Log.h"
+#include "platform/system/Settings.h"
 
 namespace {
 

@@ -72,8 +72,8 @@ Vector3 Rigidbody::centerOfMass() const { return centerOfMass_; }
 void Rigidbody::SetCenterOfMass(Vector3 localCenter) {
     // Controllers restate the same centre every step; rebuilding the body for that would cost a world resync.
     auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    if (!automaticCenterOfMass_ && same(centerOfMass_, localCenter) && object_ && !object_->dirty &&
-        object_->inWorld && same(object_->builtCenterOfMass, localCenter))
+    if (!automaticCenterOfMass_ && same(centerOfMass_, localCenter) && object_ && !object_->dirty && object_->inWorld &&
+        same(object_->builtCenterOfMass, localCenter))
         return;
     centerOfMass_ = localCenter;
     automaticCenterOfMass_ = false;

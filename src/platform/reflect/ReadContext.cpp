@@ -18,9 +18,12 @@ std::string ReadContext::Pointer() const {
         pointer += '/';
         // JSON pointer escapes: "~" as "~0", "/" as "~1".
         for (char c : segment) {
-            if (c == '~') pointer += "~0";
-            else if (c == '/') pointer += "~1";
-            else pointer += c;
+            if (c == '~')
+                pointer += "~0";
+            else if (c == '/')
+                pointer += "~1";
+            else
+                pointer += c;
         }
     }
     return pointer;

@@ -65,16 +65,16 @@ public:
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
         using reflect_detail::Cast;
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](void* object, const JsonValue& value, ReadContext& context) {
-                return FieldCodec<F>::Read(Cast<T>(object)->*member, value, context);
-            },
-            [member](const void* object) { return FieldCodec<F>::Write(Cast<T>(object)->*member); },
-            [member](const void* from, void* to, CloneContext& context) {
-                FieldCodec<F>::Copy(Cast<T>(from)->*member, Cast<T>(to)->*member, context);
-            },
-            std::nullopt});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [member](void* object, const JsonValue& value, ReadContext& context) {
+                          return FieldCodec<F>::Read(Cast<T>(object)->*member, value, context);
+                      },
+                      [member](const void* object) { return FieldCodec<F>::Write(Cast<T>(object)->*member); },
+                      [member](const void* from, void* to, CloneContext& context) {
+                          FieldCodec<F>::Copy(Cast<T>(from)->*member, Cast<T>(to)->*member, context);
+                      },
+                      std::nullopt});
         lastFieldWhole_ = std::is_integral_v<F>;
         return *this;
     }
@@ -85,7 +85,7 @@ public:
         FieldInfo& field = info_.fields.back();
         field.range = FieldRange{min, max, std::move(unit), lastFieldWhole_};
         field.read = [read = std::move(field.read), range = *field.range](void* object, const JsonValue& value,
-                                                                           ReadContext& context) {
+                                                                          ReadContext& context) {
             return range.Check(value, context) && read(object, value, context);
         };
         return *this;
@@ -95,21 +95,21 @@ public:
     template <class F>
     TypeBuilder& Property(std::string name, F (T::*getter)() const, void (T::*setter)(F)) {
         using reflect_detail::Cast;
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [setter](void* object, const JsonValue& value, ReadContext& context) {
-                F read{};
-                if (!FieldCodec<F>::Read(read, value, context)) return false;
-                (Cast<T>(object)->*setter)(read);
-                return true;
-            },
-            [getter](const void* object) { return FieldCodec<F>::Write((Cast<T>(object)->*getter)()); },
-            [getter, setter](const void* from, void* to, CloneContext& context) {
-                F copied{};
-                FieldCodec<F>::Copy((Cast<T>(from)->*getter)(), copied, context);
-                (Cast<T>(to)->*setter)(copied);
-            },
-            std::nullopt});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [setter](void* object, const JsonValue& value, ReadContext& context) {
+                          F read{};
+                          if (!FieldCodec<F>::Read(read, value, context)) return false;
+                          (Cast<T>(object)->*setter)(read);
+                          return true;
+                      },
+                      [getter](const void* object) { return FieldCodec<F>::Write((Cast<T>(object)->*getter)()); },
+                      [getter, setter](const void* from, void* to, CloneContext& context) {
+                          F copied{};
+                          FieldCodec<F>::Copy((Cast<T>(from)->*getter)(), copied, context);
+                          (Cast<T>(to)->*setter)(copied);
+                      },
+                      std::nullopt});
         lastFieldWhole_ = std::is_integral_v<F>;
         return *this;
     }
@@ -134,11 +134,10 @@ public:
     template <class A>
     TypeBuilder& Method(std::string name, Routine (T::*method)(A)) {
         using Arg = std::remove_cvref_t<A>;
-        return AddRoutine(std::move(name), reflect_detail::ArgTraits<Arg>::kind,
-                          [method](void* object, const MethodArg& arg) {
-                              return (reflect_detail::Cast<T>(object)->*method)(
-                                  reflect_detail::ArgTraits<Arg>::Get(arg));
-                          });
+        return AddRoutine(
+            std::move(name), reflect_detail::ArgTraits<Arg>::kind, [method](void* object, const MethodArg& arg) {
+                return (reflect_detail::Cast<T>(object)->*method)(reflect_detail::ArgTraits<Arg>::Get(arg));
+            });
     }
 
     // Lower orders run first in every per-frame walk and at activation.
@@ -183,8 +182,7 @@ const TypeInfo& TypeOf() {
                 type.executionOrder = type.base->executionOrder;
             }
         }
-        if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
-                      std::is_default_constructible_v<T>) {
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             type.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         }
         if constexpr (requires { T::template OverriddenFrameCallbacks<T>(); })

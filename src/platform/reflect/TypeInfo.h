@@ -24,7 +24,7 @@ enum class ArgKind { None, Int, Float, Bool, String };
 struct FieldRange {
     double min = 0;
     double max = 0;
-    std::string unit;  // "m", "degrees"; empty for plain numbers
+    std::string unit;    // "m", "degrees"; empty for plain numbers
     bool whole = false;  // the field holds whole numbers
 
     // True when `value` (a number, or an array of numbers such as a position) lies in the range; otherwise
@@ -54,10 +54,10 @@ class TypeInfo {
 public:
     std::string name;
     const TypeInfo* base = nullptr;
-    std::vector<FieldInfo> fields;    // this type's own, in declared order
-    std::vector<MethodInfo> methods;  // this type's own
+    std::vector<FieldInfo> fields;                       // this type's own, in declared order
+    std::vector<MethodInfo> methods;                     // this type's own
     std::function<std::unique_ptr<Component>()> create;  // set for concrete components
-    int executionOrder = 0;           // lower runs first; ties keep creation order
+    int executionOrder = 0;                              // lower runs first; ties keep creation order
     // Which per-frame callbacks a behaviour type overrides (Behaviour::FrameCallback bits):
     // the frame walks skip behaviours that would only run an empty body.
     unsigned frameCallbacks = 0;
@@ -87,13 +87,13 @@ const TypeInfo& TypeOf();
 
 // Declares a reflected type inside its class body. The table itself comes
 // from `static void Reflect(TypeBuilder<Type>&)`, defined in the source file.
-#define PITLANE_OBJECT(Type, BaseType)                                 \
-public:                                                                \
-    using Super = BaseType;                                            \
-    static constexpr const char* TypeName = #Type;                     \
-    const TypeInfo& GetType() const override;                          \
-    static void Reflect(TypeBuilder<Type>& type);                      \
-                                                                       \
+#define PITLANE_OBJECT(Type, BaseType)             \
+public:                                            \
+    using Super = BaseType;                        \
+    static constexpr const char* TypeName = #Type; \
+    const TypeInfo& GetType() const override;      \
+    static void Reflect(TypeBuilder<Type>& type);  \
+                                                   \
 private:
 
 // In the type's source file, beside its Reflect().
@@ -101,8 +101,8 @@ private:
     const TypeInfo& Type::GetType() const { return TypeOf<Type>(); }
 
 // For plain data records (saved profile, configuration, table rows).
-#define PITLANE_RECORD(Type)                  \
-public:                                       \
+#define PITLANE_RECORD(Type)                       \
+public:                                            \
     static constexpr const char* TypeName = #Type; \
     static void Reflect(TypeBuilder<Type>& type);
 

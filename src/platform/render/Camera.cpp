@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/system/Screen.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/system/Screen.h"
 
 PITLANE_DEFINE_TYPE(Camera)
 

@@ -5,11 +5,6 @@
 #include <map>
 #include <memory>
 
-#include "platform/system/SubsystemRegistry.h"
-#include "platform/system/Screen.h"
-#include "platform/system/Screenshot.h"
-#include "platform/system/Settings.h"
-#include "platform/system/Window.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
@@ -27,6 +22,11 @@
 #include "platform/render/UIRenderer.h"
 #include "platform/render/gl/EglContext.h"
 #include "platform/render/gl/GLRenderBackend.h"
+#include "platform/system/Screen.h"
+#include "platform/system/Screenshot.h"
+#include "platform/system/Settings.h"
+#include "platform/system/SubsystemRegistry.h"
+#include "platform/system/Window.h"
 
 namespace {
 
@@ -205,10 +205,10 @@ void CallWillRender(const std::vector<Renderer*>& visible) {
 
 void RenderSystem::Install() {
     SubsystemRegistry::Add({"render", [] { ResetForBoot(); }, nullptr, nullptr, [] { RenderFrame(); },
-                          [] {
-                              Stop();
-                              ResetForBoot();
-                          }});
+                            [] {
+                                Stop();
+                                ResetForBoot();
+                            }});
 }
 
 bool RenderSystem::StartWindowed() {

@@ -69,7 +69,6 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
     return found.empty() ? nullptr : found.front();
 }
 
-
 const std::string& Component::tag() const { return gameObject_->tag; }
 
 bool Component::CompareTag(std::string_view tag) const { return gameObject_ && gameObject_->tag == tag; }

@@ -31,11 +31,16 @@ bool Routine::promise_type::Ready(bool fixedPhase) const {
     // Never twice in the frame that suspended it.
     if (Time::frameCount <= suspendedFrame) return false;
     switch (kind) {
-        case Wait::Kind::NextFrame: return true;
-        case Wait::Kind::Seconds: return Time::time >= deadline - 1e-6;
-        case Wait::Kind::RealSeconds: return Time::realtimeSinceStartup >= deadline - 1e-6;
-        case Wait::Kind::Until: return !condition || condition();
-        case Wait::Kind::FixedStep: return false;
+        case Wait::Kind::NextFrame:
+            return true;
+        case Wait::Kind::Seconds:
+            return Time::time >= deadline - 1e-6;
+        case Wait::Kind::RealSeconds:
+            return Time::realtimeSinceStartup >= deadline - 1e-6;
+        case Wait::Kind::Until:
+            return !condition || condition();
+        case Wait::Kind::FixedStep:
+            return false;
     }
     return true;
 }

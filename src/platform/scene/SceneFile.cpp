@@ -221,8 +221,7 @@ bool SceneFile::ReadComponents(GameObject* object, const JsonValue& json, bool f
         ReadContext::Scope item(*this, i);
         const JsonValue& entry = json[i];
         const JsonValue* typeName = entry.Find("type");
-        if (!entry.isObject() || !typeName || !typeName->isString())
-            return Fail("expected an object with a \"type\"");
+        if (!entry.isObject() || !typeName || !typeName->isString()) return Fail("expected an object with a \"type\"");
         const TypeInfo* type = TypeRegistry::Find(typeName->asString());
         if (!type) return Fail("unknown component type '" + typeName->asString() + "'");
         // On a prefab instance an entry of a type the prefab already has

@@ -140,7 +140,9 @@ void SceneManager::Reset() {
 
 bool Scene::IsValid() const { return handle_ >= World::kDontDestroyOnLoad && handle_ != World::kTemplates; }
 
-bool Scene::isLoaded() const { return IsValid() && (handle_ == World::kDontDestroyOnLoad || handle_ == World::Get().activeScene()); }
+bool Scene::isLoaded() const {
+    return IsValid() && (handle_ == World::kDontDestroyOnLoad || handle_ == World::Get().activeScene());
+}
 
 const std::string& Scene::name() const { return SceneManager::NameOf(handle_); }
 

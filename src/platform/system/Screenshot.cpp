@@ -3,10 +3,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "platform/system/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/system/Application.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/system/Application.h"
-#include "platform/system/SubsystemRegistry.h"
 #include "platform/system/Screen.h"
 #include "platform/system/Settings.h"
-#include "platform/core/Log.h"
+#include "platform/system/SubsystemRegistry.h"
 
 namespace {
 

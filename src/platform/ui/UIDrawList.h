@@ -12,8 +12,8 @@ class Texture;
 // runs in pixels (origin at the bottom-left of the window, y up), in
 // drawing order, one list per canvas in canvas sort order.
 struct UIQuad {
-    Vector2 min;          // bottom-left corner, pixels
-    Vector2 max;          // top-right corner, pixels
+    Vector2 min;  // bottom-left corner, pixels
+    Vector2 max;  // top-right corner, pixels
     Color color = Color::white;
     const Texture* texture = nullptr;  // none: plain colour
     Vector2 uvMin{0, 0};
@@ -33,10 +33,10 @@ struct UIQuad {
 };
 
 struct UIText {
-    std::string text;                // UTF-8
-    Vector2 min;                     // layout rectangle, pixels
+    std::string text;  // UTF-8
+    Vector2 min;       // layout rectangle, pixels
     Vector2 max;
-    float fontSize = 14;             // pixels
+    float fontSize = 14;  // pixels
     bool bold = false;
     Color color = Color::black;
     // -1 left/bottom, 0 centre, 1 right/top
