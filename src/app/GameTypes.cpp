@@ -91,60 +91,60 @@ namespace {
 // The free race's settings, which the session reads when it wakes (GameManager::ApplySessionSettings).
 void DeclareGameSettings() {
     auto race = [](std::string key, std::string placeholder, double low, double high, std::string help) {
-        SettingSpec spec;
-        spec.key = std::move(key);
-        spec.kind = SettingSpec::Kind::Int;
-        spec.low = low;
-        spec.high = high;
-        spec.nullable = true;
-        spec.whenUnset = "the scene's choice stays";
-        spec.placeholder = std::move(placeholder);
-        spec.help = std::move(help);
-        return spec;
+        SettingDecl decl;
+        decl.key = std::move(key);
+        decl.kind = SettingDecl::Kind::Int;
+        decl.low = low;
+        decl.high = high;
+        decl.nullable = true;
+        decl.whenUnset = "the scene's choice stays";
+        decl.placeholder = std::move(placeholder);
+        decl.help = std::move(help);
+        return decl;
     };
     // The race scene holds tracks 0 to 4 (GamePlayHandler.Tracks).
     Settings::Declare(race("raceTrack", "N", 0, 4, "track of the free race (GamePlay2)"));
     Settings::Declare(
         race("raceOpponents", "K", 1, RaceManager::kMaxRacers - 1, "K AI cars, so K + 1 cars on the grid"));
     Settings::Declare(race("raceLaps", "L", 1, 1000, "laps of the race"));
-    SettingSpec difficulty = race("raceDifficulty", "D", 0, 0, "difficulty of the AI cars");
-    difficulty.kind = SettingSpec::Kind::Choice;
+    SettingDecl difficulty = race("raceDifficulty", "D", 0, 0, "difficulty of the AI cars");
+    difficulty.kind = SettingDecl::Kind::Choice;
     difficulty.choices = {"easy", "medium", "hard"};
     Settings::Declare(difficulty);
-    SettingSpec type = race("raceType", "T", 0, 0, "race type of the free race");
-    type.kind = SettingSpec::Kind::Choice;
+    SettingDecl type = race("raceType", "T", 0, 0, "race type of the free race");
+    type.kind = SettingDecl::Kind::Choice;
     type.choices = {"Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
     type.byIndex = false;
     Settings::Declare(type);
-    SettingSpec grid = race("raceStartingGrid", "B", 0, 0, "show the starting-grid screen before the countdown");
-    grid.kind = SettingSpec::Kind::Bool;
+    SettingDecl grid = race("raceStartingGrid", "B", 0, 0, "show the starting-grid screen before the countdown");
+    grid.kind = SettingDecl::Kind::Bool;
     grid.whenUnset = "the race goes straight to its countdown";
     Settings::Declare(grid);
 
     // Starting the level scene directly on a level (GamePlay), and letting the waypoint driver take the car.
     Settings::Declare(race("levelMode", "M", 0, 2, "level mode of the level scene"));
     Settings::Declare(race("levelNumber", "N", 0, 9, "level of that mode"));
-    SettingSpec autopilot;
+    SettingDecl autopilot;
     autopilot.key = "levelAutopilot";
-    autopilot.kind = SettingSpec::Kind::Bool;
+    autopilot.kind = SettingDecl::Kind::Bool;
     autopilot.help = "the waypoint driver drives the player's car in the level scene (demos, screenshots)";
     Settings::Declare(autopilot);
 
     // The menus' own settings.
-    SettingSpec loading;
+    SettingDecl loading;
     loading.key = "loadingSeconds";
-    loading.kind = SettingSpec::Kind::Number;
+    loading.kind = SettingDecl::Kind::Number;
     loading.placeholder = "S";
     loading.help = "length of the start-up and loading screens (9; shorter for development)";
     Settings::Declare(loading);
     for (const char* link : {"privacyPolicyUrl", "moreGamesUrl", "rateUsUrl"}) {
-        SettingSpec url;
+        SettingDecl url;
         url.key = link;
         url.placeholder = "URL";
         url.help = "an outside link of the menu (http or https only)";
         Settings::Declare(url);
     }
-    SettingSpec adConfig;
+    SettingDecl adConfig;
     adConfig.key = "adConfigUrl";
     adConfig.placeholder = "URL";
     adConfig.help = "where the ad configuration is fetched at start-up (empty: no ads, no network work)";

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(SettingsTest, UserFileAndOverridesLayerOverTheDefaults) {
-    SettingSpec adUrl;
+    SettingDecl adUrl;
     adUrl.key = "adUrl";
     Settings::Declare(adUrl);
     std::string defaults = Write("defaults.json", R"({"vsync": true, "windowWidth": 1280, "adUrl": "https://a"})");
@@ -98,8 +98,8 @@ TEST_F(ShippedSettingsTest, TheShippedFileHoldsOnlyDeclaredValuesThatFit) {
     Settings::Load(shipped(), "");
     for (const std::string& warning : log.Texts(LogLevel::Warning)) ADD_FAILURE() << warning;
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    for (const SettingSpec& spec : Settings::declared())
-        EXPECT_TRUE(Settings::Has(spec.key)) << spec.key << " is declared but missing from the shipped file";
+    for (const SettingDecl& decl : Settings::declared())
+        EXPECT_TRUE(Settings::Has(decl.key)) << decl.key << " is declared but missing from the shipped file";
 }
 
 TEST_F(ShippedSettingsTest, EachBadValueGetsOneWarningAndTheLayerBelowStays) {
@@ -220,12 +220,12 @@ TEST_F(ShippedSettingsTest, AnUnknownKeyInAFileWarnsAsOnTheCommandLine) {
 
 TEST_F(ShippedSettingsTest, HelpGivesEachSettingTheRangeItIsCheckedAgainst) {
     std::string help = Settings::HelpText();
-    for (const SettingSpec& spec : Settings::declared()) {
-        std::string line = "  " + spec.key + "=" + spec.placeholder;
+    for (const SettingDecl& decl : Settings::declared()) {
+        std::string line = "  " + decl.key + "=" + decl.placeholder;
         size_t at = help.find(line);
-        ASSERT_NE(at, std::string::npos) << spec.key;
+        ASSERT_NE(at, std::string::npos) << decl.key;
         std::string rest = help.substr(at, help.find('\n', at) - at);
-        EXPECT_NE(rest.find(spec.Describe()), std::string::npos) << rest;
+        EXPECT_NE(rest.find(decl.Describe()), std::string::npos) << rest;
     }
     EXPECT_NE(help.find("raceTrack=N"), std::string::npos);
     EXPECT_NE(help.find("a whole number from 0 to 4"), std::string::npos) << help;

@@ -110,16 +110,16 @@ void AdNetwork::ResetAll() {
 
 void AdNetwork::DeclareSettings() {
     auto number = [](std::string key, double low, double high, std::string help, std::string unit) {
-        SettingSpec spec;
-        spec.key = std::move(key);
-        spec.kind = SettingSpec::Kind::Number;
-        spec.low = low;
-        spec.high = high;
-        spec.nullable = true;
-        spec.help = std::move(help);
-        spec.unit = std::move(unit);
-        spec.placeholder = "X";
-        return spec;
+        SettingDecl decl;
+        decl.key = std::move(key);
+        decl.kind = SettingDecl::Kind::Number;
+        decl.low = low;
+        decl.high = high;
+        decl.nullable = true;
+        decl.help = std::move(help);
+        decl.unit = std::move(unit);
+        decl.placeholder = "X";
+        return decl;
     };
     Settings::Declare(number("adFillRate", 0, 1, "chance that a stand-in ad network fills a load (default 1)", ""));
     Settings::Declare(number("adLoadSeconds", 0, 600, "game seconds a stand-in ad load takes (default 1 to 2)", "s"));

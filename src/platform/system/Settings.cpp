@@ -17,44 +17,44 @@ JsonValue& Values() {
 }
 
 // Texts are assigned as strings: GCC 12 takes a literal assigned here for an overlapping copy (-Wrestrict).
-SettingSpec Whole(std::string key, double low, double high, std::string unit, std::string help) {
-    SettingSpec spec;
-    spec.key = std::move(key);
-    spec.kind = SettingSpec::Kind::Int;
-    spec.low = low;
-    spec.high = high;
-    spec.unit = std::move(unit);
-    spec.placeholder = std::string("N");
-    spec.help = std::move(help);
-    spec.whenUnset = std::string("keeping the default");
-    return spec;
+SettingDecl Whole(std::string key, double low, double high, std::string unit, std::string help) {
+    SettingDecl decl;
+    decl.key = std::move(key);
+    decl.kind = SettingDecl::Kind::Int;
+    decl.low = low;
+    decl.high = high;
+    decl.unit = std::move(unit);
+    decl.placeholder = std::string("N");
+    decl.help = std::move(help);
+    decl.whenUnset = std::string("keeping the default");
+    return decl;
 }
 
-SettingSpec Flag(std::string key, std::string help) {
-    SettingSpec spec;
-    spec.key = std::move(key);
-    spec.kind = SettingSpec::Kind::Bool;
-    spec.placeholder = std::string("true|false");
-    spec.help = std::move(help);
-    spec.whenUnset = std::string("keeping the default");
-    return spec;
+SettingDecl Flag(std::string key, std::string help) {
+    SettingDecl decl;
+    decl.key = std::move(key);
+    decl.kind = SettingDecl::Kind::Bool;
+    decl.placeholder = std::string("true|false");
+    decl.help = std::move(help);
+    decl.whenUnset = std::string("keeping the default");
+    return decl;
 }
 
-SettingSpec Text(std::string key, std::string placeholder, std::string help) {
-    SettingSpec spec;
-    spec.key = std::move(key);
-    spec.kind = SettingSpec::Kind::Text;
-    spec.placeholder = std::move(placeholder);
-    spec.help = std::move(help);
-    spec.whenUnset = std::string("keeping the default");
-    return spec;
+SettingDecl Text(std::string key, std::string placeholder, std::string help) {
+    SettingDecl decl;
+    decl.key = std::move(key);
+    decl.kind = SettingDecl::Kind::Text;
+    decl.placeholder = std::move(placeholder);
+    decl.help = std::move(help);
+    decl.whenUnset = std::string("keeping the default");
+    return decl;
 }
 
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // The engine's own settings. Windows larger than the display or the GPU allows are shrunk when opened.
-std::vector<SettingSpec>& Declarations() {
-    static std::vector<SettingSpec> specs = {
+std::vector<SettingDecl>& Declarations() {
+    static std::vector<SettingDecl> decls = {
         Whole("windowWidth", 64, 65535, "", "width of the window (and of offscreen frames) in pixels"),
         Whole("windowHeight", 64, 65535, "", "height of the window (and of offscreen frames) in pixels"),
         Flag("fullscreen", "start in full screen (F11 switches)"),
@@ -64,7 +64,7 @@ std::vector<SettingSpec>& Declarations() {
         Whole("httpMaxBodyBytes", 0, kNoLimit, "bytes", "largest download, also once unpacked"),
         Text("debugDraw", "LIST", "debug lines over the picture: physics, ai, route (comma-separated) or all"),
     };
-    return specs;
+    return decls;
 }
 
 std::string NumberText(double value) {
@@ -74,22 +74,22 @@ std::string NumberText(double value) {
     return buffer;
 }
 
-std::string RangeText(const SettingSpec& spec) {
-    std::string unit = spec.unit.empty() ? "" : " " + spec.unit;
-    bool hasLow = std::isfinite(spec.low), hasHigh = std::isfinite(spec.high);
-    if (hasLow && hasHigh) return " from " + NumberText(spec.low) + " to " + NumberText(spec.high) + unit;
-    if (hasLow) return " of at least " + NumberText(spec.low) + unit;
-    if (hasHigh) return " of at most " + NumberText(spec.high) + unit;
+std::string RangeText(const SettingDecl& decl) {
+    std::string unit = decl.unit.empty() ? "" : " " + decl.unit;
+    bool hasLow = std::isfinite(decl.low), hasHigh = std::isfinite(decl.high);
+    if (hasLow && hasHigh) return " from " + NumberText(decl.low) + " to " + NumberText(decl.high) + unit;
+    if (hasLow) return " of at least " + NumberText(decl.low) + unit;
+    if (hasHigh) return " of at most " + NumberText(decl.high) + unit;
     return unit.empty() ? "" : " in" + unit;
 }
 
 // The one line a value that does not fit is reported with, naming what stays in force instead.
-void ReportRefused(const std::string& where, const SettingSpec& spec, const JsonValue& value) {
-    const JsonValue* current = Values().Find(spec.key);
+void ReportRefused(const std::string& where, const SettingDecl& decl, const JsonValue& value) {
+    const JsonValue* current = Values().Find(decl.key);
     std::string stays = current && !current->isNull() ? "keeping " + current->Dump()
-                        : spec.whenUnset.empty()      ? "it stays unset"
-                                                      : spec.whenUnset;
-    Log::Warning(where + ": " + spec.key + " needs " + spec.Describe() + ", got " + value.Dump() + "; " + stays);
+                        : decl.whenUnset.empty()      ? "it stays unset"
+                                                      : decl.whenUnset;
+    Log::Warning(where + ": " + decl.key + " needs " + decl.Describe() + ", got " + value.Dump() + "; " + stays);
 }
 
 // The declared key a misspelt one most likely meant: at most two letters off.
@@ -110,18 +110,18 @@ std::string NearestKey(std::string_view key) {
     };
     std::string best;
     size_t bestDistance = 3;
-    for (const SettingSpec& spec : Declarations())
-        if (size_t d = distance(key, spec.key); d < bestDistance) {
+    for (const SettingDecl& decl : Declarations())
+        if (size_t d = distance(key, decl.key); d < bestDistance) {
             bestDistance = d;
-            best = spec.key;
+            best = decl.key;
         }
     return best;
 }
 
 // Applies one layer's value for `key`, checked against its declaration.
 void Apply(const std::string& where, const std::string& unknownWhere, std::string_view key, const JsonValue& value) {
-    const SettingSpec* spec = Settings::Find(key);
-    if (!spec) {
+    const SettingDecl* decl = Settings::Find(key);
+    if (!decl) {
         // Kept all the same: an engine built without the game's declarations still reads it.
         std::string nearest = NearestKey(key);
         Log::Warning(unknownWhere + ": not a known setting" +
@@ -129,8 +129,8 @@ void Apply(const std::string& where, const std::string& unknownWhere, std::strin
         Values().Set(key, value);
         return;
     }
-    if (!spec->Accepts(value)) {
-        ReportRefused(where, *spec, value);
+    if (!decl->Accepts(value)) {
+        ReportRefused(where, *decl, value);
         return;
     }
     Values().Set(key, value);
@@ -155,7 +155,7 @@ bool Merge(const std::string& path, bool required) {
 
 }  // namespace
 
-std::string SettingSpec::Describe() const {
+std::string SettingDecl::Describe() const {
     switch (kind) {
         case Kind::Bool:
             return "true or false";
@@ -178,7 +178,7 @@ std::string SettingSpec::Describe() const {
     return "a value";
 }
 
-bool SettingSpec::Accepts(const JsonValue& value) const {
+bool SettingDecl::Accepts(const JsonValue& value) const {
     if (value.isNull()) return nullable;
     auto inRange = [&](double number) { return std::isfinite(number) && number >= low && number <= high; };
     auto whole = [](const JsonValue& v) { return v.isNumber() && std::floor(v.asDouble()) == v.asDouble(); };
@@ -227,33 +227,33 @@ void Settings::Set(std::string_view key, const JsonValue& value) { Values().Set(
 
 void Settings::Clear() { Values() = JsonValue::MakeObject(); }
 
-void Settings::Declare(SettingSpec spec) {
-    for (SettingSpec& existing : Declarations())
-        if (existing.key == spec.key) {
-            existing = std::move(spec);
+void Settings::Declare(SettingDecl decl) {
+    for (SettingDecl& existing : Declarations())
+        if (existing.key == decl.key) {
+            existing = std::move(decl);
             return;
         }
-    Declarations().push_back(std::move(spec));
+    Declarations().push_back(std::move(decl));
 }
 
-const SettingSpec* Settings::Find(std::string_view key) {
-    for (const SettingSpec& spec : Declarations())
-        if (spec.key == key) return &spec;
+const SettingDecl* Settings::Find(std::string_view key) {
+    for (const SettingDecl& decl : Declarations())
+        if (decl.key == key) return &decl;
     return nullptr;
 }
 
-const std::vector<SettingSpec>& Settings::declared() { return Declarations(); }
+const std::vector<SettingDecl>& Settings::declared() { return Declarations(); }
 
 std::string Settings::HelpText() {
     std::string text;
-    for (const SettingSpec& spec : Declarations()) {
-        if (spec.help.empty()) continue;
-        std::string name = "  " + spec.key + "=" + spec.placeholder;
+    for (const SettingDecl& decl : Declarations()) {
+        if (decl.help.empty()) continue;
+        std::string name = "  " + decl.key + "=" + decl.placeholder;
         if (name.size() < 30)
             name.resize(30, ' ');
         else
             name += "  ";
-        text += name + spec.help + ": " + spec.Describe() + "\n";
+        text += name + decl.help + ": " + decl.Describe() + "\n";
     }
     return text;
 }

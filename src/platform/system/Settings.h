@@ -9,7 +9,7 @@ class JsonValue;
 
 // What one setting may hold. Every layer's value is checked against it when it is read; a value that does
 // not fit is reported in one line and the layer below stays in force.
-struct SettingSpec {
+struct SettingDecl {
     enum class Kind { Bool, Int, Number, Text, Choice };
     std::string key;
     Kind kind = Kind::Text;
@@ -48,9 +48,9 @@ public:
 
     // Declares a setting (again: replaces the earlier declaration). The engine's own
     // are declared from the start; the game declares its own before the engine boots.
-    static void Declare(SettingSpec spec);
-    static const SettingSpec* Find(std::string_view key);
-    static const std::vector<SettingSpec>& declared();
+    static void Declare(SettingDecl decl);
+    static const SettingDecl* Find(std::string_view key);
+    static const std::vector<SettingDecl>& declared();
     // Every declared setting with a help line, one per line, for --help.
     static std::string HelpText();
 
