@@ -53,26 +53,9 @@ void MobileControlManager::SetMobileUiButtons() {
     Ref<PlayerCamera> camera = control->playerCam ? control->playerCam.get() : Object::FindObjectOfType<PlayerCamera>();
 
     for (UIButton* button : GetComponentsInChildren<UIButton>()) {
+        if (slots.Bind(button)) continue;
         Button* tap = button->GetComponent<Button>();
         switch (button->buttonAction) {
-            case ButtonAction::Accelerate:
-                slots.accelerate = button;
-                break;
-            case ButtonAction::Brake:
-                slots.brake = button;
-                break;
-            case ButtonAction::Handbrake:
-                slots.handBrake = button;
-                break;
-            case ButtonAction::SteerLeft:
-                slots.steerLeft = button;
-                break;
-            case ButtonAction::SteerRight:
-                slots.steerRight = button;
-                break;
-            case ButtonAction::Nitro:
-                slots.nitro = button;
-                break;
             case ButtonAction::Respawn:
                 if (tap)
                     tap->onClick.AddListener([player = Ref<PlayerControl>(control)] {
@@ -92,6 +75,8 @@ void MobileControlManager::SetMobileUiButtons() {
                     tap->onClick.AddListener([] {
                         if (RaceUI* ui = RaceUI::instance) ui->CallMethod("PauseResume");
                     });
+                break;
+            default:
                 break;
         }
     }

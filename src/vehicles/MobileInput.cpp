@@ -10,3 +10,28 @@ void MobileInput::Reflect(TypeBuilder<MobileInput>& type) {
         .Field("steerRight", &MobileInput::steerRight)
         .Field("steerLeft", &MobileInput::steerLeft);
 }
+
+bool MobileInput::Bind(UIButton* button) {
+    switch (button->buttonAction) {
+        case ButtonAction::Accelerate:
+            accelerate = button;
+            return true;
+        case ButtonAction::Brake:
+            brake = button;
+            return true;
+        case ButtonAction::Handbrake:
+            handBrake = button;
+            return true;
+        case ButtonAction::Nitro:
+            nitro = button;
+            return true;
+        case ButtonAction::SteerLeft:
+            steerLeft = button;
+            return true;
+        case ButtonAction::SteerRight:
+            steerRight = button;
+            return true;
+        default:
+            return false;
+    }
+}

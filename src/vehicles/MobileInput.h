@@ -14,4 +14,7 @@ struct MobileInput {
     Ref<UIButton> nitro;
     Ref<UIButton> steerRight;
     Ref<UIButton> steerLeft;
+
+    // Puts a hold button in the slot of its action; false for the actions that have no slot here.
+    bool Bind(UIButton* button);
 };

@@ -64,29 +64,6 @@ void TouchControls::Show(bool on) {
     // Both layouts hold a throttle and a brake; the shown one's must be the ones read.
     if (InputManager* bindings = InputManager::instance) {
         MobileInput& slots = bindings->mobileInput;
-        for (UIButton* button : mobile->GetComponentsInChildren<UIButton>()) {
-            switch (button->buttonAction) {
-                case ButtonAction::Accelerate:
-                    slots.accelerate = button;
-                    break;
-                case ButtonAction::Brake:
-                    slots.brake = button;
-                    break;
-                case ButtonAction::Handbrake:
-                    slots.handBrake = button;
-                    break;
-                case ButtonAction::Nitro:
-                    slots.nitro = button;
-                    break;
-                case ButtonAction::SteerLeft:
-                    slots.steerLeft = button;
-                    break;
-                case ButtonAction::SteerRight:
-                    slots.steerRight = button;
-                    break;
-                default:
-                    break;
-            }
-        }
+        for (UIButton* button : mobile->GetComponentsInChildren<UIButton>()) slots.Bind(button);
     }
 }
