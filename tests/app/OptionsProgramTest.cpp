@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/EngineTest.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -30,18 +31,8 @@ public:
     };
 
     Run operator()(const std::string& arguments, const std::string& environment = "") const {
-        std::string command = "env HOME=" + home_.path() + " XDG_DATA_HOME=" + home_.path() +
-                              "/data XDG_STATE_HOME=" + home_.path() + "/state XDG_CONFIG_HOME=" + home_.path() +
-                              "/config " + environment + " " + PITLANE_BINARY + " " + arguments + " 2>&1";
-        Run run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        std::array<char, 4096> buffer;
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), read);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        ProgramRun ran = RunProgramIn(home_.path(), PITLANE_BINARY, arguments, environment);
+        return Run{ran.status, ran.output};
     }
 
     std::string Write(const std::string& relative, const std::string& text) const {

@@ -5,29 +5,14 @@
 #include <string>
 
 #include "support/EngineTest.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the game program with its output (stdout and stderr) captured.
+// Runs the game program in a home of its own.
 ProgramRun RunProgram(const std::string& arguments) {
     TempDir home;
-    std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() +
-                          "/data XDG_STATE_HOME=" + home.path() + "/state XDG_CONFIG_HOME=" + home.path() + "/config " +
-                          PITLANE_BINARY + " " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t read = 0;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), read);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunProgramIn(home.path(), PITLANE_BINARY, arguments);
 }
 
 TEST(Program, TheDemoSceneRunsHeadlessAndRepeatsWithASeed) {

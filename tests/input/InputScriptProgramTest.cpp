@@ -6,22 +6,14 @@
 #include <string>
 
 #include "support/EngineTest.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
 // The game program with its output (stdout and stderr together) and exit status.
 std::pair<int, std::string> RunGame(const std::string& arguments, const TempDir& home) {
-    std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() +
-                          "/data XDG_STATE_HOME=" + home.path() + "/state XDG_CONFIG_HOME=" + home.path() + "/config " +
-                          PITLANE_BINARY + " " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, output};
-    std::array<char, 4096> buffer;
-    size_t read = 0;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), read);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    ProgramRun run = RunProgramIn(home.path(), PITLANE_BINARY, arguments);
+    return {run.status, run.output};
 }
 
 TEST(InputScriptProgram, TheCommandLineReplaysAScriptAndRefusesABadOne) {

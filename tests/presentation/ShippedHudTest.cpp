@@ -8,6 +8,7 @@
 
 #include "platform/json/JsonValue.h"
 #include "support/EngineTest.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -17,17 +18,11 @@ protected:
     JsonValue Dump(const std::string& settings, double at) {
         TempDir home;
         const std::string file = home.path() + "/ui.json";
-        std::string command = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() +
-                              "/data XDG_STATE_HOME=" + home.path() + "/state XDG_CONFIG_HOME=" + home.path() +
-                              "/config " + PITLANE_BINARY + " --headless --scene GamePlay2 --seed 3 " + settings +
-                              " --dump-ui " + file + " --at " + std::to_string(at) + " --quit-after " +
-                              std::to_string(at + 0.5) + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        std::array<char, 4096> buffer;
-        size_t read = 0;
-        while (pipe && (read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), read);
-        int status = pipe ? pclose(pipe) : -1;
+        ProgramRun run = RunProgramIn(home.path(), PITLANE_BINARY,
+                                      "--headless --scene GamePlay2 --seed 3 " + settings + " --dump-ui " + file +
+                                          " --at " + std::to_string(at) + " --quit-after " + std::to_string(at + 0.5));
+        const std::string& output = run.output;
+        int status = run.status;
         EXPECT_EQ(status, 0) << output;
         std::ifstream in(file);
         std::stringstream text;
