@@ -797,8 +797,12 @@ void RaceUI::UpdateGauges() {
         needle->transform()->SetLocalEulerAngles({euler.x, euler.y, -gauges.needleRotation});
     }
     // The dashboard's 3D read-outs may come with the car after the HUD started.
-    if (!gauges.speedText3D)
-        if (GameObject* found = GameObject::Find("3DSpeedText")) gauges.speedText3D = found->GetComponent<TextMesh>();
-    if (!gauges.gearText3D)
-        if (GameObject* found = GameObject::Find("3DGearText")) gauges.gearText3D = found->GetComponent<TextMesh>();
+    if (readoutsSearchedFor_.get() != p) {
+        readoutsSearchedFor_ = p;
+        if (!gauges.speedText3D)
+            if (GameObject* found = GameObject::Find("3DSpeedText"))
+                gauges.speedText3D = found->GetComponent<TextMesh>();
+        if (!gauges.gearText3D)
+            if (GameObject* found = GameObject::Find("3DGearText")) gauges.gearText3D = found->GetComponent<TextMesh>();
+    }
 }

@@ -145,4 +145,6 @@ private:
     static void Write(Text* text, const std::string& value);
 
     bool gridHeldCar_ = false;  // the starting grid switched the player's car off
+    // The car whose dashboard read-outs were last looked for, so the scene is searched once per car, not per frame.
+    Ref<Statistics> readoutsSearchedFor_;
 };
