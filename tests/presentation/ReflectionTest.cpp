@@ -5,6 +5,7 @@
 #include "platform/core/Matrix4x4.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawQueue.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -80,6 +81,35 @@ TEST_F(EngineTest, TheObliqueNearPlaneIsTheMirrorSoNothingBehindItIsDrawn) {
     // The clip offset moves the near plane off the surface, so the surface's own texels are not cut.
     Vector4 offset = Reflection::CameraSpacePlane(camera->worldToCameraMatrix(), mirror, normal, 1, 0.02f);
     EXPECT_NEAR(offset.w - plane.w, -0.02f, 1e-5f);
+}
+
+TEST(ReflectionMaths, ThePortalHoldsWhatTheEyeSeesThroughTheQuad) {
+    // A 2 m square on the floor seen from above its centre; the winding must not matter.
+    const Vector3 eye(0, 4, 0);
+    Vector3 ring[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    Vector3 reversed[4] = {ring[3], ring[2], ring[1], ring[0]};
+    struct Case {
+        Vector3 point;
+        bool inside;
+    };
+    const Case cases[] = {{{0, -3, 0}, true},        // straight through the centre
+                          {{1.9f, -3.9f, 0}, true},  // through near the edge, as far below as the eye is above
+                          {{2.5f, -4, 0}, false},    // past the edge's line
+                          {{0, -2, 3}, false},       // beside it
+                          {{0, 3.9f, 3}, false}};
+    for (const Vector3* corners : {ring, reversed}) {
+        std::vector<Vector4> planes = Reflection::PortalPlanes(eye, corners);
+        ASSERT_EQ(planes.size(), 4u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.point.ToString());
+            bool inside = true;
+            for (const Vector4& p : planes)
+                inside = inside && p.x * c.point.x + p.y * c.point.y + p.z * c.point.z + p.w >= 0;
+            EXPECT_EQ(inside, c.inside);
+        }
+    }
+    Vector3 edgeOn[4] = {{-1, 4, -1}, {1, 4, -1}, {1, 4, 1}, {-1, 4, 1}};
+    EXPECT_TRUE(Reflection::PortalPlanes(eye, edgeOn).empty()) << "an eye in the quad's own plane cuts nothing";
 }
 
 class MirrorTest : public EngineTest {
@@ -180,6 +210,16 @@ TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     ASSERT_NE(mirror, nullptr);
     EXPECT_GT(mirror->m_ReflectionCameras.size(), 0u) << "the race camera sees it from the grid";
     EXPECT_NEAR(patch->transform()->up().y, 1, 0.05f) << "lying on the road";
+    // Its reflection draws what can show in the patch: far less than the race camera sees.
+    Camera* reflectionCamera = mirror->m_ReflectionCameras.begin()->second.get();
+    ASSERT_NE(reflectionCamera, nullptr);
+    EXPECT_EQ(reflectionCamera->cullingPlanes.size(), 4u);
+    Camera* viewer = Camera::main();
+    ASSERT_NE(viewer, nullptr);
+    size_t mirrored = DrawQueue::Cull(*reflectionCamera, Renderer::all()).size();
+    reflectionCamera->cullingPlanes.clear();
+    size_t unbounded = DrawQueue::Cull(*reflectionCamera, Renderer::all()).size();
+    EXPECT_LT(mirrored * 4, unbounded) << mirrored << " of " << unbounded;
     // And the garage car has a rear-view mirror for its driver.
     GameObject* rearView = GameObject::Find("Rear-View Mirror");
     ASSERT_NE(rearView, nullptr);

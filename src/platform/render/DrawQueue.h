@@ -34,8 +34,9 @@ public:
     // Six planes (xyz inward normal, w distance) of the volume a view-projection matrix sees.
     static void FrustumPlanes(const Matrix4x4& viewProjection, Vector4 planes[6]);
     static bool Intersects(const Vector4 planes[6], const Bounds& bounds);
+    static bool Intersects(const Vector4* planes, size_t count, const Bounds& bounds);
 
-    // Enabled renderers on the camera's layers whose bounds touch its view.
+    // Enabled renderers on the camera's layers whose bounds touch its view and its culling planes.
     static std::vector<Renderer*> Cull(const Camera& camera, const std::vector<Renderer*>& candidates);
 
     // Asks each renderer for its mesh for this camera and sorts the draws.
