@@ -109,9 +109,6 @@ const char* ErrorName(GLenum error) {
     }
 }
 
-// Draws handed to the driver at a time. A software rasteriser starts on a handed-over batch while the next one
-// is still being set up, and keeps its working memory small; a GPU driver batches anyway.
-constexpr int kDrawsPerFlush = 16;
 constexpr int kMaxErrorLines = 20;
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
@@ -342,7 +339,6 @@ void GLRenderBackend::EnsureFrameTarget(int width, int height) {
 
 void GLRenderBackend::BeginFrame(int width, int height) {
     ++frameNumber_;
-    drawsSinceFlush_ = 0;
     EnsureFrameTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
@@ -779,13 +775,6 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
         SetCull(material.shader->cull());
     }
     DrawInstances(*gpu, command.submesh, command.models);
-    FlushSome();
-}
-
-void GLRenderBackend::FlushSome() {
-    if (++drawsSinceFlush_ < kDrawsPerFlush) return;
-    drawsSinceFlush_ = 0;
-    glFlush();
 }
 
 void GLRenderBackend::CheckErrors() {
@@ -817,6 +806,9 @@ void GLRenderBackend::DrawInstances(const MeshBuffers& gpu, int submesh, const s
 }
 
 void GLRenderBackend::EndView() {
+    // One hand-over per view. A software rasteriser wakes all its threads for each one, which costs more than
+    // it gains from starting early; while the next view or the UI is set up, this one is drawn.
+    glFlush();
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }

@@ -74,8 +74,6 @@ private:
     void BindTexture(int unit, GLuint id);
     void EnsureFrameTarget(int width, int height);
     void DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models);
-    // Hands the draws so far to the driver, every few draws (see Draw).
-    void FlushSome();
     // Logs what glGetError has collected since the last call.
     void CheckErrors();
 
@@ -109,7 +107,6 @@ private:
     GLuint boundTextures_[4] = {0, 0, 0, 0};
     int blend_ = -1, cull_ = -1, depthWrite_ = -1;
     bool cullFlipped_ = false;
-    int drawsSinceFlush_ = 0;
     int frameNumber_ = 0;
     int errorLines_ = 0;  // logged so far; a driver that keeps failing must not flood the log
     const Material* lastMaterial_ = nullptr;
