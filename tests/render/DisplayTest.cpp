@@ -247,6 +247,31 @@ TEST_F(DisplayTest, RenderingNothingClearsToBlack) {
     for (const Color32& p : frame.pixels) ASSERT_EQ(p, Color32(0, 0, 0, 255));
 }
 
+TEST_F(DisplayTest, WhatNoCameraClearsIsBlackAgainNextFrame) {
+    // After a frame filled red, the next frame's camera leaves part of the frame to the frame's own clear.
+    struct Case {
+        const char* name;
+        Rect rect;
+        CameraClearFlags flags;
+    };
+    for (const Case& c : {Case{"half the frame", Rect(0, 0, 0.5f, 1), CameraClearFlags::SolidColor},
+                          Case{"all of it, clearing depth only", Rect(0, 0, 1, 1), CameraClearFlags::Depth}}) {
+        SCOPED_TRACE(c.name);
+        Camera* camera = FlatCamera(Bytes(200, 0, 0));
+        Frame before = Render();
+        ASSERT_EQ(before.At(kWidth - 5, 5), Color32(200, 0, 0, 255));
+        camera->rect = c.rect;
+        camera->clearFlags = c.flags;
+        camera->backgroundColor = Bytes(0, 200, 0);
+        Frame after = Render();
+        EXPECT_EQ(after.At(kWidth - 5, 5), Color32(0, 0, 0, 255));
+        if (c.flags == CameraClearFlags::SolidColor) {
+            EXPECT_EQ(after.At(5, 5), Color32(0, 200, 0, 255));
+        }
+        Object::DestroyImmediate(camera->gameObject());
+    }
+}
+
 // The program itself: a screenshot from a headless run, and the one-line frame benchmark.
 TEST(ProgramTest, HeadlessScreenshotAndBenchFramesWork) {
     TempDir dir;

@@ -63,7 +63,8 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
         Matrix4x4 model;
         const Mesh* mesh = renderer->PrepareMesh(camera, model);
         if (!mesh || renderer->sharedMaterials.empty()) continue;
-        float depth = Vector3::Dot(renderer->bounds().center - eye, forward);
+        Bounds bounds = renderer->bounds();
+        float depth = Vector3::Dot(bounds.center - eye, forward);
         int submeshes = std::max(mesh->subMeshCount(), 1);
         for (int s = 0; s < submeshes; ++s) {
             size_t slot = std::min(static_cast<size_t>(s), renderer->sharedMaterials.size() - 1);
@@ -71,8 +72,8 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
             if (!material || mesh->GetTriangles(s).empty()) continue;
             auto key = std::make_tuple(mesh, s, material, renderer->receiveShadows);
             int group = groups.emplace(key, static_cast<int>(groups.size())).first->second;
-            items_.push_back(
-                {renderer, mesh, s, material, model, material->renderQueue(), depth, renderer->sequence(), group});
+            items_.push_back({renderer, mesh, s, material, model, material->renderQueue(), bounds, depth,
+                              renderer->sequence(), group});
         }
     }
     Sort(items_);

@@ -20,7 +20,8 @@ struct DrawItem {
     const Material* material = nullptr;
     Matrix4x4 model;
     int queue = 0;
-    float depth = 0;  // of the renderer's bounds centre, along the camera's view
+    Bounds bounds;    // the renderer's, in the world
+    float depth = 0;  // of the bounds' centre, along the camera's view
     uint64_t order = 0;
     // Items of one group share mesh part and material, so the renderer can draw them as instances of one draw.
     int group = 0;

@@ -342,14 +342,22 @@ void GLRenderBackend::BeginFrame(int width, int height) {
     EnsureFrameTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
+    // Black until something covers it; left until then, as a camera that fills the frame clears it anyway.
+    frameCleared_ = false;
+    shadowsReady_ = false;
+    lastMaterial_ = nullptr;
+}
+
+void GLRenderBackend::ClearFrame() {
+    if (frameCleared_) return;
+    frameCleared_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glViewport(0, 0, frameWidth_, frameHeight_);
     glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    depthWrite_ = 1;
+    SetDepthWrite(true);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    shadowsReady_ = false;
-    lastMaterial_ = nullptr;
 }
 
 void GLRenderBackend::SetBlend(BlendMode mode) {
@@ -618,10 +626,17 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
     skyHorizon_ = ColorSpace::ToLinear(sky ? sky->GetColor("_HorizonColor") : Color(0.78f, 0.86f, 0.94f));
     skyGround_ = ColorSpace::ToLinear(sky ? sky->GetColor("_GroundColor") : Color(0.37f, 0.35f, 0.33f));
 
-    GLuint fbo = view.target ? EnsureTarget(*view.target) : frameFbo_;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     int x = static_cast<int>(view.viewport.x), y = static_cast<int>(view.viewport.y);
     int w = std::max(static_cast<int>(view.viewport.width), 1), h = std::max(static_cast<int>(view.viewport.height), 1);
+    if (!view.target) {
+        bool coversFrame = x <= 0 && y <= 0 && x + w >= frameWidth_ && y + h >= frameHeight_;
+        if (coversFrame && view.clearColor && view.clearDepth)
+            frameCleared_ = true;
+        else
+            ClearFrame();
+    }
+    GLuint fbo = view.target ? EnsureTarget(*view.target) : frameFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -814,6 +829,7 @@ void GLRenderBackend::EndView() {
 }
 
 void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::vector<UIBatch>& batches) {
+    ClearFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
     glDisable(GL_DEPTH_TEST);
@@ -845,6 +861,7 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
 }
 
 void GLRenderBackend::EndFrame() {
+    ClearFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     CheckErrors();
 }

@@ -73,6 +73,8 @@ private:
     void SetDepthWrite(bool on);
     void BindTexture(int unit, GLuint id);
     void EnsureFrameTarget(int width, int height);
+    // The frame's clear to black, if nothing has cleared it yet this frame.
+    void ClearFrame();
     void DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models);
     // Logs what glGetError has collected since the last call.
     void CheckErrors();
@@ -95,6 +97,7 @@ private:
     int shadowSize_ = 0;
     bool shadowsReady_ = false;
     Matrix4x4 shadowMatrix_;
+    bool frameCleared_ = false;
 
     ViewSetup view_;
     LightingSetup lighting_;
