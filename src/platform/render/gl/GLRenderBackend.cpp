@@ -157,11 +157,12 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(bool presentsToWindow, 
 }
 
 GLRenderBackend::~GLRenderBackend() {
-    for (auto& byShadows : lit_)
-        for (auto& byPoints : byShadows)
-            for (Program& p : byPoints)
-                if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&unlit_, &sky_, &sun_, &depth_, &ui_, &present_})
+    for (auto& byKind : lit_)
+        for (auto& byShadows : byKind)
+            for (auto& byPoints : byShadows)
+                for (Program& p : byPoints)
+                    if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_, &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -257,14 +258,18 @@ bool GLRenderBackend::Build() {
     skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     bool ok = true;
     const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n"};
-    for (int kind = 0; kind < 3; ++kind)
-        for (int shadows = 0; shadows < 2; ++shadows)
-            for (int points = 0; points < 2; ++points)
-                ok = ok && BuildProgram(lit_[kind][shadows][points], GLShaders::kSceneVertex, GLShaders::kLitFragment,
-                                        std::string(kinds[kind]) + (shadows ? "#define SHADOWS\n" : "") +
-                                            (points ? "#define POINT_LIGHTS\n" : ""));
-    ok = ok && BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
-         BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
+    for (int fog = 0; fog < 2; ++fog) {
+        std::string fogDefine = fog ? "#define FOG\n" : "";
+        for (int kind = 0; kind < 3; ++kind)
+            for (int shadows = 0; shadows < 2; ++shadows)
+                for (int points = 0; points < 2; ++points)
+                    ok = ok && BuildProgram(lit_[fog][kind][shadows][points], GLShaders::kSceneVertex,
+                                            GLShaders::kLitFragment,
+                                            fogDefine + kinds[kind] + (shadows ? "#define SHADOWS\n" : "") +
+                                                (points ? "#define POINT_LIGHTS\n" : ""));
+        ok = ok && BuildProgram(unlit_[fog], GLShaders::kSceneVertex, GLShaders::kUnlitFragment, fogDefine);
+    }
+    ok = ok && BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
          BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
          BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
          BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
@@ -662,15 +667,16 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
 GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material, bool receivesShadows) {
     int shadows = receivesShadows && lighting_.sunShadows && shadowsReady_ ? 1 : 0;
     int points = lighting_.pointLights.empty() ? 0 : 1;
+    int fog = lighting_.fogMode != 0 ? 1 : 0;
     switch (material.shader->family()) {
         case ShaderFamily::Lit: {
             bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
-            return lit_[matte ? 1 : 0][shadows][points];
+            return lit_[fog][matte ? 1 : 0][shadows][points];
         }
         case ShaderFamily::Mirror:
-            return lit_[2][shadows][points];
+            return lit_[fog][2][shadows][points];
         default:
-            return unlit_;
+            return unlit_[fog];
     }
 }
 

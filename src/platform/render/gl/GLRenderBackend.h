@@ -84,10 +84,11 @@ private:
     bool direct_ = false;  // drawing straight into the window (frameFbo_ stays 0)
     std::function<void()> swap_;
     std::string renderer_;
-    // Lit programs by kind (glossy, matte, mirror), with the shadow map or not, with point lights or not: what a
-    // pass does not use is left out of the program rather than skipped at run time.
-    Program lit_[3][2][2];
-    Program unlit_, sky_, sun_, depth_, ui_, present_;
+    // Lit programs by fog (off, on), kind (glossy, matte, mirror), with the shadow map or not, with point lights
+    // or not: what a pass does not use is left out of the program rather than skipped at run time.
+    Program lit_[2][3][2][2];
+    Program unlit_[2];  // by fog
+    Program sky_, sun_, depth_, ui_, present_;
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array
