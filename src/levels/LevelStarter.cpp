@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "levels/LevelDriver.h"
+#include "levels/LevelCourse.h"
 #include "levels/LevelSettings.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
@@ -13,7 +13,6 @@
 #include "shell/GamePlayHandler.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
-#include "vehicles/PlayerControl.h"
 
 PITLANE_DEFINE_TYPE(LevelStarter)
 
@@ -90,11 +89,6 @@ void LevelStarter::Start() {
         car->transform()->SetPositionAndRotation(start->position(), start->rotation());
     if (auto* controller = car->GetComponent<Car_Controller>()) controller->controllable = true;
     if (auto* bike = car->GetComponent<Motorbike_Controller>()) bike->controllable = true;
-    // A debug view of the levels: the waypoint driver takes the player's car (demos, screenshots).
-    if (Settings::GetBool("levelAutopilot") && !car->GetComponent<LevelDriver>()) {
-        if (auto* input = car->GetComponent<PlayerControl>()) input->SetEnabled(false);
-        auto* driver = car->AddComponent<LevelDriver>();
-        driver->maxSpeed = 150;
-        driver->cornerSpeed = 0.5f;
-    }
+    // Demos and screenshots: the race AI takes the player's car round the level.
+    if (Settings::GetBool("levelAutopilot")) LevelCourse::DriveWithAI(car, AiDifficulty::Hard);
 }
