@@ -19,6 +19,7 @@
 #include "levels/LevelSettings.h"
 #include "levels/LevelStarter.h"
 #include "levels/PlayerPassSound.h"
+#include "levels/PoseLabel.h"
 #include "levels/PoseManager.h"
 #include "levels/PostionCheck.h"
 #include "levels/PostionCheckStart.h"
@@ -226,6 +227,7 @@ void RegisterGameTypes() {
     RegisterType<SurfaceManager>();
     RegisterType<Skidmark>();
     RegisterType<PoseManager>();
+    RegisterType<PoseLabel>();
     RegisterType<PostionCheck>();
     RegisterType<StartPositionCheck>();
     RegisterType<PostionCheckStart>();

@@ -6,11 +6,15 @@
 
 #include "levels/LevelCourse.h"
 #include "levels/LevelStarter.h"
+#include "levels/PoseManager.h"
 #include "levels/TimeHandler.h"
 #include "levels/UIManager.h"
 #include "levels/finalposition.h"
+#include "platform/core/Quaternion.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/TextMesh.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
@@ -160,6 +164,62 @@ TEST_F(ShippedLevelsTest, FirstLevelOfEveryModeIsWonAndPaid) {
         EXPECT_GT(outcome.timeLeft, 0);
         EXPECT_EQ(outcome.savedCoins, before + 1000) << "level 0 pays 1000 coins into the saved profile";
     }
+}
+
+TEST_F(ShippedLevelsTest, PlacementLabelsStandOverTheirRacersFacingTheCamera) {
+    Time::Reset();
+    Random::InitState(1);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay"));
+    GameManager::Instance->GMode = 0;
+    GameManager::Instance->LevelSelected = 0;
+    GameObject* car = GamePlayHandler::Instance->SelectedPlayer();
+    ASSERT_NE(LevelCourse::DriveWithAI(car, AiDifficulty::Hard), nullptr);
+    PoseManager* pose = PoseManager::Instance;
+    ASSERT_NE(pose, nullptr);
+    ASSERT_TRUE(pose->PlayerText);
+    // Until the first checkpoint, when everybody has a placement.
+    auto placed = [pose] {
+        if (pose->PlayerText->text.empty()) return false;
+        for (int rival = 1; rival <= 3; ++rival)
+            if (pose->CarText(rival)->text.empty()) return false;
+        return true;
+    };
+    for (int frame = 0; frame < 50 * 60 && !placed(); ++frame) Step(1, kFrame);
+    ASSERT_TRUE(placed()) << "the player and the rivals crossed the first checkpoint";
+    Step(1, kFrame);
+
+    const Transform* camera = Camera::main()->transform();
+    struct Case {
+        std::string who;
+        TextMesh* label;
+        Transform* racer;
+    };
+    const Ref<Transform>& rivals = GamePlayHandler::Instance->levelmode1[0].AICars;
+    std::vector<Case> cases = {{"player", pose->PlayerText, car->transform()}};
+    for (int rival = 1; rival <= 3; ++rival)
+        cases.push_back(
+            {"rival " + std::to_string(rival), pose->CarText(rival), rivals->GetChild(static_cast<size_t>(rival - 1))});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        EXPECT_TRUE(c.label->enabled() && c.label->gameObject()->activeInHierarchy());
+        EXPECT_EQ(c.label->text.substr(1), "/ 4");
+        const Vector3 above = c.label->transform()->position() - c.racer->position();
+        EXPECT_NEAR(above.x, 0, 0.01f);
+        EXPECT_NEAR(above.z, 0, 0.01f);
+        EXPECT_GT(above.y, 1.5f) << "over the car's roof";
+        EXPECT_LT(Quaternion::Angle(c.label->transform()->rotation(), camera->rotation()), 0.5f);
+    }
+    // Labels of another level's rivals stay with their cars, off the road.
+    EXPECT_FALSE(pose->CarText(4)->gameObject()->activeInHierarchy());
+    EXPECT_EQ(pose->CarText(43), nullptr);
+
+    // A rival taken off the road takes its label with it; the player's hides with the player's car.
+    GameObject* first = rivals->GetChild(0)->gameObject();
+    first->SetActive(false);
+    car->SetActive(false);
+    Step(1, kFrame);
+    EXPECT_FALSE(pose->CarText(1)->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(pose->PlayerText->enabled());
 }
 
 // Every level of a mode with the player's car under the race AI: the first is won, and the last levels are
