@@ -4,6 +4,8 @@
 
 #include "levels/LevelCourse.h"
 #include "levels/LevelSettings.h"
+#include "levels/PostionCheck.h"
+#include "levels/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
@@ -81,6 +83,10 @@ void LevelStarter::Start() {
         session->track = settings->track;
     }
     root->SetActive(true);
+    // Only the lap levels have position triggers to keep the live position up to date; in the others the
+    // placement labels over the cars tell it, and a position stuck at its first value would contradict them.
+    if (UIManager* ui = UIManager::Instance; ui && ui->PlayerPosition)
+        ui->PlayerPosition->gameObject()->SetActive(root->GetComponentInChildren<PostionCheck>(true) != nullptr);
 
     GamePlayHandler* gameplay = GamePlayHandler::Instance;
     GameObject* car = gameplay ? gameplay->SelectedPlayer() : nullptr;

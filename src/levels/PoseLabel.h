@@ -11,7 +11,7 @@ class PoseLabel : public Behaviour {
     PITLANE_OBJECT(PoseLabel, Behaviour)
 public:
     Ref<Transform> racer;
-    float height = 2.4f;  // metres above the racer's origin, along the world's up
+    float height = 1.9f;  // metres above the racer's origin, along the world's up
 
     void LateUpdate() override;
 

@@ -166,6 +166,22 @@ TEST_F(ShippedLevelsTest, FirstLevelOfEveryModeIsWonAndPaid) {
     }
 }
 
+TEST_F(ShippedLevelsTest, TheLivePositionShowsOnlyWherePositionTriggersKeepItUpToDate) {
+    const struct {
+        int mode;
+        bool shown;
+    } cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay"));
+        GameManager::Instance->GMode = c.mode;
+        GameManager::Instance->LevelSelected = 0;
+        Step(1, kFrame);
+        ASSERT_TRUE(UIManager::Instance->PlayerPosition);
+        EXPECT_EQ(UIManager::Instance->PlayerPosition->gameObject()->activeInHierarchy(), c.shown);
+    }
+}
+
 TEST_F(ShippedLevelsTest, PlacementLabelsStandOverTheirRacersFacingTheCamera) {
     Time::Reset();
     Random::InitState(1);
