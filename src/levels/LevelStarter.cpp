@@ -6,6 +6,8 @@
 #include "levels/LevelSettings.h"
 #include "levels/PostionCheck.h"
 #include "levels/UIManager.h"
+#include "levels/checkpoint.h"
+#include "levels/finalposition.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
@@ -22,6 +24,7 @@ void LevelStarter::Reflect(TypeBuilder<LevelStarter>& type) {
     type.Field("mode1Levels", &LevelStarter::mode1Levels)
         .Field("mode2Levels", &LevelStarter::mode2Levels)
         .Field("mode3Levels", &LevelStarter::mode3Levels)
+        .Field("resultTable", &LevelStarter::resultTable)
         // Before the gameplay controller turns on the level's track and the player's car.
         .ExecutionOrder(-110);
 }
@@ -87,6 +90,9 @@ void LevelStarter::Start() {
     // placement labels over the cars tell it, and a position stuck at its first value would contradict them.
     if (UIManager* ui = UIManager::Instance; ui && ui->PlayerPosition)
         ui->PlayerPosition->gameObject()->SetActive(root->GetComponentInChildren<PostionCheck>(true) != nullptr);
+    if (resultTable)
+        resultTable->SetActive(root->GetComponentInChildren<finalposition>(true) ||
+                               root->GetComponentInChildren<checkpoint>(true));
 
     GamePlayHandler* gameplay = GamePlayHandler::Instance;
     GameObject* car = gameplay ? gameplay->SelectedPlayer() : nullptr;

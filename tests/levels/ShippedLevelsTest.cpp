@@ -166,11 +166,13 @@ TEST_F(ShippedLevelsTest, FirstLevelOfEveryModeIsWonAndPaid) {
     }
 }
 
-TEST_F(ShippedLevelsTest, TheLivePositionShowsOnlyWherePositionTriggersKeepItUpToDate) {
+TEST_F(ShippedLevelsTest, TheLivePositionAndTheFourRowTableShowOnlyInTheLevelsThatFillThem) {
+    // The live position, and the four-row table of the sprint levels' lines.
     const struct {
         int mode;
-        bool shown;
-    } cases[] = {{0, false}, {1, true}, {2, true}};
+        bool position;
+        bool table;
+    } cases[] = {{0, false, true}, {1, true, false}, {2, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay"));
@@ -178,7 +180,8 @@ TEST_F(ShippedLevelsTest, TheLivePositionShowsOnlyWherePositionTriggersKeepItUpT
         GameManager::Instance->LevelSelected = 0;
         Step(1, kFrame);
         ASSERT_TRUE(UIManager::Instance->PlayerPosition);
-        EXPECT_EQ(UIManager::Instance->PlayerPosition->gameObject()->activeInHierarchy(), c.shown);
+        EXPECT_EQ(UIManager::Instance->PlayerPosition->gameObject()->activeInHierarchy(), c.position);
+        EXPECT_EQ(Object::FindObjectOfType<LevelStarter>()->resultTable->activeSelf(), c.table);
     }
 }
 
