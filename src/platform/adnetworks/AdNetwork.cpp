@@ -99,6 +99,7 @@ AdNetwork& AdNetwork::Get(std::string_view name) {
 }
 
 void AdNetwork::Tick() {
+    AdOverlay::PollInput();
     for (auto& [name, network] : Networks()) network->Fire();
 }
 
