@@ -8,18 +8,23 @@
 
 #include "ads/AdConfigServer.h"
 #include "ads/MonetizationManager.h"
+#include "platform/adnetworks/AdNetwork.h"
 #include "platform/adnetworks/AdOverlay.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Time.h"
 #include "platform/json/JsonValue.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/World.h"
+#include "platform/system/Screen.h"
 #include "platform/system/Settings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "shell/KeyScript.h"
 #include "support/EngineTest.h"
+#include "vehicles/UIButton.h"
 
 namespace {
 
@@ -197,6 +202,45 @@ TEST_F(ShippedAdsTest, ThePauseAdHandsBackAPausedRaceAndTheExitAdLeadsToTheMenu)
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "MainManu");
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(AudioListener::pause);
+}
+
+// The small banner stays up from start-up on (nothing hides it), so it sits where every shipped button of
+// the menu and the race can still be pressed in its middle.
+TEST_F(ShippedAdsTest, TheSmallBannerLeavesTheMiddleOfEveryShippedButtonFree) {
+    StartGame(SampleConfigWithOnly(""));
+    MonetizationManager* ads = MonetizationManager::instance;
+    ASSERT_NE(ads->NA.get(), nullptr);
+    AdNetwork& admob = AdNetwork::Get("Admob");
+    ASSERT_TRUE(admob.BannerVisible(ads->NA->BigBanner));
+    GameObject* frame = nullptr;
+    World::Get().ForEachObject([&](const GameObject& object) {
+        if (object.name == "Frame" && object.transform()->parent() &&
+            object.transform()->parent()->gameObject()->name.rfind("Ad Banner: Admob", 0) == 0)
+            frame = const_cast<GameObject*>(&object);
+    });
+    ASSERT_NE(frame, nullptr);
+    const Rect banner = frame->GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(banner.width, 300 * Screen::height / 1080.0f, 1) << "300 units of the game's own screens";
+    EXPECT_NEAR(banner.xMax(), Screen::width, 1) << "bottom right";
+    EXPECT_NEAR(banner.y, 0, 1);
+
+    for (const char* scene : {"MainManu", "GamePlay2"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(SceneManager::LoadSceneNow(scene));
+        Step(2, kFrame);
+        ASSERT_TRUE(admob.BannerVisible(ads->NA->BigBanner)) << "still up after the scene change";
+        // Every panel's buttons, shown or not: each panel opens in the same place it is laid out.
+        int checked = 0;
+        World::Get().ForEachObject([&](const GameObject& object) {
+            if (!object.GetComponent<Button>() && !object.GetComponent<UIButton>()) return;
+            auto* rect = object.GetComponent<RectTransform>();
+            if (!rect || object.name.rfind("Ad ", 0) == 0) return;
+            Vector2 middle = rect->screenRect().center();
+            ++checked;
+            EXPECT_FALSE(banner.Contains(middle)) << object.name << " at " << middle.x << "," << middle.y;
+        });
+        EXPECT_GT(checked, 5);
+    }
 }
 
 }  // namespace
