@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Matrix4x4.h"
@@ -188,6 +189,34 @@ TEST_F(MirrorTest, CamerasQualityAndSwitchingOff) {
     EXPECT_EQ(mirror->m_ReflectionCameras.size(), 2u) << "made again when it draws again";
 }
 
+TEST_F(MirrorTest, AReflectionDrawsOnlyWhatCanShowInTheSurface) {
+    Reflection* puddle = MakeMirror("Puddle", Vector3::zero, Vector3::up);  // 10 m square on the ground
+    MakeViewer("Eye", {0, 2, -12});
+    auto stand = [](const std::string& name, const Vector3& at) {
+        GameObject* object = GameObject::Create(name);
+        object->transform()->SetPosition(at);
+        object->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Cube");
+        object->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Standard"));
+    };
+    // Seen from the mirrored eye at (0, -2, -12), the first crosses the ground at z = -2, inside the puddle; the
+    // second at x = 8, beside it, though still in the reflection camera's view.
+    stand("over the puddle", {0, 1, 3});
+    stand("beside it", {12, 1, 3});
+    Step(1);
+    ASSERT_EQ(puddle->m_ReflectionCameras.size(), 1u);
+    Camera* reflection = puddle->m_ReflectionCameras.begin()->second.get();
+    std::vector<std::string> drawn;
+    for (Renderer* renderer : DrawQueue::Cull(*reflection, Renderer::all()))
+        drawn.push_back(renderer->gameObject()->name);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "over the puddle"), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "beside it"), drawn.end());
+    reflection->cullingPlanes.clear();
+    bool inView = false;
+    for (Renderer* renderer : DrawQueue::Cull(*reflection, Renderer::all()))
+        inView = inView || renderer->gameObject()->name == "beside it";
+    EXPECT_TRUE(inView) << "only the surface's edges left it out";
+}
+
 TEST_F(MirrorTest, ARearViewMirrorRendersOnlyForTheEyesCloseToIt) {
     Reflection* mirror = MakeMirror("Rear-View Mirror", {0, 1, 0}, {0, 0, -1});
     mirror->m_MaxViewDistance = 1.2f;
@@ -220,6 +249,7 @@ TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     reflectionCamera->cullingPlanes.clear();
     size_t unbounded = DrawQueue::Cull(*reflectionCamera, Renderer::all()).size();
     EXPECT_LT(mirrored * 4, unbounded) << mirrored << " of " << unbounded;
+    EXPECT_GT(mirrored, 0u) << "what stands beyond the patch still shows in it";
     // And the garage car has a rear-view mirror for its driver.
     GameObject* rearView = GameObject::Find("Rear-View Mirror");
     ASSERT_NE(rearView, nullptr);
