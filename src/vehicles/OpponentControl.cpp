@@ -261,6 +261,11 @@ void OpponentControl::RespawnRacer() {
     offRouteTimer = 0;
     noProgressTimer_ = 0;
     progressMark_ = -1e9f;  // measured afresh from wherever it is put back
+    // Put back on the road facing the route, it has nothing to back out of or to pass: a reverse still
+    // running would drive it backwards into the racers behind.
+    reverse = false;
+    reverseTimer = 0;
+    if (aiState == AiState::Overtaking) EndOvertake();
     RaceManager* race = RaceManager::instance;
     if (race && stats) race->RespawnRacer(transform(), stats->lastPassedNode, 3);
 }
