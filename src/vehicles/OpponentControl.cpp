@@ -55,6 +55,7 @@ void OpponentControl::Reflect(TypeBuilder<OpponentControl>& type) {
         .Field("respawnTime", &OpponentControl::respawnTime)
         .Field("offRouteDistance", &OpponentControl::offRouteDistance)
         .Field("offRouteTimer", &OpponentControl::offRouteTimer)
+        .Field("steerDamping", &OpponentControl::steerDamping)
         .Field("target", &OpponentControl::target)
         .Field("overtakeTarget", &OpponentControl::overtakeTarget)
         .Field("offsetTargetPos", &OpponentControl::offsetTargetPos)
@@ -304,16 +305,32 @@ void OpponentControl::Navigate() {
                              : maxWanderDistance * (2 * Mathf::PerlinNoise(Time::time * wanderRate, randomValue) - 1);
     offsetTargetPos = target->position() + target->right() * offset;
 
+    const Vector3 local = self->InverseTransformPoint(offsetTargetPos);
+    const float targetAngle = Mathf::Atan2(local.x, local.z) * Mathf::Rad2Deg;
+    const float slide = body ? ExcessYawRate(*body, local, targetAngle) : 0.0f;
+
     const float sensitivity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
     const float fluctuation = Mathf::PerlinNoise(Time::time * accelerationFluctationRate, randomValue);
     throttle = Mathf::Clamp((requiredSpeed - currentSpeed) * sensitivity, -1, 1) *
                ((1 - accelerationWander) + fluctuation * accelerationWander);
+    // Braking a car that is already sliding round locks it into the spin: lift off instead.
+    if (throttle < 0 && Mathf::Abs(slide) > kSlideYawRate) throttle = 0;
 
-    const Vector3 local = self->InverseTransformPoint(offsetTargetPos);
-    const float targetAngle = Mathf::Atan2(local.x, local.z) * Mathf::Rad2Deg;
-    const float steer = Mathf::Clamp(targetAngle * steerSensitivity, -1, 1);
+    // Steering at the aim point alone overshoots at speed: after a knock or a swerve the car swings
+    // past the line, further each time, until it spins. Turning faster than the aim point asks is
+    // steered against.
+    const float steer = Mathf::Clamp((targetAngle - steerDamping * slide * Mathf::Rad2Deg) * steerSensitivity, -1, 1);
 
     FeedInput(throttle, throttle, steer);
+}
+
+float OpponentControl::ExcessYawRate(const Rigidbody& body, const Vector3& local, float targetAngle) const {
+    const Transform* self = transform();
+    const float yawRate = Vector3::Dot(body.angularVelocity(), self->up());
+    // Driving an arc through the aim point at the present speed turns the car at 2 v sin(a) / d.
+    const float forwardSpeed = Vector3::Dot(body.velocity(), self->forward());
+    const float distance = Mathf::Max(local.magnitude(), 1.0f);
+    return yawRate - 2 * forwardSpeed * Mathf::Sin(targetAngle * Mathf::Deg2Rad) / distance;
 }
 
 void OpponentControl::FeedInput(float motor, float brake, float steer) {

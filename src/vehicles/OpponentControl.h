@@ -54,6 +54,7 @@ public:
     float respawnTime = 10;
     float offRouteDistance = 30;               // metres from the own route point that count as lost
     static constexpr float kBelowRoad = 2.5f;  // metres under the own route point that count as lost
+    float steerDamping = 0.5f;                 // seconds of turning beyond what the aim point asks steered against
     Ref<Transform> target;
     Ref<Transform> overtakeTarget;
     Vector3 offsetTargetPos;
@@ -107,12 +108,18 @@ private:
     void StartOvertake(Transform* racer);
     void EndOvertake();
     bool IsRacer(const RaycastHit& hit) const;
+    // Radians per second the car turns (right positive) beyond the arc that would carry it through the
+    // aim point, given in the car's own axes at `targetAngle` degrees: how far it is sliding round.
+    float ExcessYawRate(const Rigidbody& body, const Vector3& local, float targetAngle) const;
 
     // Casts the sensor rays against the track (everything without a body) when the last cast is stale.
     void SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward);
 
     // Metres along the route a racer must gain within `respawnTime` not to be put back.
     static constexpr float kHeadway = 15;
+
+    // Radians per second of sliding round beyond which the AI no longer brakes.
+    static constexpr float kSlideYawRate = 0.5f;
 
     bool nitroRunning_ = false;
     int overtakeSide_ = 0;           // +1 right, -1 left of the route; 0 until an overtake picks one
