@@ -243,6 +243,16 @@ void OpponentControl::StuckCheck() {
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
 
+    // A racer spun round to face back down the route turns about at full lock across the road, which on a
+    // banking or among other cars takes many seconds, often ending against the wall or stalled on the
+    // slope: put it back on the road facing the right way instead.
+    if (tracker) {
+        const bool facingBack =
+            Vector3::Angle(tracker->progressPoint.direction, transform()->forward()) > kWrongWayAngle;
+        wrongWayTimer_ = facingBack ? wrongWayTimer_ + Time::deltaTime : 0;
+        if (wrongWayTimer_ >= kWrongWayTime) RespawnRacer();
+    }
+
     // Nor is a racer that keeps moving without getting anywhere: out beyond a barrier, scraping along a
     // wall the wrong way, or backing out again and again. No headway along the route for as long as a
     // stuck racer would wait puts it back too.
@@ -261,6 +271,7 @@ void OpponentControl::RespawnRacer() {
     stuckTimer = 0;
     offRouteTimer = 0;
     noProgressTimer_ = 0;
+    wrongWayTimer_ = 0;
     progressMark_ = -1e9f;  // measured afresh from wherever it is put back
     // Put back on the road facing the route, it has nothing to back out of or to pass: a reverse still
     // running would drive it backwards into the racers behind.

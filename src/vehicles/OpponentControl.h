@@ -118,10 +118,15 @@ private:
     // Metres along the route a racer must gain within `respawnTime` not to be put back.
     static constexpr float kHeadway = 15;
 
+    // Degrees between the car's nose and the route beyond which it faces the wrong way, and the seconds
+    // it may do so before it is put back.
+    static constexpr float kWrongWayAngle = 100;
+    static constexpr float kWrongWayTime = 2;
     // Radians per second of sliding round beyond which the AI no longer brakes.
     static constexpr float kSlideYawRate = 0.5f;
 
     bool nitroRunning_ = false;
+    float wrongWayTimer_ = 0;
     int overtakeSide_ = 0;           // +1 right, -1 left of the route; 0 until an overtake picks one
     Ref<Transform> overtakeSideOf_;  // the racer that side was picked for
     float progressMark_ = -1e9f;     // route progress when headway was last made
