@@ -18,6 +18,7 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "race/Brakezone.h"
+#include "race/DriftPointController.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -324,13 +325,17 @@ void OpponentControl::Navigate() {
     const float fluctuation = Mathf::PerlinNoise(Time::time * accelerationFluctationRate, randomValue);
     throttle = Mathf::Clamp((requiredSpeed - currentSpeed) * sensitivity, -1, 1) *
                ((1 - accelerationWander) + fluctuation * accelerationWander);
-    // Braking a car that is already sliding round locks it into the spin: lift off instead.
-    if (throttle < 0 && Mathf::Abs(slide) > kSlideYawRate) throttle = 0;
+    // Braking a car that is already sliding round locks it into the spin: lift off instead. A racer
+    // scoring drifts keeps the slide, whose points are in it.
+    const DriftPointController* drift = GetComponent<DriftPointController>();
+    const bool scoresDrifts = drift && drift->enabled();
+    if (!scoresDrifts && throttle < 0 && Mathf::Abs(slide) > kSlideYawRate) throttle = 0;
 
     // Steering at the aim point alone overshoots at speed: after a knock or a swerve the car swings
     // past the line, further each time, until it spins. Turning faster than the aim point asks is
-    // steered against.
-    const float steer = Mathf::Clamp((targetAngle - steerDamping * slide * Mathf::Rad2Deg) * steerSensitivity, -1, 1);
+    // steered against (but not by a racer scoring drifts).
+    const float damping = scoresDrifts ? 0.0f : steerDamping;
+    const float steer = Mathf::Clamp((targetAngle - damping * slide * Mathf::Rad2Deg) * steerSensitivity, -1, 1);
 
     FeedInput(throttle, throttle, steer);
 }
