@@ -16,6 +16,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
+#include "race/DriftPointController.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -228,6 +229,16 @@ TEST_F(SlidingDriverTest, LiftsOffInsteadOfBrakingWhileSlidingRound) {
     Drive(22, 1.5f, 0, 20, 90);
     EXPECT_FLOAT_EQ(car->brakeInput, 0) << "sliding round: no brake";
     EXPECT_FLOAT_EQ(car->motorInput, 0) << "and no throttle";
+}
+
+TEST_F(SlidingDriverTest, ARacerScoringDriftsKeepsItsSlide) {
+    ai->gameObject()->AddComponent<DriftPointController>();
+    Step(1);
+    Drive(30, 1, 0, 20);
+    EXPECT_NEAR(car->steerInput, 0, 1e-3f) << "no steering against the slide";
+    car->currentSpeed = 80;
+    Drive(22, 1.5f, 0, 20, 90);
+    EXPECT_FLOAT_EQ(car->brakeInput, 1) << "and it brakes into the bend as before";
 }
 
 // --- AI racers in a small race: respawns ------------------------------------------------------
