@@ -95,3 +95,34 @@ TEST(ProceduralTexturesTest, PixelAccessIsBoundedAndSetPixelsChecksTheCount) {
     EXPECT_EQ(texture.GetPixel32(3, 1), Color32(0, 255, 0, 255));
     EXPECT_NEAR(texture.GetPixelBilinear(0.5f, 0.5f).g, 1.0f, 1e-6f);
 }
+
+namespace {
+
+uint64_t Fingerprint(const Texture2D& texture) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const Color32& p : texture.GetPixels32())
+        for (uint8_t byte : {p.r, p.g, p.b, p.a}) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+// Whenever a texture is painted, it must come out pixel for pixel as the game has always drawn it; a
+// deliberate change to a generator updates its line.
+TEST(ProceduralTexturesTest, EveryGeneratorKeepsItsPixels) {
+    const std::vector<std::pair<const char*, uint64_t>> expected = {
+        {"Noise", 14711535562990837877ull},    {"Stripes", 2307064470580050819ull},
+        {"Checker", 9951527073779039107ull},   {"Gradient", 16472473944500196995ull},
+        {"Asphalt", 11980809038662689716ull},  {"Kerb", 16869441316136943491ull},
+        {"Grass", 4516632776358755926ull},     {"Dirt", 894665968903561417ull},
+        {"Sand", 17081113013554840185ull},     {"BarrierStripes", 140439372311982979ull},
+        {"CarPaint", 12863581877147124854ull}, {"SoftCircle", 3581746272406481091ull},
+        {"Disc", 11996331922812131811ull}};
+    for (const auto& [name, hash] : expected) {
+        auto texture = ProceduralTextures::ByName(name, 96, 5);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(Fingerprint(*texture), hash) << name;
+    }
+    EXPECT_EQ(Fingerprint(*ProceduralTextures::CarPaint(64, 9, Color(0.8f, 0.1f, 0.2f, 1))), 15559775843351827830ull)
+        << "tinted paint";
+}
