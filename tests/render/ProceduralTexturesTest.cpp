@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "platform/render/ProceduralTextures.h"
@@ -94,6 +95,56 @@ TEST(ProceduralTexturesTest, PixelAccessIsBoundedAndSetPixelsChecksTheCount) {
     texture.SetPixels(std::vector<Color>(8, Color::green));
     EXPECT_EQ(texture.GetPixel32(3, 1), Color32(0, 255, 0, 255));
     EXPECT_NEAR(texture.GetPixelBilinear(0.5f, 0.5f).g, 1.0f, 1e-6f);
+}
+
+TEST(ProceduralTexturesTest, APaintedImageIsPaintedOnceWhenItsPixelsAreFirstUsed) {
+    // What touches the pixels first, and whether the painter's own pixels must show afterwards.
+    struct Case {
+        const char* what;
+        std::function<void(Texture2D&)> touch;
+        bool painterRuns;
+    };
+    const Color32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    const std::vector<Case> cases = {
+        {"read one pixel", [](Texture2D& t) { (void)t.GetPixel32(0, 0); }, true},
+        {"read them all", [](Texture2D& t) { (void)t.GetPixels(); }, true},
+        {"sampled", [](Texture2D& t) { (void)t.GetPixelBilinear(0.3f, 0.6f); }, true},
+        {"one pixel set", [&](Texture2D& t) { t.SetPixel32(1, 0, red); }, true},
+        {"all replaced", [&](Texture2D& t) { t.SetPixels32(std::vector<Color32>(6, red)); }, false},
+        {"filled", [&](Texture2D& t) { t.Fill(red); }, false},
+        {"resized", [](Texture2D& t) { t.Resize(2, 2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int painted = 0;
+        Texture2D image(3, 2, [&painted, blue] {
+            ++painted;
+            return std::vector<Color32>(6, blue);
+        });
+        EXPECT_EQ(image.width(), 3);
+        EXPECT_EQ(image.height(), 2);
+        EXPECT_FALSE(image.painted());
+        c.touch(image);
+        EXPECT_TRUE(image.painted());
+        EXPECT_EQ(painted, c.painterRuns ? 1 : 0);
+        (void)image.GetPixels32();
+        EXPECT_EQ(painted, c.painterRuns ? 1 : 0) << "painted at most once";
+        EXPECT_EQ(image.GetPixels32().size(), static_cast<size_t>(image.width()) * image.height());
+        if (c.painterRuns) {
+            EXPECT_EQ(image.GetPixel32(2, 1), blue) << "the painter's pixels stay";
+        }
+    }
+    Texture2D touched(3, 2, [blue] { return std::vector<Color32>(6, blue); });
+    touched.SetPixel32(1, 0, red);
+    EXPECT_EQ(touched.GetPixel32(1, 0), red) << "a pixel set before painting lands on the painted image";
+    EXPECT_EQ(touched.GetPixel32(0, 0), blue);
+
+    // The generators paint nothing until asked, then exactly what they always painted.
+    auto asphalt = ProceduralTextures::Asphalt(32, 2);
+    EXPECT_FALSE(asphalt->painted());
+    EXPECT_EQ(asphalt->width(), 32);
+    EXPECT_EQ(asphalt->GetPixels32(), ProceduralTextures::Asphalt(32, 2)->GetPixels32());
+    EXPECT_TRUE(asphalt->painted());
 }
 
 namespace {
