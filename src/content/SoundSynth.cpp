@@ -20,6 +20,12 @@ std::shared_ptr<AudioClip> Mono(const std::string& name, AudioClip::Synthesis ma
     return AudioClip::CreateDeferred("synth/" + name, 1, SoundSynth::kSampleRate, std::move(make));
 }
 
+// A one-shot of a length known ahead, which it tells without being made: a headless race asks it of every
+// crash it plays to no one.
+std::shared_ptr<AudioClip> OneShot(const std::string& name, int frames, AudioClip::Synthesis make) {
+    return AudioClip::CreateDeferred("synth/" + name, 1, SoundSynth::kSampleRate, std::move(make), frames);
+}
+
 // How one engine sounds: a train of combustion pulses ringing two body
 // resonances, over the crank's own hum.
 struct EngineVoice {
@@ -206,9 +212,9 @@ std::shared_ptr<AudioClip> SoundSynth::GravelRumble(uint32_t seed) {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::CrashThud(uint32_t seed) {
-    return Mono("Crash" + std::to_string(seed), [seed] {
+    const int total = Frames(1.1f);
+    return OneShot("Crash" + std::to_string(seed), total, [seed, total] {
         SoundDsp::Rng rng(seed * 31u + 303);
-        int total = Frames(1.1f);
         struct Partial {
             float hz, decay, level;
         };
@@ -239,8 +245,8 @@ std::shared_ptr<AudioClip> SoundSynth::CrashThud(uint32_t seed) {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::Horn() {
-    return Mono("Horn", [] {
-        int total = Frames(0.9f);
+    const int total = Frames(0.9f);
+    return OneShot("Horn", total, [total] {
         SoundDsp::Filter trumpet;
         trumpet.Set(1500, 1.6f, kRate);
         std::vector<float> samples(static_cast<size_t>(total));
@@ -289,8 +295,9 @@ void AddBeep(std::vector<float>& samples, float start, float length, float hz, f
 }  // namespace
 
 std::shared_ptr<AudioClip> SoundSynth::CheckpointChime() {
-    return Mono("CheckpointChime", [] {
-        std::vector<float> samples(static_cast<size_t>(Frames(0.9f)), 0.0f);
+    const int total = Frames(0.9f);
+    return OneShot("CheckpointChime", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
         AddBell(samples, 0.0f, 783.99f, 0.6f, 6);   // G5
         AddBell(samples, 0.11f, 1046.5f, 0.7f, 5);  // C6
         SoundDsp::FadeEnds(samples, 1, 1, Frames(0.05f));
@@ -300,8 +307,9 @@ std::shared_ptr<AudioClip> SoundSynth::CheckpointChime() {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::SpeedTrapBeep() {
-    return Mono("SpeedTrapBeep", [] {
-        std::vector<float> samples(static_cast<size_t>(Frames(0.25f)), 0.0f);
+    const int total = Frames(0.25f);
+    return OneShot("SpeedTrapBeep", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
         AddBeep(samples, 0.0f, 0.08f, 1760, 0.7f);
         AddBeep(samples, 0.12f, 0.08f, 2093, 0.7f);
         SoundDsp::Normalize(samples, 0.75f);
@@ -310,8 +318,9 @@ std::shared_ptr<AudioClip> SoundSynth::SpeedTrapBeep() {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::CountdownBeep() {
-    return Mono("CountdownBeep", [] {
-        std::vector<float> samples(static_cast<size_t>(Frames(0.32f)), 0.0f);
+    const int total = Frames(0.32f);
+    return OneShot("CountdownBeep", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
         AddBeep(samples, 0.0f, 0.28f, 880, 0.7f);
         SoundDsp::Normalize(samples, 0.75f);
         return samples;
@@ -319,8 +328,9 @@ std::shared_ptr<AudioClip> SoundSynth::CountdownBeep() {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::StartBeep() {
-    return Mono("StartBeep", [] {
-        std::vector<float> samples(static_cast<size_t>(Frames(0.8f)), 0.0f);
+    const int total = Frames(0.8f);
+    return OneShot("StartBeep", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
         AddBeep(samples, 0.0f, 0.75f, 1760, 0.7f);
         SoundDsp::Normalize(samples, 0.8f);
         return samples;
@@ -328,9 +338,9 @@ std::shared_ptr<AudioClip> SoundSynth::StartBeep() {
 }
 
 std::shared_ptr<AudioClip> SoundSynth::UiClick() {
-    return Mono("UiClick", [] {
+    const int total = Frames(0.03f);
+    return OneShot("UiClick", total, [total] {
         SoundDsp::Rng rng(404);
-        int total = Frames(0.03f);
         SoundDsp::Filter snap;
         snap.Set(3500, 1.2f, kRate);
         std::vector<float> samples(static_cast<size_t>(total));

@@ -72,6 +72,25 @@ TEST(AudioClipTest, ADeferredClipMakesItsSamplesOnceWhenFirstAskedAndKeepsWholeF
     EXPECT_FLOAT_EQ(clip->length(), 2.0f / 8000);
     EXPECT_EQ(made, 1) << "made once, then kept";
 
+    // A length known ahead is told without making anything, and holds once made: cut or padded with silence.
+    struct Case {
+        int frames;
+        std::vector<float> made;
+        std::vector<float> kept;
+    };
+    const Case cases[] = {{2, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f}}, {4, {0.5f}, {0.5f, 0, 0, 0}}, {1, {0.5f}, {0.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        auto told = AudioClip::CreateDeferred(
+            "test/told", 1, 10, [&c] { return c.made; }, c.frames);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->samples(), c.frames);
+        EXPECT_FLOAT_EQ(told->length(), c.frames / 10.0f);
+        EXPECT_FALSE(told->made());
+        EXPECT_EQ(told->data(), c.kept);
+        EXPECT_EQ(told->samples(), c.frames);
+    }
+
     LogCapture log;
     EXPECT_EQ(AudioClip::CreateDeferred("test/surround", 6, 44100, [] { return std::vector<float>(6); }), nullptr);
     EXPECT_EQ(AudioClip::CreateDeferred("test/still", 1, 0, [] { return std::vector<float>(6); }), nullptr);

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -40,6 +41,7 @@ bool Playable(const std::string& name, int channels, int frequency) {
 struct AudioClip::Samples {
     Synthesis make;  // empty once the samples are made
     int channels = 1;
+    int frames = -1;  // what `make` must come to, when known ahead
     std::vector<float> data;
     std::once_flag once;
     std::atomic<bool> ready{false};
@@ -49,7 +51,10 @@ struct AudioClip::Samples {
             if (make) {
                 data = make();
                 make = nullptr;
-                data.resize(data.size() - data.size() % static_cast<size_t>(channels));
+                if (frames >= 0)
+                    data.resize(static_cast<size_t>(frames) * channels, 0.0f);
+                else
+                    data.resize(data.size() - data.size() % static_cast<size_t>(channels));
             }
             ready = true;
         });
@@ -117,10 +122,15 @@ AudioClip::AudioClip(std::string name, std::vector<float> data, int channels, in
     samples_->Get();
 }
 
-AudioClip::AudioClip(std::string name, Synthesis make, int channels, int frequency)
-    : name_(std::move(name)), samples_(std::make_shared<Samples>()), channels_(channels), frequency_(frequency) {
+AudioClip::AudioClip(std::string name, Synthesis make, int channels, int frequency, int frames)
+    : name_(std::move(name)),
+      samples_(std::make_shared<Samples>()),
+      frames_(std::max(frames, -1)),
+      channels_(channels),
+      frequency_(frequency) {
     samples_->make = std::move(make);
     samples_->channels = channels;
+    samples_->frames = frames_;
 }
 
 AudioClip::~AudioClip() { AudioEngine::ReleaseBuffer(deviceBuffer_); }
@@ -132,9 +142,10 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
     return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, frequency);
 }
 
-std::shared_ptr<AudioClip> AudioClip::CreateDeferred(std::string name, int channels, int frequency, Synthesis make) {
+std::shared_ptr<AudioClip> AudioClip::CreateDeferred(std::string name, int channels, int frequency, Synthesis make,
+                                                     int frames) {
     if (!Playable(name, channels, frequency)) return nullptr;
-    auto clip = std::make_shared<AudioClip>(std::move(name), std::move(make), channels, frequency);
+    auto clip = std::make_shared<AudioClip>(std::move(name), std::move(make), channels, frequency, frames);
     if (!Application::isHeadless()) MakeAhead(clip);
     return clip;
 }

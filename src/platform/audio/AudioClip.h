@@ -25,7 +25,10 @@ public:
     // it plays, and a race that plays none makes none. `make` must give the
     // same samples on any thread and touch nothing shared.
     using Synthesis = std::function<std::vector<float>()>;
-    static std::shared_ptr<AudioClip> CreateDeferred(std::string name, int channels, int frequency, Synthesis make);
+    // `frames`, when known ahead, lets the clip tell its length without making its samples; `make`'s
+    // samples are cut or padded with silence to that many frames.
+    static std::shared_ptr<AudioClip> CreateDeferred(std::string name, int channels, int frequency, Synthesis make,
+                                                     int frames = -1);
     // Starts making a deferred clip's samples on the worker thread; nothing
     // for a clip whose samples are made or being made.
     static void MakeAhead(const std::shared_ptr<const AudioClip>& clip);
@@ -37,7 +40,7 @@ public:
     // the worker thread that is making them.
     const std::vector<float>& data() const;
     // Sample frames per channel.
-    int samples() const { return static_cast<int>(data().size()) / channels_; }
+    int samples() const { return frames_ >= 0 ? frames_ : static_cast<int>(data().size()) / channels_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // In seconds.
@@ -63,7 +66,7 @@ public:
     DeviceBuffer& deviceBuffer() const { return deviceBuffer_; }
 
     AudioClip(std::string name, std::vector<float> data, int channels, int frequency);
-    AudioClip(std::string name, Synthesis make, int channels, int frequency);
+    AudioClip(std::string name, Synthesis make, int channels, int frequency, int frames = -1);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -74,6 +77,7 @@ private:
 
     std::string name_;
     std::shared_ptr<Samples> samples_;
+    int frames_ = -1;  // known ahead, or -1
     int channels_;
     int frequency_;
     mutable DeviceBuffer deviceBuffer_;
