@@ -10,6 +10,7 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceRecorder.h"
+#include "content/TrackObject.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioEngine.h"
@@ -245,6 +246,9 @@ int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     UISystem::drawing = false;
 
     if (!SceneManager::LoadSceneNow("GamePlay2")) return 2;
+    // Nor is any of the track drawn: the tracks build their solid parts only (roads, walls, ground and
+    // triggers), no render meshes, scenery or dressing. The chosen track builds when it is first activated.
+    for (TrackObject* track : Object::FindObjectsOfType<TrackObject>(true)) track->buildVisuals = false;
     GameManager* session = GameManager::Instance;
     GamePlayHandler* handler = GamePlayHandler::Instance;
     if (!session || !handler) {
