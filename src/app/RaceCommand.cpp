@@ -479,7 +479,7 @@ int RaceCommand::Output(const Options& options, const RaceCommandResult& result,
                     static_cast<long long>(result.physicsSteps));
         std::printf("bench: %s\n", Physics::StepProfileLine().c_str());
         const double peak = PeakResidentBytes(), replay = ReplayRecordingBytes();
-        std::printf("memory: peak=%s MB replay=%s MB without-replay=%s MB\n", Fixed(peak / kMegabyte, 1).c_str(),
+        std::printf("bench: memory peak=%s MB replay=%s MB without-replay=%s MB\n", Fixed(peak / kMegabyte, 1).c_str(),
                     Fixed(replay / kMegabyte, 1).c_str(), Fixed(std::max(0.0, peak - replay) / kMegabyte, 1).c_str());
     }
     return status;

@@ -111,10 +111,10 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
             EXPECT_NE(out.find("\nbench: simulated="), std::string::npos) << out;
             // The peak memory, and the part of it that is the replay's recording of the race.
             double peak = 0, replay = 0, rest = 0;
-            size_t at = out.find("\nmemory: ");
+            size_t at = out.find("\nbench: memory ");
             ASSERT_NE(at, std::string::npos) << out;
-            ASSERT_EQ(std::sscanf(out.c_str() + at, "\nmemory: peak=%lf MB replay=%lf MB without-replay=%lf MB", &peak,
-                                  &replay, &rest),
+            ASSERT_EQ(std::sscanf(out.c_str() + at, "\nbench: memory peak=%lf MB replay=%lf MB without-replay=%lf MB",
+                                  &peak, &replay, &rest),
                       3)
                 << out.substr(at);
             EXPECT_GT(replay, 0.1) << "four racers over a lap";
