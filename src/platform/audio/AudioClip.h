@@ -18,15 +18,15 @@ public:
     // is logged and nothing is made. A trailing partial frame is dropped.
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
 
-    // Samples made by code, which may take a while (a minute of music does):
-    // the clip's samples are only made when something first asks for them.
-    // With a window open they are made ahead on a worker thread, so the sound
-    // is ready before the game plays it; a headless run makes only the sounds
-    // it plays, and a race that plays none makes none. `make` must give the
-    // same samples on any thread and touch nothing shared.
+    // Samples made by code, which may take a while (the music's do): they are
+    // only made when something first asks for them. With a window open they
+    // are made ahead on a worker thread, so the sound is ready before the game
+    // plays it; a headless run makes only the sounds it plays, and a race that
+    // plays none makes none. `make` must give the same samples on any thread
+    // and touch nothing shared. `frames`, when known ahead, lets the clip tell
+    // its length without making anything; what `make` gives is cut or padded
+    // with silence to that many frames.
     using Synthesis = std::function<std::vector<float>()>;
-    // `frames`, when known ahead, lets the clip tell its length without making its samples; `make`'s
-    // samples are cut or padded with silence to that many frames.
     static std::shared_ptr<AudioClip> CreateDeferred(std::string name, int channels, int frequency, Synthesis make,
                                                      int frames = -1);
     // Starts making a deferred clip's samples on the worker thread; nothing
