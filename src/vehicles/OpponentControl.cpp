@@ -23,6 +23,7 @@
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/OpponentCourse.h"
 
 PITLANE_DEFINE_TYPE(OpponentControl)
 
@@ -87,6 +88,7 @@ void OpponentControl::Awake() {
     tracker = GetComponent<ProgressTracker>();
     car_controller = GetComponent<Car_Controller>();
     bike_controller = GetComponent<Motorbike_Controller>();
+    course = GetComponent<OpponentCourse>();
     randomValue = Random::value() * 100;
 }
 
@@ -222,7 +224,8 @@ void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vect
 
 void OpponentControl::StuckCheck() {
     RaceManager* race = RaceManager::instance;
-    if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut) return;
+    const bool started = course ? course->Started() : race && race->raceStarted;
+    if (!started || !stats || stats->finishedRace || stats->knockedOut) return;
     if (currentSpeed <= 3) {
         stuckTimer += Time::deltaTime;
         if (stuckTimer >= 3 && !reverse && somethingFront) StartRoutine(Reverse());
@@ -236,18 +239,20 @@ void OpponentControl::StuckCheck() {
     // long as a stuck racer would wait.
     // Below the road (slipped under its edge onto the ground beneath) the wheels may still spin fast enough
     // not to count as stuck, and the route point is near overhead: lost as well.
-    const bool lost =
-        tracker && (Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance ||
-                    transform()->position().y < tracker->progressPoint.position.y - kBelowRoad);
+    RoutePoint point;
+    float progress = 0;
+    const bool onRoute = RouteProgress(point, progress);
+    const bool lost = onRoute && (Vector3::Distance(transform()->position(), point.position) > offRouteDistance ||
+                                  transform()->position().y < point.position.y - kBelowRoad);
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
 
     // Nor is a racer that keeps moving without getting anywhere: out beyond a barrier, scraping along a
     // wall the wrong way, or backing out again and again. No headway along the route for as long as a
     // stuck racer would wait puts it back too.
-    if (tracker) {
-        if (tracker->progressDistance >= progressMark_ + kHeadway) {
-            progressMark_ = tracker->progressDistance;
+    if (onRoute) {
+        if (progress >= progressMark_ + kHeadway) {
+            progressMark_ = progress;
             noProgressTimer_ = 0;
         } else {
             noProgressTimer_ += Time::deltaTime;
@@ -261,8 +266,24 @@ void OpponentControl::RespawnRacer() {
     offRouteTimer = 0;
     noProgressTimer_ = 0;
     progressMark_ = -1e9f;  // measured afresh from wherever it is put back
+    if (OpponentCourse* own = course) {
+        own->Respawn();
+        return;
+    }
     RaceManager* race = RaceManager::instance;
     if (race && stats) race->RespawnRacer(transform(), stats->lastPassedNode, 3);
+}
+
+bool OpponentControl::RouteProgress(RoutePoint& point, float& distance) const {
+    if (OpponentCourse* own = course) {
+        point = own->ProgressPoint();
+        distance = own->ProgressDistance();
+        return true;
+    }
+    if (!tracker) return false;
+    point = tracker->progressPoint;
+    distance = tracker->progressDistance;
+    return true;
 }
 
 float OpponentControl::PositionDifference(const Vector3& a, const Vector3& b) const { return Vector3::Distance(a, b); }
@@ -283,7 +304,7 @@ void OpponentControl::FixedUpdate() {
 }
 
 void OpponentControl::Navigate() {
-    target = stats->target;
+    target = course ? Ref<Transform>(course->Target()) : stats->target;
     if (!target) return;
     Transform* self = transform();
 

@@ -5,9 +5,11 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "race/RaceEnums.h"
+#include "race/RoutePoint.h"
 
 class Car_Controller;
 class Motorbike_Controller;
+class OpponentCourse;
 class ProgressTracker;
 class Rigidbody;
 class Statistics;
@@ -31,6 +33,8 @@ public:
     Ref<ProgressTracker> tracker;
     Ref<Car_Controller> car_controller;
     Ref<Motorbike_Controller> bike_controller;
+    // Set where no race controller runs the race: stands in for it and for the progress tracker.
+    Ref<OpponentCourse> course;
     float accelerationSensitivity = 1;
     float accelerationWander = 0.1f;
     float accelerationFluctationRate = 0.5f;
@@ -107,6 +111,9 @@ private:
     void StartOvertake(Transform* racer);
     void EndOvertake();
     bool IsRacer(const RaycastHit& hit) const;
+    // The own point on the route and the distance along it, from the course or else the progress tracker;
+    // false with neither.
+    bool RouteProgress(RoutePoint& point, float& distance) const;
 
     // Casts the sensor rays against the track (everything without a body) when the last cast is stale.
     void SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward);
