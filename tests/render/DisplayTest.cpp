@@ -11,6 +11,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Texture2D.h"
 #include "platform/render/UIRenderer.h"
 #include "platform/system/Screenshot.h"
 #include "platform/system/Settings.h"
@@ -253,6 +254,58 @@ TEST_F(DisplayTest, UITextAndFilledImagesDrawOverTheFrame) {
     // Submitted lists are drawn once.
     Frame next = Render();
     EXPECT_EQ(next.At(50, 30), Color32(0, 0, 0, 255));
+}
+
+// Plain panels, images and glyphs each take their own way through the UI's drawing; a panel drawn after text
+// or an image must still come out in its own colour, and an image still show its texture.
+TEST_F(DisplayTest, UIPanelsImagesAndTextKeepTheirColoursInAnyOrder) {
+    FlatCamera(Color::black);
+    auto image = std::make_shared<Texture2D>(4, 4, false);
+    image->Fill(Color32(51, 102, 153, 255));
+    image->Apply();
+    struct Piece {
+        const char* name;
+        Vector2 min;
+        const Texture* texture;
+        Color32 tint;
+        Color32 expected;
+    };
+    const Piece pieces[] = {
+        {"panel first", {4, 4}, nullptr, Color32(200, 40, 90, 255), Color32(200, 40, 90, 255)},
+        {"image", {24, 4}, image.get(), Color32(255, 255, 255, 255), Color32(51, 102, 153, 255)},
+        {"panel after the image", {44, 4}, nullptr, Color32(10, 220, 30, 255), Color32(10, 220, 30, 255)},
+        {"panel after text", {64, 4}, nullptr, Color32(250, 200, 0, 255), Color32(250, 200, 0, 255)},
+        {"image after text", {84, 4}, image.get(), Color32(255, 255, 255, 255), Color32(51, 102, 153, 255)},
+    };
+    UIDrawList list;
+    for (const Piece& piece : pieces) {
+        if (piece.min.x == 64) {
+            UIText text;
+            text.text = "P";
+            text.fontSize = 20;
+            text.color = Color::white;
+            text.min = {4, 40};
+            text.max = {40, 70};
+            list.Add(text);
+        }
+        UIQuad quad;
+        quad.min = piece.min;
+        quad.max = piece.min + Vector2(16, 16);
+        quad.texture = piece.texture;
+        quad.color = Color(piece.tint);
+        list.Add(quad);
+    }
+    UIRenderer::Submit(list);
+    Frame frame = Render();
+    for (const Piece& piece : pieces) {
+        Color32 seen = frame.At(static_cast<int>(piece.min.x) + 8, static_cast<int>(piece.min.y) + 8);
+        EXPECT_LE(Difference(seen, piece.expected), 1)
+            << piece.name << ": " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
+    }
+    int lit = 0;
+    for (int y = 40; y < 70; ++y)
+        for (int x = 4; x < 40; ++x) lit += frame.At(x, y).r > 128 ? 1 : 0;
+    EXPECT_GT(lit, 20) << "the glyph between the panels is drawn";
 }
 
 TEST_F(DisplayTest, ScreenshotsArePngsOfTheFrameAndRendersRepeat) {

@@ -162,7 +162,7 @@ GLRenderBackend::~GLRenderBackend() {
             for (auto& byPoints : byShadows)
                 for (Program& p : byPoints)
                     if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_, &present_})
+    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -272,7 +272,9 @@ bool GLRenderBackend::Build() {
     ok = ok && BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
          BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
          BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
-         BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
+         BuildProgram(ui_[kUIImage], GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
+         BuildProgram(ui_[kUIGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define GLYPHS\n") &&
+         BuildProgram(ui_[kUIPlain], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define PLAIN\n") &&
          BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
                       skipDecode_ ? "" : "#define ENCODE\n");
     if (!ok) return false;
@@ -842,8 +844,11 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     SetDepthWrite(false);
     SetCull(CullMode::Off);
     SetBlend(BlendMode::Alpha);
-    UseProgram(ui_);
-    if (ui_.screen >= 0) glUniform2f(ui_.screen, static_cast<float>(frameWidth_), static_cast<float>(frameHeight_));
+    for (Program& program : ui_) {
+        UseProgram(program);
+        if (program.screen >= 0)
+            glUniform2f(program.screen, static_cast<float>(frameWidth_), static_cast<float>(frameHeight_));
+    }
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
@@ -856,8 +861,15 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
         int y1 = std::min(frameHeight_, static_cast<int>(std::ceil(batch.clip.yMax())));
         if (x1 <= x0 || y1 <= y0) continue;
         glScissor(x0, y0, x1 - x0, y1 - y0);
-        BindTexture(0, TextureId(batch.texture));
-        if (ui_.alphaTexture >= 0) glUniform1i(ui_.alphaTexture, batch.alphaOnly ? 1 : 0);
+        // A software rasteriser pays for every texel read: plain panels read none.
+        if (batch.alphaOnly) {
+            UseProgram(ui_[kUIGlyphs]);
+        } else if (!batch.texture) {
+            UseProgram(ui_[kUIPlain]);
+        } else {
+            UseProgram(ui_[kUIImage]);
+        }
+        if (batch.alphaOnly || batch.texture) BindTexture(0, TextureId(batch.texture));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
     }
     glDisable(GL_SCISSOR_TEST);

@@ -88,7 +88,10 @@ private:
     // or not: what a pass does not use is left out of the program rather than skipped at run time.
     Program lit_[2][3][2][2];
     Program unlit_[2];  // by fog
-    Program sky_, sun_, depth_, ui_, present_;
+    Program sky_, sun_, depth_, present_;
+    // The UI's programs: textured images, glyph coverage, and plain colour (no texture read at all).
+    enum UIProgram { kUIImage, kUIGlyphs, kUIPlain, kUIPrograms };
+    Program ui_[kUIPrograms];
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array

@@ -313,12 +313,18 @@ const char* const GLShaders::kUIFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef PLAIN
+void main() { fragColor = vColor; }
+#else
 uniform sampler2D uMainTex;
-uniform int uAlphaTexture;
 void main() {
-    vec4 t = texture(uMainTex, vUV);
-    fragColor = vColor * (uAlphaTexture == 1 ? vec4(1.0, 1.0, 1.0, t.a) : t);
+#ifdef GLYPHS
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uMainTex, vUV).a);
+#else
+    fragColor = vColor * texture(uMainTex, vUV);
+#endif
 }
+#endif
 )";
 
 const char* const GLShaders::kPresentVertex = R"(
