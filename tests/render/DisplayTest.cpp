@@ -263,6 +263,10 @@ TEST_F(DisplayTest, UIPanelsImagesAndTextKeepTheirColoursInAnyOrder) {
     auto image = std::make_shared<Texture2D>(4, 4, false);
     image->Fill(Color32(51, 102, 153, 255));
     image->Apply();
+    // Shown at a quarter of its size, so read through its smaller levels.
+    auto large = std::make_shared<Texture2D>(64, 64);
+    large->Fill(Color32(180, 90, 20, 255));
+    large->Apply();
     struct Piece {
         const char* name;
         Vector2 min;
@@ -276,6 +280,7 @@ TEST_F(DisplayTest, UIPanelsImagesAndTextKeepTheirColoursInAnyOrder) {
         {"panel after the image", {44, 4}, nullptr, Color32(10, 220, 30, 255), Color32(10, 220, 30, 255)},
         {"panel after text", {64, 4}, nullptr, Color32(250, 200, 0, 255), Color32(250, 200, 0, 255)},
         {"image after text", {84, 4}, image.get(), Color32(255, 255, 255, 255), Color32(51, 102, 153, 255)},
+        {"shrunk image", {104, 4}, large.get(), Color32(255, 255, 255, 255), Color32(180, 90, 20, 255)},
     };
     UIDrawList list;
     for (const Piece& piece : pieces) {

@@ -4,6 +4,7 @@
 
 #include "core/MathAsserts.h"
 #include "platform/render/Font.h"
+#include "platform/render/Texture2D.h"
 #include "platform/render/UIRenderer.h"
 
 namespace {
@@ -172,4 +173,61 @@ TEST(UIGeometryTest, SubmittedListsBatchByTextureAndClipAndClearAfterDrawing) {
     EXPECT_EQ(total, vertices.size());
     UIRenderer::Clear();
     EXPECT_TRUE(UIRenderer::submitted().items.empty());
+}
+
+// An image shown near its own size reads only its top level; one shrunk well below it keeps its smaller levels,
+// and a neighbour drawn the other way does not share its run.
+TEST(UIGeometryTest, ImagesShownAtAboutTheirSizeAreMarkedFullSize) {
+    Texture2D texture(256, 128);
+    struct Case {
+        const char* name;
+        Vector2 size;
+        Vector2 uvMin, uvMax;
+        bool fullSize;
+    };
+    const Case cases[] = {
+        {"texel for pixel", {256, 128}, {0, 0}, {1, 1}, true},
+        {"a little smaller, as the speed dial", {227, 113}, {0, 0}, {1, 1}, true},
+        {"enlarged", {512, 256}, {0, 0}, {1, 1}, true},
+        {"half size", {128, 64}, {0, 0}, {1, 1}, false},
+        {"an icon from a large image", {24, 24}, {0, 0}, {1, 1}, false},
+        {"squeezed one way only", {256, 40}, {0, 0}, {1, 1}, false},
+        {"a quarter of the image at its size", {64, 32}, {0.5f, 0.5f}, {0.75f, 0.75f}, true},
+        {"mirrored at its size", {256, 128}, {1, 0}, {0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        UIDrawList list;
+        UIQuad image;
+        image.min = {10, 10};
+        image.max = image.min + c.size;
+        image.texture = &texture;
+        image.uvMin = c.uvMin;
+        image.uvMax = c.uvMax;
+        list.Add(image);
+        UIQuad panel = image;
+        panel.texture = nullptr;
+        list.Add(panel);
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        UIRenderer::Build(list, vertices, batches);
+        ASSERT_EQ(batches.size(), 2u) << c.name;
+        EXPECT_EQ(batches[0].fullSize, c.fullSize) << c.name;
+        EXPECT_FALSE(batches[1].fullSize) << c.name << ": a plain panel reads no texture";
+    }
+    // Two copies of one image, one at full size and one shrunk, are two runs.
+    UIDrawList list;
+    UIQuad big;
+    big.texture = &texture;
+    big.min = {0, 0};
+    big.max = {256, 128};
+    UIQuad small = big;
+    small.max = {32, 16};
+    list.Add(big);
+    list.Add(small);
+    std::vector<UIVertex> vertices;
+    std::vector<UIBatch> batches;
+    UIRenderer::Build(list, vertices, batches);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_TRUE(batches[0].fullSize);
+    EXPECT_FALSE(batches[1].fullSize);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Font.h"
+#include "platform/render/Texture.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ void PushRadial(const Mapper& map, float amount, Color32 color, std::vector<UIVe
     UIVertex c = map.At(center, color);
     for (size_t i = 0; i + 1 < rim.size(); ++i)
         out.insert(out.end(), {c, map.At(rim[i], color), map.At(rim[i + 1], color)});
+}
+
+// Shown at three quarters of its texels' size or more: smaller mip levels would add blur, not remove shimmer.
+bool DrawnAtFullSize(const UIQuad& quad) {
+    const Texture& texture = *quad.texture;
+    float texelsX = std::abs(quad.uvMax.x - quad.uvMin.x) * static_cast<float>(texture.width());
+    float texelsY = std::abs(quad.uvMax.y - quad.uvMin.y) * static_cast<float>(texture.height());
+    return quad.max.x - quad.min.x >= 0.75f * texelsX && quad.max.y - quad.min.y >= 0.75f * texelsY;
 }
 
 }  // namespace
@@ -141,6 +150,7 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
         Vector2 clipMax = isText ? item.text.clipMax : item.quad.clipMax;
         if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
         const Texture* texture = nullptr;
+        bool fullSize = false;
         if (isText) {
             Font* font = Font::Get(item.text.bold);
             if (!font) continue;
@@ -151,20 +161,21 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
         } else {
             if (item.quad.color.a <= 0) continue;
             texture = item.quad.texture;
+            fullSize = texture && DrawnAtFullSize(item.quad);
             AppendQuad(item.quad, vertices);
         }
         Rect clip(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
         uint32_t end = static_cast<uint32_t>(vertices.size());
         if (!batches.empty()) {
             UIBatch& last = batches.back();
-            if (last.texture == texture && last.alphaOnly == isText && last.clip == clip &&
+            if (last.texture == texture && last.alphaOnly == isText && last.fullSize == fullSize && last.clip == clip &&
                 last.first + last.count <= end) {
                 last.count = end - last.first;
                 continue;
             }
         }
         uint32_t first = batches.empty() ? 0 : batches.back().first + batches.back().count;
-        if (end > first) batches.push_back({texture, isText, clip, first, end - first});
+        if (end > first) batches.push_back({texture, isText, fullSize, clip, first, end - first});
     }
 }
 

@@ -162,7 +162,7 @@ GLRenderBackend::~GLRenderBackend() {
             for (auto& byPoints : byShadows)
                 for (Program& p : byPoints)
                     if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &present_})
+    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -273,6 +273,7 @@ bool GLRenderBackend::Build() {
          BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
          BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
          BuildProgram(ui_[kUIImage], GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
+         BuildProgram(ui_[kUIImageFullSize], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define FULL_SIZE\n") &&
          BuildProgram(ui_[kUIGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define GLYPHS\n") &&
          BuildProgram(ui_[kUIPlain], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define PLAIN\n") &&
          BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
@@ -867,7 +868,7 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
         } else if (!batch.texture) {
             UseProgram(ui_[kUIPlain]);
         } else {
-            UseProgram(ui_[kUIImage]);
+            UseProgram(ui_[batch.fullSize ? kUIImageFullSize : kUIImage]);
         }
         if (batch.alphaOnly || batch.texture) BindTexture(0, TextureId(batch.texture));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));

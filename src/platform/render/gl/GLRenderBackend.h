@@ -89,8 +89,9 @@ private:
     Program lit_[2][3][2][2];
     Program unlit_[2];  // by fog
     Program sky_, sun_, depth_, present_;
-    // The UI's programs: textured images, glyph coverage, and plain colour (no texture read at all).
-    enum UIProgram { kUIImage, kUIGlyphs, kUIPlain, kUIPrograms };
+    // The UI's programs: textured images, images at full size (their top level only), glyph coverage, and plain
+    // colour (no texture read at all).
+    enum UIProgram { kUIImage, kUIImageFullSize, kUIGlyphs, kUIPlain, kUIPrograms };
     Program ui_[kUIPrograms];
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;

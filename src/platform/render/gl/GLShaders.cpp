@@ -320,6 +320,9 @@ uniform sampler2D uMainTex;
 void main() {
 #ifdef GLYPHS
     fragColor = vec4(vColor.rgb, vColor.a * texture(uMainTex, vUV).a);
+#elif defined(FULL_SIZE)
+    // One level read bilinearly instead of two: half the texel reads, and no level worked out per pixel.
+    fragColor = vColor * textureLod(uMainTex, vUV, 0.0);
 #else
     fragColor = vColor * texture(uMainTex, vUV);
 #endif
