@@ -72,8 +72,8 @@ struct UIBatch {
     bool alphaOnly = false;            // glyph atlases: coverage in alpha
     // Every image in the run is drawn at about its own size or larger: the full-size level alone serves it.
     bool fullSize = false;
-    Rect clip;                         // pixels
-    uint32_t first = 0;                // into the vertex list, 3 per triangle
+    Rect clip;           // pixels
+    uint32_t first = 0;  // into the vertex list, 3 per triangle
     uint32_t count = 0;
 };
 
