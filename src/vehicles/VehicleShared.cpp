@@ -219,7 +219,7 @@ void CoastingDrag(Vehicle& v) {
 // yaw of ten degrees or more (a wrap through 0/360, a crash) is left alone.
 template <class Vehicle>
 void TurnVelocityWithHeading(Vehicle& v, float share) {
-    const float heading = v.transform()->eulerAngles().y;
+    const float heading = v.transform()->rotation().eulerAngleY();
     if (Mathf::Abs(v.currentRotation - heading) < 10) {
         const float turn = (heading - v.currentRotation) * share;
         v.rigid->SetVelocity(Quaternion::AngleAxis(turn, Vector3::up) * v.rigid->velocity());
