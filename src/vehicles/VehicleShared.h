@@ -35,8 +35,9 @@ void FinishStartUp(Vehicle& v);
 template <class Vehicle>
 void Slipstream(Vehicle& v);
 
-// How far the colliders of any racer reach from its origin, at most (the longest car is 4.5 m).
-inline constexpr float kRacerReach = 6;
+// How far the colliders of any racer reach from its origin, at most: the corners of the longest car's
+// body box are 2.6 m out.
+inline constexpr float kRacerReach = 3;
 // Whether a racer other than `self` (or one below it) lies within kRacerReach of the ray from
 // `origin` along the unit `direction` for `length` metres: whether the ray could meet one at all.
 bool RacerNearRay(const Transform* self, const Vector3& origin, const Vector3& direction, float length);

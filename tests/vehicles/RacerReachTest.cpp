@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Bounds.h"
 #include "platform/core/Quaternion.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/GameObject.h"
@@ -20,8 +20,10 @@ namespace {
 class RacerReachTest : public EngineTest {};
 
 // The slipstream only casts its ray when a racer lies within the reach of it, so no racer the game ships
-// may have a collider further from its origin than that reach, turned any way on the track.
+// may have a collider further from its origin than that reach, turned any way on the track; less a
+// margin for a ray that grazes a box, which the physics may count as a hit a little outside it.
 TEST_F(RacerReachTest, EveryShippedRacerFitsWithinTheReach) {
+    constexpr float kGrazing = 0.2f;
     std::vector<std::string> prefabs;
     for (const char* folder : {"ai", "cars"})
         for (const auto& entry :
@@ -45,11 +47,16 @@ TEST_F(RacerReachTest, EveryShippedRacerFitsWithinTheReach) {
         for (Collider* collider : racer->GetComponentsInChildren<Collider>()) {
             if (dynamic_cast<WheelCollider*>(collider)) continue;  // wheels are rays, never met by one
             ++colliders;
-            const Bounds box = collider->bounds();
+            auto* box = dynamic_cast<BoxCollider*>(collider);
+            ASSERT_NE(box, nullptr) << prefab << ": " << collider->gameObject()->name
+                                    << " is a kind of collider the reach has not been measured for";
             for (int corner = 0; corner < 8; ++corner) {
-                const Vector3 point((corner & 1 ? box.max() : box.min()).x, (corner & 2 ? box.max() : box.min()).y,
-                                    (corner & 4 ? box.max() : box.min()).z);
-                EXPECT_LE(Vector3::Distance(point, place), VehicleShared::kRacerReach)
+                const Vector3 half = box->size() * 0.5f;
+                const Vector3 local =
+                    box->center() + Vector3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
+                                            corner & 4 ? half.z : -half.z);
+                EXPECT_LE(Vector3::Distance(box->transform()->TransformPoint(local), place),
+                          VehicleShared::kRacerReach - kGrazing)
                     << prefab << ": " << collider->gameObject()->name;
             }
         }
