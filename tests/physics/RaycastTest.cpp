@@ -210,6 +210,69 @@ TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRay
     EXPECT_FALSE(tooShort[0].hit);
 }
 
+TEST_F(RaycastTest, RaysLaterInAFrameSeeWhatMovedOrChangedSinceTheFirst) {
+    // The frame's first ray brings the physics up to date; later rays in the same frame must still see a
+    // racer put back on the road, let through the others, or a barrier moved, as game code does them.
+    Step();  // a frame has run: the query bookkeeping holds real frame and step times
+    const int seen = Physics::DefaultRaycastLayers & ~(1 << kIgnoreCollisionLayer);
+    struct Case {
+        const char* label;
+        void (*change)(GameObject* crate, GameObject* part, GameObject* wall);
+        const char* before;  // what the probe ray meets before the change; nullptr: nothing
+        const char* after;
+    } cases[] = {
+        {"a body moved by its transform",
+         [](GameObject* crate, GameObject*, GameObject*) { crate->transform()->SetPosition(Vector3(0, 1, -50)); },
+         "Crate", "Wall"},
+        {"one part of a body moved off the ray",
+         [](GameObject*, GameObject* part, GameObject*) { part->transform()->SetLocalPosition(Vector3(0, 20, 0)); },
+         "Crate", "Wall"},
+        {"a body moved to a layer the ray skips",
+         [](GameObject* crate, GameObject* part, GameObject*) {
+             crate->layer = kIgnoreCollisionLayer;
+             part->layer = kIgnoreCollisionLayer;
+         },
+         "Crate", "Wall"},
+        {"a static wall moved in front of the body",
+         [](GameObject*, GameObject*, GameObject* wall) { wall->transform()->SetPosition(Vector3(0, 1, 3)); }, "Crate",
+         "Wall"},
+        {"a new body in the way",
+         [](GameObject*, GameObject*, GameObject*) {
+             MakeBox("Newcomer", Vector3(0, 1, 2), Vector3::one, 1)->GetComponent<Rigidbody>()->useGravity = false;
+         },
+         "Crate", "Newcomer"},
+        {"the body switched off", [](GameObject* crate, GameObject*, GameObject*) { crate->SetActive(false); }, "Crate",
+         "Wall"},
+    };
+    for (const Case& c : cases) {
+        GameObject* wall = Wall("Wall", 20);
+        GameObject* crate = GameObject::Create("Crate");
+        crate->transform()->SetPosition(Vector3(0, 1, 6));
+        crate->AddComponent<Rigidbody>()->useGravity = false;
+        GameObject* part = GameObject::Create("Part");
+        part->transform()->SetParent(crate->transform(), false);
+        part->AddComponent<BoxCollider>();
+        auto probe = [&] {
+            RayQuery rays[] = {{Vector3(0, 1, 0), Vector3::forward, 30}};
+            Physics::RaycastEach(rays, nullptr, seen);
+            return rays[0].hit ? rays[0].result.rigidbody ? rays[0].result.rigidbody->gameObject()->name
+                                                          : rays[0].result.collider->gameObject()->name
+                               : std::string("nothing");
+        };
+        EXPECT_EQ(probe(), c.before) << c.label;
+        c.change(crate, part, wall);
+        EXPECT_EQ(probe(), c.after) << c.label;
+        RaycastHit single;
+        ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3::forward, single, 30, seen)) << c.label;
+        EXPECT_EQ(single.rigidbody ? single.rigidbody->gameObject()->name : single.collider->gameObject()->name,
+                  c.after)
+            << c.label << ": a single ray agrees";
+        Object::DestroyImmediate(wall);
+        Object::DestroyImmediate(crate);
+        if (GameObject* newcomer = GameObject::Find("Newcomer")) Object::DestroyImmediate(newcomer);
+    }
+}
+
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {
     Wall("Wall", 10);
     RaycastHit hit;
