@@ -40,6 +40,8 @@ struct PhysicsStepProfile {
     uint64_t steps = 0;
     // Colliders the syncs looked at because they said they changed; static colliders that did not are never looked at.
     uint64_t changedColliders = 0;
+    // Syncs that rays asked for between steps (at most one per frame or step while nothing moves).
+    uint64_t querySyncs = 0;
 };
 
 // World-wide physics settings and queries.

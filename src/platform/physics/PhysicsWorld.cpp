@@ -319,6 +319,7 @@ void PhysicsWorld::SyncForQuery() {
         querySyncMembership_ == membership && !MovedSinceSync())
         return;
     Sync();
+    ++profile_.querySyncs;
     querySyncFrame_ = Time::frameCount;
     querySyncFixedTime_ = Time::fixedTime;
     querySyncMembership_ = membership;
