@@ -283,6 +283,10 @@ NearbyStatics* PhysicsWorld::NearbyFor(std::span<const RaySegment> rays, const R
         const btVector3 margin(NearbyStatics::kMargin, NearbyStatics::kMargin, NearbyStatics::kMargin);
         nearby.low = low - margin;
         nearby.high = high + margin;
+        // Stretched the way the body is going: a car at racing speed otherwise leaves its region every few steps.
+        const btVector3 ahead = owner->rigid()->getLinearVelocity() * NearbyStatics::kLookAhead;
+        nearby.low.setMin(nearby.low + ahead);
+        nearby.high.setMax(nearby.high + ahead);
         nearby.Build(tree, staticVersion_, filter, treeStack_);
     }
     return &nearby;
