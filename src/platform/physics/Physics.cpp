@@ -136,9 +136,12 @@ std::string Physics::StepProfileLine() {
     const PhysicsStepProfile profile = StepProfile();
     const double perStep = profile.steps > 0 ? 1000.0 / static_cast<double>(profile.steps) : 0.0;
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "physics steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step",
-                  static_cast<unsigned long long>(profile.steps), profile.sync * perStep, profile.wheelRays * perStep,
-                  profile.solver * perStep, profile.contacts * perStep, profile.events * perStep);
+    std::snprintf(
+        line, sizeof line,
+        "physics steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step "
+        "raysyncs=%.2f/step",
+        static_cast<unsigned long long>(profile.steps), profile.sync * perStep, profile.wheelRays * perStep,
+        profile.solver * perStep, profile.contacts * perStep, profile.events * perStep,
+        profile.steps > 0 ? static_cast<double>(profile.querySyncs) / static_cast<double>(profile.steps) : 0.0);
     return line;
 }

@@ -87,7 +87,8 @@ public:
     static void Simulate(float step);
 
     // The step profile since boot or the last reset (empty without a physics world), and as one line:
-    // "physics steps=N sync=... wheels=... solver=... contacts=... events=... ms/step".
+    // "physics steps=N sync=... wheels=... solver=... contacts=... events=... ms/step raysyncs=.../step"
+    // (raysyncs: how often rays between steps had the physics bring itself up to date).
     static PhysicsStepProfile StepProfile();
     static void ResetStepProfile();
     static std::string StepProfileLine();
