@@ -190,6 +190,44 @@ TEST_F(RaycastTest, RaycastEachLooksAtStaticCollidersOrAtBodiesOnly) {
     }
 }
 
+TEST_F(RaycastTest, RaysAtBodiesMeetTheSameBodiesAmongAFewOrAMultitude) {
+    // A few bodies are looked at one by one, a multitude through the broadphase: either way a ray meets
+    // the nearest body, a sleeping one too, and of two bodies at one distance the one made first.
+    for (int count : {4, 60}) {
+        SCOPED_TRACE(count);
+        auto crate = [](const char* name, const Vector3& at) {
+            GameObject* object = MakeBox(name, at, Vector3::one, 1);
+            object->GetComponent<Rigidbody>()->useGravity = false;
+            return object;
+        };
+        std::vector<GameObject*> made = {crate("Near", Vector3(0, 1, 5)), crate("Twin", Vector3(0, 1, 5)),
+                                         crate("Sleeper", Vector3(3, 1, 8))};
+        // The twins, one inside the other, would push apart: held where they are, and awake.
+        made[0]->GetComponent<Rigidbody>()->SetIsKinematic(true);
+        made[1]->GetComponent<Rigidbody>()->SetIsKinematic(true);
+        for (int i = static_cast<int>(made.size()); i < count; ++i)
+            made.push_back(crate("Filler", Vector3(40 + 2.0f * static_cast<float>(i), 1, 5)));
+        made.push_back(Wall("Wall", 12));
+        RunSeconds(3, 0.02f);  // the rest asleep, and settled in the broadphase's tree of still things
+        Rigidbody* sleeper = made[2]->GetComponent<Rigidbody>();
+        ASSERT_TRUE(sleeper->IsSleeping());
+        RayQuery rays[] = {{Vector3(0, 1, 0), Vector3::forward, 20},
+                           {Vector3(3, 1, 0), Vector3::forward, 20},
+                           {Vector3(6, 1, 0), Vector3::forward, 20},
+                           {Vector3(0, 1, 6), Vector3::forward, 20}};
+        Physics::RaycastEach(rays, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Bodies);
+        ASSERT_TRUE(rays[0].hit);
+        EXPECT_EQ(rays[0].result.rigidbody->gameObject(), made[0]) << "the first made of two at one distance";
+        EXPECT_NEAR(rays[0].result.distance, 4.5f, 1e-3f);
+        ASSERT_TRUE(rays[1].hit);
+        EXPECT_EQ(rays[1].result.rigidbody, sleeper);
+        EXPECT_FALSE(rays[2].hit) << "only the wall lies there, and it is no body";
+        EXPECT_FALSE(rays[3].hit) << "starting inside the crates, beyond them nothing";
+        for (GameObject* object : made) Object::DestroyImmediate(object);
+    }
+}
+
 TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
     // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
     GameObject* ground = SlopedGrid(4, 4, 0.1f, 0.05f);
