@@ -13,11 +13,13 @@
 #include "content/VehicleBody.h"
 #include "levels/CarActive.h"
 #include "levels/LapCheck.h"
+#include "levels/LevelCourse.h"
 #include "levels/LevelDriver.h"
 #include "levels/LevelSelect.h"
 #include "levels/LevelSettings.h"
 #include "levels/LevelStarter.h"
 #include "levels/PlayerPassSound.h"
+#include "levels/PoseLabel.h"
 #include "levels/PoseManager.h"
 #include "levels/PostionCheck.h"
 #include "levels/PostionCheckStart.h"
@@ -126,13 +128,13 @@ void DeclareGameSettings() {
     replaySpeed.whenUnset = "the replay plays at normal speed";
     Settings::Declare(replaySpeed);
 
-    // Starting the level scene directly on a level (GamePlay), and letting the waypoint driver take the car.
+    // Starting the level scene directly on a level (GamePlay), and letting the race AI take the car.
     Settings::Declare(race("levelMode", "M", 0, 2, "level mode of the level scene"));
     Settings::Declare(race("levelNumber", "N", 0, 9, "level of that mode"));
     SettingDecl autopilot;
     autopilot.key = "levelAutopilot";
     autopilot.kind = SettingDecl::Kind::Bool;
-    autopilot.help = "the waypoint driver drives the player's car in the level scene (demos, screenshots)";
+    autopilot.help = "the race AI drives the player's car in the level scene (demos, screenshots)";
     Settings::Declare(autopilot);
 
     // The menus' own settings.
@@ -230,6 +232,7 @@ void RegisterGameTypes() {
     RegisterType<SurfaceManager>();
     RegisterType<Skidmark>();
     RegisterType<PoseManager>();
+    RegisterType<PoseLabel>();
     RegisterType<PostionCheck>();
     RegisterType<StartPositionCheck>();
     RegisterType<PostionCheckStart>();
@@ -244,6 +247,7 @@ void RegisterGameTypes() {
     RegisterType<finalposition>();
     RegisterType<LapCheck>();
     RegisterType<LevelDriver>();
+    RegisterType<LevelCourse>();
     RegisterType<LevelSelect>();
     RegisterType<LevelSettings>();
     RegisterType<LevelStarter>();

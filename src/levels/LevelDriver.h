@@ -9,8 +9,8 @@
 class Car_Controller;
 
 // Drives a level's AI car along the route of the track it stands on: it steers towards a point a little
-// ahead on the route, keeps to its own lane, and holds its authored speed, less in bends. A level scene has
-// no race controller, which the race AI driver needs, so the level's cars use this instead.
+// ahead on the route, keeps to its own lane, and holds its authored speed, less in bends. The level's rivals
+// use it rather than the race AI, so that each layout sets how fast they are with one number per car.
 class LevelDriver : public Behaviour {
     PITLANE_OBJECT(LevelDriver, Behaviour)
 public:

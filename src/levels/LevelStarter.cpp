@@ -2,8 +2,12 @@
 
 #include <string>
 
-#include "levels/LevelDriver.h"
+#include "levels/LevelCourse.h"
 #include "levels/LevelSettings.h"
+#include "levels/PostionCheck.h"
+#include "levels/UIManager.h"
+#include "levels/checkpoint.h"
+#include "levels/finalposition.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
@@ -13,7 +17,6 @@
 #include "shell/GamePlayHandler.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
-#include "vehicles/PlayerControl.h"
 
 PITLANE_DEFINE_TYPE(LevelStarter)
 
@@ -21,6 +24,7 @@ void LevelStarter::Reflect(TypeBuilder<LevelStarter>& type) {
     type.Field("mode1Levels", &LevelStarter::mode1Levels)
         .Field("mode2Levels", &LevelStarter::mode2Levels)
         .Field("mode3Levels", &LevelStarter::mode3Levels)
+        .Field("resultTable", &LevelStarter::resultTable)
         // Before the gameplay controller turns on the level's track and the player's car.
         .ExecutionOrder(-110);
 }
@@ -82,6 +86,13 @@ void LevelStarter::Start() {
         session->track = settings->track;
     }
     root->SetActive(true);
+    // Only the lap levels have position triggers to keep the live position up to date; in the others the
+    // placement labels over the cars tell it, and a position stuck at its first value would contradict them.
+    if (UIManager* ui = UIManager::Instance; ui && ui->PlayerPosition)
+        ui->PlayerPosition->gameObject()->SetActive(root->GetComponentInChildren<PostionCheck>(true) != nullptr);
+    if (resultTable)
+        resultTable->SetActive(root->GetComponentInChildren<finalposition>(true) ||
+                               root->GetComponentInChildren<checkpoint>(true));
 
     GamePlayHandler* gameplay = GamePlayHandler::Instance;
     GameObject* car = gameplay ? gameplay->SelectedPlayer() : nullptr;
@@ -90,11 +101,6 @@ void LevelStarter::Start() {
         car->transform()->SetPositionAndRotation(start->position(), start->rotation());
     if (auto* controller = car->GetComponent<Car_Controller>()) controller->controllable = true;
     if (auto* bike = car->GetComponent<Motorbike_Controller>()) bike->controllable = true;
-    // A debug view of the levels: the waypoint driver takes the player's car (demos, screenshots).
-    if (Settings::GetBool("levelAutopilot") && !car->GetComponent<LevelDriver>()) {
-        if (auto* input = car->GetComponent<PlayerControl>()) input->SetEnabled(false);
-        auto* driver = car->AddComponent<LevelDriver>();
-        driver->maxSpeed = 150;
-        driver->cornerSpeed = 0.5f;
-    }
+    // Demos and screenshots: the race AI takes the player's car round the level.
+    if (Settings::GetBool("levelAutopilot")) LevelCourse::DriveWithAI(car, AiDifficulty::Hard);
 }

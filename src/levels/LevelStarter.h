@@ -17,6 +17,9 @@ public:
     std::vector<Ref<GameObject>> mode1Levels;
     std::vector<Ref<GameObject>> mode2Levels;
     std::vector<Ref<GameObject>> mode3Levels;
+    // The four-row result table that the checkpoint and finish lines fill; lap levels fill rows of their own
+    // and leave it hidden.
+    Ref<GameObject> resultTable;
 
     void Start() override;
 

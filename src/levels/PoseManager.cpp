@@ -60,7 +60,7 @@ void PoseManager::Awake() {
 
 namespace {
 
-void Write(Text* label, const std::string& text) {
+void Write(TextMesh* label, const std::string& text) {
     if (label) label->text = text;
 }
 
@@ -79,8 +79,8 @@ void PoseManager::ShowRival(int rival, const std::string& text) {
     for (int n = rival; n <= 42; n += 3) Write(CarText(n), text);
 }
 
-Text* PoseManager::CarText(int n) const {
-    static constexpr Ref<Text> PoseManager::*labels[] = {
+TextMesh* PoseManager::CarText(int n) const {
+    static constexpr Ref<TextMesh> PoseManager::*labels[] = {
         &PoseManager::Car1Text,  &PoseManager::Car2Text,  &PoseManager::Car3Text,  &PoseManager::Car4Text,
         &PoseManager::Car5Text,  &PoseManager::Car6Text,  &PoseManager::Car7Text,  &PoseManager::Car8Text,
         &PoseManager::Car9Text,  &PoseManager::Car10Text, &PoseManager::Car11Text, &PoseManager::Car12Text,

@@ -11,6 +11,8 @@
 #include "platform/core/Random.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Material.h"
@@ -546,6 +548,9 @@ void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCo
     StartRoutine(Respawn(racer, node, ignoreCollisionTime));
 }
 
+// Metres above and below a respawn node searched for the road.
+static constexpr float kRespawnProbe = 3;
+
 Routine RaceManager::Respawn(Ref<Transform> racer, Ref<Transform> node, float ignoreCollisionTime) {
     if (!racer || !node) co_return;
     if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
@@ -553,7 +558,22 @@ Routine RaceManager::Respawn(Ref<Transform> racer, Ref<Transform> node, float ig
         body->SetVelocity(Vector3::zero);
         body->SetAngularVelocity(Vector3::zero);
     }
-    racer->SetPositionAndRotation(node->position() + Vector3(0, 0.1f, 0), node->rotation());
+    // On a banking the node stands level while the road tilts: a car set down level digs a wheel into the
+    // road and is thrown about. It is set down square to the road under the node instead.
+    Vector3 position = node->position() + Vector3(0, 0.1f, 0);
+    Quaternion rotation = node->rotation();
+    RayQuery ground[1] = {{node->position() + Vector3(0, kRespawnProbe, 0), Vector3::down, 2 * kRespawnProbe}};
+    Physics::RaycastEach(ground, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore,
+                         RayTargets::Static);
+    if (ground[0].hit && ground[0].result.normal.y > 0.5f) {
+        const Vector3 up = ground[0].result.normal;
+        const Vector3 forward = Vector3::ProjectOnPlane(node->forward(), up);
+        if (forward.sqrMagnitude() > 1e-6f) {
+            position = ground[0].result.point + up * 0.1f;
+            rotation = Quaternion::LookRotation(forward.normalized(), up);
+        }
+    }
+    racer->SetPositionAndRotation(position, rotation);
     ChangeLayer(racer, "IgnoreCollision");
     co_await Wait::Seconds(ignoreCollisionTime);
     if (racer) ChangeLayer(racer, "Default");

@@ -18,11 +18,13 @@
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/Transform.h"
 #include "race/Brakezone.h"
+#include "race/DriftPointController.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/OpponentCourse.h"
 
 PITLANE_DEFINE_TYPE(OpponentControl)
 
@@ -55,6 +57,7 @@ void OpponentControl::Reflect(TypeBuilder<OpponentControl>& type) {
         .Field("respawnTime", &OpponentControl::respawnTime)
         .Field("offRouteDistance", &OpponentControl::offRouteDistance)
         .Field("offRouteTimer", &OpponentControl::offRouteTimer)
+        .Field("steerDamping", &OpponentControl::steerDamping)
         .Field("target", &OpponentControl::target)
         .Field("overtakeTarget", &OpponentControl::overtakeTarget)
         .Field("offsetTargetPos", &OpponentControl::offsetTargetPos)
@@ -87,6 +90,7 @@ void OpponentControl::Awake() {
     tracker = GetComponent<ProgressTracker>();
     car_controller = GetComponent<Car_Controller>();
     bike_controller = GetComponent<Motorbike_Controller>();
+    course = GetComponent<OpponentCourse>();
     randomValue = Random::value() * 100;
 }
 
@@ -222,7 +226,8 @@ void OpponentControl::SenseTrack(const RayQuery (&rays)[kSensorRays], const Vect
 
 void OpponentControl::StuckCheck() {
     RaceManager* race = RaceManager::instance;
-    if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut) return;
+    const bool started = course ? course->Started() : race && race->raceStarted;
+    if (!started || !stats || stats->finishedRace || stats->knockedOut) return;
     if (currentSpeed <= 3) {
         stuckTimer += Time::deltaTime;
         if (stuckTimer >= 3 && !reverse && somethingFront) StartRoutine(Reverse());
@@ -236,18 +241,30 @@ void OpponentControl::StuckCheck() {
     // long as a stuck racer would wait.
     // Below the road (slipped under its edge onto the ground beneath) the wheels may still spin fast enough
     // not to count as stuck, and the route point is near overhead: lost as well.
-    const bool lost =
-        tracker && (Vector3::Distance(transform()->position(), tracker->progressPoint.position) > offRouteDistance ||
-                    transform()->position().y < tracker->progressPoint.position.y - kBelowRoad);
+    RoutePoint point;
+    float progress = 0;
+    const bool onRoute = RouteProgress(point, progress);
+    const bool lost = onRoute && (Vector3::Distance(transform()->position(), point.position) > offRouteDistance ||
+                                  transform()->position().y < point.position.y - kBelowRoad);
     offRouteTimer = lost ? offRouteTimer + Time::deltaTime : 0;
     if (offRouteTimer >= respawnTime) RespawnRacer();
+
+    // A racer spun round to face back down the route turns about at full lock across the road, which on a
+    // banking or among other cars takes many seconds, often ending against the wall or stalled on the
+    // slope: put it back on the road facing the right way instead.
+    if (tracker) {
+        const bool facingBack =
+            Vector3::Angle(tracker->progressPoint.direction, transform()->forward()) > kWrongWayAngle;
+        wrongWayTimer_ = facingBack ? wrongWayTimer_ + Time::deltaTime : 0;
+        if (wrongWayTimer_ >= kWrongWayTime) RespawnRacer();
+    }
 
     // Nor is a racer that keeps moving without getting anywhere: out beyond a barrier, scraping along a
     // wall the wrong way, or backing out again and again. No headway along the route for as long as a
     // stuck racer would wait puts it back too.
-    if (tracker) {
-        if (tracker->progressDistance >= progressMark_ + kHeadway) {
-            progressMark_ = tracker->progressDistance;
+    if (onRoute) {
+        if (progress >= progressMark_ + kHeadway) {
+            progressMark_ = progress;
             noProgressTimer_ = 0;
         } else {
             noProgressTimer_ += Time::deltaTime;
@@ -260,9 +277,31 @@ void OpponentControl::RespawnRacer() {
     stuckTimer = 0;
     offRouteTimer = 0;
     noProgressTimer_ = 0;
+    wrongWayTimer_ = 0;
     progressMark_ = -1e9f;  // measured afresh from wherever it is put back
+    // Put back on the road facing the route, it has nothing to back out of or to pass: a reverse still
+    // running would drive it backwards into the racers behind.
+    reverse = false;
+    reverseTimer = 0;
+    if (aiState == AiState::Overtaking) EndOvertake();
+    if (OpponentCourse* own = course) {
+        own->Respawn();
+        return;
+    }
     RaceManager* race = RaceManager::instance;
     if (race && stats) race->RespawnRacer(transform(), stats->lastPassedNode, 3);
+}
+
+bool OpponentControl::RouteProgress(RoutePoint& point, float& distance) const {
+    if (OpponentCourse* own = course) {
+        point = own->ProgressPoint();
+        distance = own->ProgressDistance();
+        return true;
+    }
+    if (!tracker) return false;
+    point = tracker->progressPoint;
+    distance = tracker->progressDistance;
+    return true;
 }
 
 float OpponentControl::PositionDifference(const Vector3& a, const Vector3& b) const { return Vector3::Distance(a, b); }
@@ -283,7 +322,7 @@ void OpponentControl::FixedUpdate() {
 }
 
 void OpponentControl::Navigate() {
-    target = stats->target;
+    target = course ? Ref<Transform>(course->Target()) : stats->target;
     if (!target) return;
     Transform* self = transform();
 
@@ -299,16 +338,36 @@ void OpponentControl::Navigate() {
                              : maxWanderDistance * (2 * Mathf::PerlinNoise(Time::time * wanderRate, randomValue) - 1);
     offsetTargetPos = target->position() + target->right() * offset;
 
+    const Vector3 local = self->InverseTransformPoint(offsetTargetPos);
+    const float targetAngle = Mathf::Atan2(local.x, local.z) * Mathf::Rad2Deg;
+    const float slide = body ? ExcessYawRate(*body, local, targetAngle) : 0.0f;
+
     const float sensitivity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
     const float fluctuation = Mathf::PerlinNoise(Time::time * accelerationFluctationRate, randomValue);
     throttle = Mathf::Clamp((requiredSpeed - currentSpeed) * sensitivity, -1, 1) *
                ((1 - accelerationWander) + fluctuation * accelerationWander);
+    // Braking a car that is already sliding round locks it into the spin: lift off instead. A racer
+    // scoring drifts keeps the slide, whose points are in it.
+    const DriftPointController* drift = GetComponent<DriftPointController>();
+    const bool scoresDrifts = drift && drift->enabled();
+    if (!scoresDrifts && throttle < 0 && Mathf::Abs(slide) > kSlideYawRate) throttle = 0;
 
-    const Vector3 local = self->InverseTransformPoint(offsetTargetPos);
-    const float targetAngle = Mathf::Atan2(local.x, local.z) * Mathf::Rad2Deg;
-    const float steer = Mathf::Clamp(targetAngle * steerSensitivity, -1, 1);
+    // Steering at the aim point alone overshoots at speed: after a knock or a swerve the car swings
+    // past the line, further each time, until it spins. Turning faster than the aim point asks is
+    // steered against (but not by a racer scoring drifts).
+    const float damping = scoresDrifts ? 0.0f : steerDamping;
+    const float steer = Mathf::Clamp((targetAngle - damping * slide * Mathf::Rad2Deg) * steerSensitivity, -1, 1);
 
     FeedInput(throttle, throttle, steer);
+}
+
+float OpponentControl::ExcessYawRate(const Rigidbody& body, const Vector3& local, float targetAngle) const {
+    const Transform* self = transform();
+    const float yawRate = Vector3::Dot(body.angularVelocity(), self->up());
+    // Driving an arc through the aim point at the present speed turns the car at 2 v sin(a) / d.
+    const float forwardSpeed = Vector3::Dot(body.velocity(), self->forward());
+    const float distance = Mathf::Max(local.magnitude(), 1.0f);
+    return yawRate - 2 * forwardSpeed * Mathf::Sin(targetAngle * Mathf::Deg2Rad) / distance;
 }
 
 void OpponentControl::FeedInput(float motor, float brake, float steer) {

@@ -5,9 +5,11 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "race/RaceEnums.h"
+#include "race/RoutePoint.h"
 
 class Car_Controller;
 class Motorbike_Controller;
+class OpponentCourse;
 class ProgressTracker;
 class Rigidbody;
 class Statistics;
@@ -31,6 +33,8 @@ public:
     Ref<ProgressTracker> tracker;
     Ref<Car_Controller> car_controller;
     Ref<Motorbike_Controller> bike_controller;
+    // Set where no race controller runs the race: stands in for it and for the progress tracker.
+    Ref<OpponentCourse> course;
     float accelerationSensitivity = 1;
     float accelerationWander = 0.1f;
     float accelerationFluctationRate = 0.5f;
@@ -54,6 +58,7 @@ public:
     float respawnTime = 10;
     float offRouteDistance = 30;               // metres from the own route point that count as lost
     static constexpr float kBelowRoad = 2.5f;  // metres under the own route point that count as lost
+    float steerDamping = 0.5f;                 // seconds of turning beyond what the aim point asks steered against
     Ref<Transform> target;
     Ref<Transform> overtakeTarget;
     Vector3 offsetTargetPos;
@@ -107,6 +112,12 @@ private:
     void StartOvertake(Transform* racer);
     void EndOvertake();
     bool IsRacer(const RaycastHit& hit) const;
+    // The own point on the route and the distance along it, from the course or else the progress tracker;
+    // false with neither.
+    bool RouteProgress(RoutePoint& point, float& distance) const;
+    // Radians per second the car turns (right positive) beyond the arc that would carry it through the
+    // aim point, given in the car's own axes at `targetAngle` degrees: how far it is sliding round.
+    float ExcessYawRate(const Rigidbody& body, const Vector3& local, float targetAngle) const;
 
     // Casts the sensor rays against the track (everything without a body) when the last cast is stale.
     void SenseTrack(const RayQuery (&rays)[kSensorRays], const Vector3& origin, const Vector3& forward);
@@ -114,7 +125,15 @@ private:
     // Metres along the route a racer must gain within `respawnTime` not to be put back.
     static constexpr float kHeadway = 15;
 
+    // Degrees between the car's nose and the route beyond which it faces the wrong way, and the seconds
+    // it may do so before it is put back.
+    static constexpr float kWrongWayAngle = 100;
+    static constexpr float kWrongWayTime = 2;
+    // Radians per second of sliding round beyond which the AI no longer brakes.
+    static constexpr float kSlideYawRate = 0.5f;
+
     bool nitroRunning_ = false;
+    float wrongWayTimer_ = 0;
     int overtakeSide_ = 0;           // +1 right, -1 left of the route; 0 until an overtake picks one
     Ref<Transform> overtakeSideOf_;  // the racer that side was picked for
     float progressMark_ = -1e9f;     // route progress when headway was last made

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <memory>
@@ -7,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "ads/AdConfigServer.h"
 #include "ads/MonetizationManager.h"
 #include "platform/adnetworks/AdNetwork.h"
 #include "platform/adnetworks/AdOverlay.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Time.h"
 #include "platform/json/JsonValue.h"
 #include "platform/scene/GameObject.h"
@@ -22,45 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string kAllOn =
-    R"({"FirstPriorityPause":"Admob","SecondPriorityPause":"Unity","ThirdPriorityPause":"AppLovin",
- "FirstPriorityRewarded":"Unity","FirstPriorityBanner":"AppLovin","FirstPrioritySmallBanner":"Admob",
- "PauseButtonInstertitial":"true","Rewarded":"true","MainBanner":"true","SmallBanner":"true"})";
-
-// Serves configurations on loopback: /ok (kAllOn or what a test set), /missing (404), /empty, /hang.
-class ConfigServer {
-public:
-    ConfigServer() {
-        server_.Get("/ok", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/json");
-        });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        server_.Get("/empty",
-                    [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
-        server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 60 && !stopping_; ++i) std::this_thread::sleep_for(50ms);
-            res.set_content(kAllOn, "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(10ms);
-    }
-    ~ConfigServer() {
-        stopping_ = true;
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-    std::string body = kAllOn;
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-};
 
 class AdsTest : public EngineTest {
 protected:
@@ -360,6 +322,41 @@ TEST_F(AdsTest, RewardPaysOnceInTheMenuAndNotElsewhere) {
     ads->RewardedVideoComplete();  // a second report for the same video
     EXPECT_EQ(profile->Coins, coins + 1000);
     EXPECT_FALSE(session->WatchVideoCoin);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene that starts under a shown ad sets its clock going (the gameplay scene does): the ad holds it all
+// the same, and hands that setting back when it closes. Audio the game unpauses meanwhile stays held too.
+TEST_F(AdsTest, AShownAdHoldsTheClockAndSoundAgainstTheGameAndHandsBackWhatTheGameLastSet) {
+    Settings::Set("adUnityLoadSeconds", JsonValue(0.0));
+    Settings::Set("adShowSeconds", JsonValue(1.0));
+    MonetizationManager* ads = MakeController("");
+    Step(2);
+    ASSERT_TRUE(ads->UnityV->UnityInterstitialLoaded());
+    Time::timeScale = 0.5f;
+    ads->UnityV->ShowInterstitialUnity();
+    ASSERT_NE(AdOverlay::current.get(), nullptr);
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(AudioListener::pause);
+
+    Time::timeScale = 1;
+    AudioListener::pause = false;
+    Step();
+    const double heldAt = Time::time;
+    RunSeconds(1.2f);  // past the countdown, which runs on the real clock
+    EXPECT_EQ(Time::time, heldAt);
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(AudioListener::pause);
+
+    AdOverlay::current->Close();
+    EXPECT_EQ(AdOverlay::current.get(), nullptr);
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_FALSE(AudioListener::pause);
+    Step(3);
+    EXPECT_GT(Time::time, heldAt);
 }
 
 }  // namespace

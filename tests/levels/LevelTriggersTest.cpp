@@ -12,6 +12,7 @@
 #include "levels/StartPositionCheck.h"
 #include "levels/checkpoint.h"
 #include "levels/finalposition.h"
+#include "platform/render/TextMesh.h"
 
 namespace {
 
@@ -30,12 +31,15 @@ protected:
         for (int k = 1; k <= 3; ++k) rivals.push_back(Racer("Rival" + std::to_string(k), std::to_string(k)));
         GameObject* poseObject = GameObject::Create("Pose");
         pose = poseObject->AddComponent<PoseManager>();
-        pose->pposition = Label("pposition");
-        pose->PlayerText3 = Label("PlayerText3");
-        pose->Car2Text = Label("Car2Text");
-        pose->Car41Text = Label("Car41Text");
-        pose->Car3Text = Label("Car3Text");
+        pose->pposition = WorldLabel("pposition");
+        pose->PlayerText3 = WorldLabel("PlayerText3");
+        pose->Car2Text = WorldLabel("Car2Text");
+        pose->Car41Text = WorldLabel("Car41Text");
+        pose->Car3Text = WorldLabel("Car3Text");
     }
+
+    // A placement label in the world, as the pose display's labels are.
+    static TextMesh* WorldLabel(const std::string& name) { return GameObject::Create(name)->AddComponent<TextMesh>(); }
 
     // The four-row table of a line, as "name|vehicle|time" per row.
     template <class Line>

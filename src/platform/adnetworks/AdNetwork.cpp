@@ -99,6 +99,7 @@ AdNetwork& AdNetwork::Get(std::string_view name) {
 }
 
 void AdNetwork::Tick() {
+    AdOverlay::PollInput();
     for (auto& [name, network] : Networks()) network->Fire();
 }
 
@@ -332,8 +333,10 @@ void AdNetwork::UpdateBannerView(Banner& banner) {
         Object::DontDestroyOnLoad(view);
         auto* canvas = view->AddComponent<Canvas>();
         canvas->sortingOrder = kBannerSortingOrder;
-        canvas->referenceResolution = {1280, 720};
-        canvas->matchWidthOrHeight = 1;
+        // A banner's size is in the units the game lays its own screens out in, so it keeps the same share
+        // of the screen as the buttons around it at any window size.
+        canvas->referenceResolution = {1920, 1080};
+        canvas->matchWidthOrHeight = 0.5f;
         view->AddComponent<RectTransform>();
         GameObject* frame = GameObject::Create("Frame");
         frame->transform()->SetParent(view->transform(), false);

@@ -41,7 +41,7 @@ public:
 
     // The network of that name ("Admob", "AppLovin", "Unity"), made on first use.
     static AdNetwork& Get(std::string_view name);
-    // Fires due loads; the frame loop calls it.
+    // The input step of the frame: a shown ad takes the keys first, then due loads fire.
     static void Tick();
     // Forgets every network, ad, banner and overlay (shutdown, tests).
     static void ResetAll();

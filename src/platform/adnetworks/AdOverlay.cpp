@@ -11,7 +11,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -105,7 +104,6 @@ void AdOverlay::Build(const std::string& network) {
     });
     closeButton_ = button;
     closeLabel_ = MakeText("Label", close->transform(), "", 24, {0.5f, 0.5f}, {170, 60});
-    if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(close);
 }
 
 void AdOverlay::Refresh() {
@@ -120,6 +118,20 @@ void AdOverlay::Refresh() {
     if (Button* button = closeButton_.get()) button->interactable = canClose();
 }
 
+void AdOverlay::PollInput() {
+    AdOverlay* overlay = current.get();
+    if (!overlay || overlay->closed_) return;
+    overlay->HoldClock();
+    bool close = false;
+    for (KeyCode key :
+         {KeyCode::Escape, KeyCode::Return, KeyCode::Space, KeyCode::JoystickButton0, KeyCode::JoystickButton1})
+        close = close || Input::GetKeyDown(key);
+    // Keys, pad and tilt of this frame are the ad's: the game under it never sees them. Pointers still reach
+    // the close button, since the backdrop keeps them off the game's own UI.
+    Input::ResetInputAxes();
+    if (close) overlay->Close();
+}
+
 void AdOverlay::Update() {
     if (closed_) return;
     if (remaining_ > 0) {
@@ -130,12 +142,28 @@ void AdOverlay::Update() {
         }
     }
     Refresh();
-    for (KeyCode key :
-         {KeyCode::Escape, KeyCode::Return, KeyCode::Space, KeyCode::JoystickButton0, KeyCode::JoystickButton1})
-        if (Input::GetKeyDown(key)) {
-            Close();
-            break;
-        }
+}
+
+// Runs after the game's own frame work, so that a time scale it set this frame never reaches the next one.
+void AdOverlay::LateUpdate() { HoldClock(); }
+
+void AdOverlay::HoldClock() {
+    if (closed_) return;
+    if (Time::timeScale != 0) {
+        savedTimeScale_ = Time::timeScale;
+        Time::timeScale = 0;
+    }
+    if (!AudioListener::pause) {
+        savedAudioPause_ = false;
+        AudioListener::pause = true;
+    }
+}
+
+void AdOverlay::HandBack() {
+    closed_ = true;
+    Time::timeScale = savedTimeScale_;
+    AudioListener::pause = savedAudioPause_;
+    if (current.get() == this) current = nullptr;
 }
 
 void AdOverlay::Close() {
@@ -145,19 +173,11 @@ void AdOverlay::Close() {
 }
 
 void AdOverlay::Finish() {
-    closed_ = true;
-    Time::timeScale = savedTimeScale_;
-    AudioListener::pause = savedAudioPause_;
-    if (current.get() == this) current = nullptr;
+    HandBack();
     if (auto onClose = std::move(onClose_)) onClose(watched_);
 }
 
 void AdOverlay::OnDestroy() {
     // Torn down without a close (shutdown, a reset): still give the game its time and sound back.
-    if (!closed_) {
-        closed_ = true;
-        Time::timeScale = savedTimeScale_;
-        AudioListener::pause = savedAudioPause_;
-        if (current.get() == this) current = nullptr;
-    }
+    if (!closed_) HandBack();
 }

@@ -565,9 +565,10 @@ void RaceUI::PauseResume() {
 void RaceUI::RpauseGame() {
     Show(racePanel, false);
     Show(pausePanel, true);
-    if (MonetizationManager* ads = MonetizationManager::instance) ads->ShowInterstitialMediationPauseBtn();
     AudioListener::pause = true;
     Time::timeScale = 0;
+    // Asked for once the game is held, so that closing the ad hands back a paused game.
+    if (MonetizationManager* ads = MonetizationManager::instance) ads->ShowInterstitialMediationPauseBtn();
     SelectFirstButton(pausePanel);
 }
 
