@@ -116,7 +116,13 @@ void PhysicsWorld::Shutdown() {
 }
 
 PhysicsWorld::PhysicsWorld() {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet writes through its whole pools of contact manifolds and pair algorithms when it makes them
+    // (4096 of each by default, 4.4 MB of RAM before the first step). A race keeps a few hundred pairs in
+    // touch; past the pools Bullet takes further ones from the heap, so a big field still works.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     // Several contact points per pair from the first touch, so boxes land flat instead of tipping on one corner.
     configuration_->setConvexConvexMultipointIterations();
     configuration_->setPlaneConvexMultipointIterations();
