@@ -10,6 +10,7 @@
 
 #include "app/GameTypes.h"
 #include "app/RaceRecorder.h"
+#include "content/TrackObject.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioEngine.h"
@@ -59,7 +60,8 @@ constexpr const char* kHelp =
     "  --time-limit S      seconds of race time before giving up on an undecided race (default 3600)\n"
     "  --json FILE         also write the results to FILE as JSON\n"
     "  --replay FILE       also write the race's replay to FILE (watch it with pitlane --replay FILE)\n"
-    "  --bench             print the load time and the simulation's speed against the wall clock\n"
+    "  --bench             print the load time, the simulation's speed against the wall clock and the peak\n"
+    "                      memory (with what the replay's recording takes of it)\n"
     "  --data-dir DIR      the save folder to race on (default: a fresh one, removed afterwards)\n"
     "  --help              this text\n"
     "\n"
@@ -92,6 +94,30 @@ std::string Fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// The most memory the process has held in RAM so far (the kernel's high-water mark), in bytes; 0 where the
+// system does not say.
+double PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+    return 0;
+}
+
+// What the replay's recording holds: every racer's recorded steps. Only the steps written take up RAM;
+// the room reserved ahead for the rest of the race is never touched.
+double ReplayRecordingBytes() {
+    const ReplayManager* replay = ReplayManager::instance;
+    if (!replay) return 0;
+    double bytes = 0;
+    for (const ReplayManager::Racer& racer : replay->racers)
+        bytes += static_cast<double>(racer.vehicleState.size() * sizeof(VehicleState) +
+                                     racer.motorbikeChassisState.size() * sizeof(MotorbikeChassisState));
+    return bytes;
 }
 
 }  // namespace
@@ -220,6 +246,9 @@ int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     UISystem::drawing = false;
 
     if (!SceneManager::LoadSceneNow("GamePlay2")) return 2;
+    // Nor is any of the track drawn: the tracks build their solid parts only (roads, walls, ground and
+    // triggers), no render meshes, scenery or dressing. The chosen track builds when it is first activated.
+    for (TrackObject* track : Object::FindObjectsOfType<TrackObject>(true)) track->buildVisuals = false;
     GameManager* session = GameManager::Instance;
     GamePlayHandler* handler = GamePlayHandler::Instance;
     if (!session || !handler) {
@@ -449,6 +478,9 @@ int RaceCommand::Output(const Options& options, const RaceCommandResult& result,
                     Fixed(outcome.wallSeconds > 0 ? outcome.simulatedTimed / outcome.wallSeconds : 0, 1).c_str(),
                     static_cast<long long>(result.physicsSteps));
         std::printf("bench: %s\n", Physics::StepProfileLine().c_str());
+        const double peak = PeakResidentBytes(), replay = ReplayRecordingBytes();
+        std::printf("bench: memory peak=%s MB replay=%s MB without-replay=%s MB\n", Fixed(peak / kMegabyte, 1).c_str(),
+                    Fixed(replay / kMegabyte, 1).c_str(), Fixed(std::max(0.0, peak - replay) / kMegabyte, 1).c_str());
     }
     return status;
 }

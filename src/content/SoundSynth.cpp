@@ -14,9 +14,16 @@ constexpr float kTwoPi = SoundDsp::kTwoPi;
 
 int Frames(float seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
 
-// Clips carry the names scene files know them by.
-std::shared_ptr<AudioClip> Mono(const std::string& name, std::vector<float> samples) {
-    return AudioClip::Create("synth/" + name, std::move(samples), 1, SoundSynth::kSampleRate);
+// Clips carry the names scene files know them by. Their samples are made when first needed: a headless race
+// plays none of them.
+std::shared_ptr<AudioClip> Mono(const std::string& name, AudioClip::Synthesis make) {
+    return AudioClip::CreateDeferred("synth/" + name, 1, SoundSynth::kSampleRate, std::move(make));
+}
+
+// A one-shot of a length known ahead, which it tells without being made: a headless race asks it of every
+// crash it plays to no one.
+std::shared_ptr<AudioClip> OneShot(const std::string& name, int frames, AudioClip::Synthesis make) {
+    return AudioClip::CreateDeferred("synth/" + name, 1, SoundSynth::kSampleRate, std::move(make), frames);
 }
 
 // How one engine sounds: a train of combustion pulses ringing two body
@@ -80,169 +87,182 @@ const EngineVoice& VoiceFor(VehicleSound vehicle) {
 }  // namespace
 
 std::shared_ptr<AudioClip> SoundSynth::EngineLoop(VehicleSound vehicle, uint32_t seed) {
-    const EngineVoice& voice = VoiceFor(vehicle);
-    SoundDsp::Rng rng(seed + static_cast<uint32_t>(vehicle) * 7919u);
-    // Whole cycles in the loop, so the hum and the firing pattern repeat exactly.
-    int cycles = static_cast<int>(std::lround(voice.cycleHz * 2.0f));
-    int loop = Frames(static_cast<float>(cycles) / voice.cycleHz);
-    int overlap = Frames(0.08f);
-    int total = loop + overlap;
-    float cycleFrames = static_cast<float>(loop) / static_cast<float>(cycles);
+    return Mono(VoiceFor(vehicle).name, [vehicle, seed] {
+        const EngineVoice& voice = VoiceFor(vehicle);
+        SoundDsp::Rng rng(seed + static_cast<uint32_t>(vehicle) * 7919u);
+        // Whole cycles in the loop, so the hum and the firing pattern repeat exactly.
+        int cycles = static_cast<int>(std::lround(voice.cycleHz * 2.0f));
+        int loop = Frames(static_cast<float>(cycles) / voice.cycleHz);
+        int overlap = Frames(0.08f);
+        int total = loop + overlap;
+        float cycleFrames = static_cast<float>(loop) / static_cast<float>(cycles);
 
-    std::vector<float> excitation(static_cast<size_t>(total), 0.0f);
-    std::vector<float> knock(static_cast<size_t>(total), 0.0f);
-    for (int cycle = 0; cycle * cycleFrames < static_cast<float>(total); ++cycle) {
-        for (size_t f = 0; f < voice.firings.size(); ++f) {
-            int at = static_cast<int>((static_cast<float>(cycle) + voice.firings[f]) * cycleFrames);
-            float strength = voice.strengths[f] * (1 + voice.jitter * rng.Bipolar());
-            // Each firing is a short burst of pressure: a fast rise and a few milliseconds of decay.
-            int burst = Frames(0.004f);
-            for (int i = 0; i < burst && at + i < total; ++i) {
-                float envelope = std::exp(-5.0f * static_cast<float>(i) / static_cast<float>(burst));
-                excitation[static_cast<size_t>(at + i)] += strength * envelope * (0.7f + 0.3f * rng.Bipolar());
-                knock[static_cast<size_t>(at + i)] += strength * envelope * rng.Bipolar();
+        std::vector<float> excitation(static_cast<size_t>(total), 0.0f);
+        std::vector<float> knock(static_cast<size_t>(total), 0.0f);
+        for (int cycle = 0; cycle * cycleFrames < static_cast<float>(total); ++cycle) {
+            for (size_t f = 0; f < voice.firings.size(); ++f) {
+                int at = static_cast<int>((static_cast<float>(cycle) + voice.firings[f]) * cycleFrames);
+                float strength = voice.strengths[f] * (1 + voice.jitter * rng.Bipolar());
+                // Each firing is a short burst of pressure: a fast rise and a few milliseconds of decay.
+                int burst = Frames(0.004f);
+                for (int i = 0; i < burst && at + i < total; ++i) {
+                    float envelope = std::exp(-5.0f * static_cast<float>(i) / static_cast<float>(burst));
+                    excitation[static_cast<size_t>(at + i)] += strength * envelope * (0.7f + 0.3f * rng.Bipolar());
+                    knock[static_cast<size_t>(at + i)] += strength * envelope * rng.Bipolar();
+                }
             }
         }
-    }
 
-    SoundDsp::Filter body1, body2, clatter, tone;
-    body1.Set(voice.resonance1, voice.q1, kRate);
-    body2.Set(voice.resonance2, voice.q2, kRate);
-    clatter.Set(2600, 1.5f, kRate);
-    tone.Set(voice.brightness, 0.7f, kRate);
-    std::vector<float> samples(static_cast<size_t>(total));
-    float humHz = voice.cycleHz * static_cast<float>(voice.firings.size()) * 0.5f;
-    for (int i = 0; i < total; ++i) {
-        float t = static_cast<float>(i) / kRate;
-        float e = excitation[static_cast<size_t>(i)];
-        float value = body1.Bandpass(e) * 1.0f + body2.Bandpass(e) * 0.6f;
-        value += voice.clatter * clatter.Bandpass(knock[static_cast<size_t>(i)]);
-        value += voice.hum * (std::sin(kTwoPi * humHz * t) + 0.4f * std::sin(kTwoPi * 2 * humHz * t + 0.7f));
-        value = std::tanh(voice.drive * value);
-        samples[static_cast<size_t>(i)] = tone.Lowpass(value);
-    }
-    SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualGain);
-    SoundDsp::Normalize(samples, 0.8f);
-    return Mono(voice.name, std::move(samples));
+        SoundDsp::Filter body1, body2, clatter, tone;
+        body1.Set(voice.resonance1, voice.q1, kRate);
+        body2.Set(voice.resonance2, voice.q2, kRate);
+        clatter.Set(2600, 1.5f, kRate);
+        tone.Set(voice.brightness, 0.7f, kRate);
+        std::vector<float> samples(static_cast<size_t>(total));
+        float humHz = voice.cycleHz * static_cast<float>(voice.firings.size()) * 0.5f;
+        for (int i = 0; i < total; ++i) {
+            float t = static_cast<float>(i) / kRate;
+            float e = excitation[static_cast<size_t>(i)];
+            float value = body1.Bandpass(e) * 1.0f + body2.Bandpass(e) * 0.6f;
+            value += voice.clatter * clatter.Bandpass(knock[static_cast<size_t>(i)]);
+            value += voice.hum * (std::sin(kTwoPi * humHz * t) + 0.4f * std::sin(kTwoPi * 2 * humHz * t + 0.7f));
+            value = std::tanh(voice.drive * value);
+            samples[static_cast<size_t>(i)] = tone.Lowpass(value);
+        }
+        SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualGain);
+        SoundDsp::Normalize(samples, 0.8f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::NitroHiss(uint32_t seed) {
-    SoundDsp::Rng rng(seed + 101);
-    int loop = Frames(2.0f);
-    int overlap = Frames(0.1f);
-    int total = loop + overlap;
-    SoundDsp::Filter hiss, air;
-    hiss.Set(4200, 0.9f, kRate);
-    air.Set(9000, 0.7f, kRate);
-    SoundDsp::Smoother flutter;
-    flutter.Set(9, kRate);
-    std::vector<float> samples(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i) {
-        float noise = rng.Bipolar();
-        float wobble = 0.8f + 0.2f * flutter.Process(rng.Bipolar() * 3);
-        samples[static_cast<size_t>(i)] = wobble * (hiss.Bandpass(noise) + 0.35f * air.Highpass(noise));
-    }
-    SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
-    SoundDsp::Normalize(samples, 0.6f);
-    return Mono("NitroHiss", std::move(samples));
+    return Mono("NitroHiss", [seed] {
+        SoundDsp::Rng rng(seed + 101);
+        int loop = Frames(2.0f);
+        int overlap = Frames(0.1f);
+        int total = loop + overlap;
+        SoundDsp::Filter hiss, air;
+        hiss.Set(4200, 0.9f, kRate);
+        air.Set(9000, 0.7f, kRate);
+        SoundDsp::Smoother flutter;
+        flutter.Set(9, kRate);
+        std::vector<float> samples(static_cast<size_t>(total));
+        for (int i = 0; i < total; ++i) {
+            float noise = rng.Bipolar();
+            float wobble = 0.8f + 0.2f * flutter.Process(rng.Bipolar() * 3);
+            samples[static_cast<size_t>(i)] = wobble * (hiss.Bandpass(noise) + 0.35f * air.Highpass(noise));
+        }
+        SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
+        SoundDsp::Normalize(samples, 0.6f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::TyreSkid(uint32_t seed) {
-    SoundDsp::Rng rng(seed + 202);
-    int loop = Frames(2.0f);
-    int overlap = Frames(0.12f);
-    int total = loop + overlap;
-    SoundDsp::Filter squeal, grit;
-    grit.Set(700, 0.8f, kRate);
-    SoundDsp::Smoother wander;
-    wander.Set(2.5f, kRate);
-    std::vector<float> samples(static_cast<size_t>(total));
-    float phase = 0;
-    for (int i = 0; i < total; ++i) {
-        // The rubber's squeal drifts in pitch as the slip changes.
-        float drift = wander.Process(rng.Bipolar() * 6);
-        float centre = 1150 * (1 + 0.12f * std::tanh(drift));
-        squeal.Set(centre, 18, kRate);
-        float t = static_cast<float>(i) / kRate;
-        phase += (centre * (1 + 0.01f * std::sin(kTwoPi * 6.5f * t))) / kRate;
-        phase -= std::floor(phase);
-        float tonal = 0.25f * std::sin(kTwoPi * phase) + 0.08f * std::sin(2 * kTwoPi * phase);
-        float noise = rng.Bipolar();
-        samples[static_cast<size_t>(i)] = 3.0f * squeal.Bandpass(noise) + tonal + 0.25f * grit.Lowpass(noise);
-    }
-    SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
-    SoundDsp::Normalize(samples, 0.7f);
-    return Mono("TyreSkid", std::move(samples));
+    return Mono("TyreSkid", [seed] {
+        SoundDsp::Rng rng(seed + 202);
+        int loop = Frames(2.0f);
+        int overlap = Frames(0.12f);
+        int total = loop + overlap;
+        SoundDsp::Filter squeal, grit;
+        grit.Set(700, 0.8f, kRate);
+        SoundDsp::Smoother wander;
+        wander.Set(2.5f, kRate);
+        std::vector<float> samples(static_cast<size_t>(total));
+        float phase = 0;
+        for (int i = 0; i < total; ++i) {
+            // The rubber's squeal drifts in pitch as the slip changes.
+            float drift = wander.Process(rng.Bipolar() * 6);
+            float centre = 1150 * (1 + 0.12f * std::tanh(drift));
+            squeal.Set(centre, 18, kRate);
+            float t = static_cast<float>(i) / kRate;
+            phase += (centre * (1 + 0.01f * std::sin(kTwoPi * 6.5f * t))) / kRate;
+            phase -= std::floor(phase);
+            float tonal = 0.25f * std::sin(kTwoPi * phase) + 0.08f * std::sin(2 * kTwoPi * phase);
+            float noise = rng.Bipolar();
+            samples[static_cast<size_t>(i)] = 3.0f * squeal.Bandpass(noise) + tonal + 0.25f * grit.Lowpass(noise);
+        }
+        SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
+        SoundDsp::Normalize(samples, 0.7f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::GravelRumble(uint32_t seed) {
-    SoundDsp::Rng rng(seed + 404);
-    int loop = Frames(2.0f);
-    int overlap = Frames(0.1f);
-    int total = loop + overlap;
-    SoundDsp::Filter rumble, crackle;
-    rumble.Set(180, 0.7f, kRate);
-    crackle.Set(2400, 1.2f, kRate);
-    std::vector<float> samples(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i) {
-        float noise = rng.Bipolar();
-        // Stones hit the floor pan now and then: sparse clicks over a low roar.
-        float stone = rng.Range(0, 1) < 0.004f ? rng.Bipolar() * 6 : 0;
-        samples[static_cast<size_t>(i)] = 2.2f * rumble.Lowpass(noise) + 0.5f * crackle.Bandpass(noise * 0.3f + stone);
-    }
-    SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
-    SoundDsp::Normalize(samples, 0.6f);
-    return Mono("GravelRumble", std::move(samples));
+    return Mono("GravelRumble", [seed] {
+        SoundDsp::Rng rng(seed + 404);
+        int loop = Frames(2.0f);
+        int overlap = Frames(0.1f);
+        int total = loop + overlap;
+        SoundDsp::Filter rumble, crackle;
+        rumble.Set(180, 0.7f, kRate);
+        crackle.Set(2400, 1.2f, kRate);
+        std::vector<float> samples(static_cast<size_t>(total));
+        for (int i = 0; i < total; ++i) {
+            float noise = rng.Bipolar();
+            // Stones hit the floor pan now and then: sparse clicks over a low roar.
+            float stone = rng.Range(0, 1) < 0.004f ? rng.Bipolar() * 6 : 0;
+            samples[static_cast<size_t>(i)] =
+                2.2f * rumble.Lowpass(noise) + 0.5f * crackle.Bandpass(noise * 0.3f + stone);
+        }
+        SoundDsp::CrossfadeLoop(samples, 1, overlap, SoundDsp::Fade::EqualPower);
+        SoundDsp::Normalize(samples, 0.6f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::CrashThud(uint32_t seed) {
-    SoundDsp::Rng rng(seed * 31u + 303);
-    int total = Frames(1.1f);
-    struct Partial {
-        float hz, decay, level;
-    };
-    std::vector<Partial> metal;
-    for (int i = 0; i < 6; ++i) metal.push_back({rng.Range(280, 2600), rng.Range(4, 11), rng.Range(0.05f, 0.16f)});
-    SoundDsp::Filter crunch;
-    crunch.Set(rng.Range(600, 1100), 0.8f, kRate);
-    float thumpHz = rng.Range(95, 130);
-    std::vector<float> samples(static_cast<size_t>(total));
-    float thumpPhase = 0;
-    for (int i = 0; i < total; ++i) {
-        float t = static_cast<float>(i) / kRate;
-        // The body's thump falls in pitch as the panel stops flexing.
-        float hz = 42 + (thumpHz - 42) * std::exp(-t * 14);
-        thumpPhase += hz / kRate;
-        float value = 0.9f * std::sin(kTwoPi * thumpPhase) * std::exp(-t * 7);
-        value += 0.8f * crunch.Lowpass(rng.Bipolar()) * std::exp(-t * 13);
-        for (const Partial& partial : metal)
-            value += partial.level * std::sin(kTwoPi * partial.hz * t) * std::exp(-t * partial.decay);
-        // Debris: sparse ticks that thin out.
-        if (rng.Uniform() < 0.004f * std::exp(-t * 4)) value += rng.Bipolar() * 0.5f;
-        samples[static_cast<size_t>(i)] = value;
-    }
-    SoundDsp::FadeEnds(samples, 1, Frames(0.002f), Frames(0.15f));
-    SoundDsp::Normalize(samples, 0.9f);
-    return Mono("Crash" + std::to_string(seed), std::move(samples));
+    const int total = Frames(1.1f);
+    return OneShot("Crash" + std::to_string(seed), total, [seed, total] {
+        SoundDsp::Rng rng(seed * 31u + 303);
+        struct Partial {
+            float hz, decay, level;
+        };
+        std::vector<Partial> metal;
+        for (int i = 0; i < 6; ++i) metal.push_back({rng.Range(280, 2600), rng.Range(4, 11), rng.Range(0.05f, 0.16f)});
+        SoundDsp::Filter crunch;
+        crunch.Set(rng.Range(600, 1100), 0.8f, kRate);
+        float thumpHz = rng.Range(95, 130);
+        std::vector<float> samples(static_cast<size_t>(total));
+        float thumpPhase = 0;
+        for (int i = 0; i < total; ++i) {
+            float t = static_cast<float>(i) / kRate;
+            // The body's thump falls in pitch as the panel stops flexing.
+            float hz = 42 + (thumpHz - 42) * std::exp(-t * 14);
+            thumpPhase += hz / kRate;
+            float value = 0.9f * std::sin(kTwoPi * thumpPhase) * std::exp(-t * 7);
+            value += 0.8f * crunch.Lowpass(rng.Bipolar()) * std::exp(-t * 13);
+            for (const Partial& partial : metal)
+                value += partial.level * std::sin(kTwoPi * partial.hz * t) * std::exp(-t * partial.decay);
+            // Debris: sparse ticks that thin out.
+            if (rng.Uniform() < 0.004f * std::exp(-t * 4)) value += rng.Bipolar() * 0.5f;
+            samples[static_cast<size_t>(i)] = value;
+        }
+        SoundDsp::FadeEnds(samples, 1, Frames(0.002f), Frames(0.15f));
+        SoundDsp::Normalize(samples, 0.9f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::Horn() {
-    int total = Frames(0.9f);
-    SoundDsp::Filter trumpet;
-    trumpet.Set(1500, 1.6f, kRate);
-    std::vector<float> samples(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i) {
-        float t = static_cast<float>(i) / kRate;
-        float value = 0;
-        // Two horns a major third apart, each a soft square of odd harmonics.
-        for (float hz : {415.0f, 523.0f})
-            for (int h = 1; h <= 9; h += 2)
-                value += std::sin(kTwoPi * hz * static_cast<float>(h) * t) / static_cast<float>(h);
-        samples[static_cast<size_t>(i)] = std::tanh(1.5f * (0.5f * value + trumpet.Bandpass(value)));
-    }
-    SoundDsp::FadeEnds(samples, 1, Frames(0.012f), Frames(0.06f));
-    SoundDsp::Normalize(samples, 0.8f);
-    return Mono("Horn", std::move(samples));
+    const int total = Frames(0.9f);
+    return OneShot("Horn", total, [total] {
+        SoundDsp::Filter trumpet;
+        trumpet.Set(1500, 1.6f, kRate);
+        std::vector<float> samples(static_cast<size_t>(total));
+        for (int i = 0; i < total; ++i) {
+            float t = static_cast<float>(i) / kRate;
+            float value = 0;
+            // Two horns a major third apart, each a soft square of odd harmonics.
+            for (float hz : {415.0f, 523.0f})
+                for (int h = 1; h <= 9; h += 2)
+                    value += std::sin(kTwoPi * hz * static_cast<float>(h) * t) / static_cast<float>(h);
+            samples[static_cast<size_t>(i)] = std::tanh(1.5f * (0.5f * value + trumpet.Bandpass(value)));
+        }
+        SoundDsp::FadeEnds(samples, 1, Frames(0.012f), Frames(0.06f));
+        SoundDsp::Normalize(samples, 0.8f);
+        return samples;
+    });
 }
 
 namespace {
@@ -275,57 +295,71 @@ void AddBeep(std::vector<float>& samples, float start, float length, float hz, f
 }  // namespace
 
 std::shared_ptr<AudioClip> SoundSynth::CheckpointChime() {
-    std::vector<float> samples(static_cast<size_t>(Frames(0.9f)), 0.0f);
-    AddBell(samples, 0.0f, 783.99f, 0.6f, 6);   // G5
-    AddBell(samples, 0.11f, 1046.5f, 0.7f, 5);  // C6
-    SoundDsp::FadeEnds(samples, 1, 1, Frames(0.05f));
-    SoundDsp::Normalize(samples, 0.8f);
-    return Mono("CheckpointChime", std::move(samples));
+    const int total = Frames(0.9f);
+    return OneShot("CheckpointChime", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
+        AddBell(samples, 0.0f, 783.99f, 0.6f, 6);   // G5
+        AddBell(samples, 0.11f, 1046.5f, 0.7f, 5);  // C6
+        SoundDsp::FadeEnds(samples, 1, 1, Frames(0.05f));
+        SoundDsp::Normalize(samples, 0.8f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::SpeedTrapBeep() {
-    std::vector<float> samples(static_cast<size_t>(Frames(0.25f)), 0.0f);
-    AddBeep(samples, 0.0f, 0.08f, 1760, 0.7f);
-    AddBeep(samples, 0.12f, 0.08f, 2093, 0.7f);
-    SoundDsp::Normalize(samples, 0.75f);
-    return Mono("SpeedTrapBeep", std::move(samples));
+    const int total = Frames(0.25f);
+    return OneShot("SpeedTrapBeep", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
+        AddBeep(samples, 0.0f, 0.08f, 1760, 0.7f);
+        AddBeep(samples, 0.12f, 0.08f, 2093, 0.7f);
+        SoundDsp::Normalize(samples, 0.75f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::CountdownBeep() {
-    std::vector<float> samples(static_cast<size_t>(Frames(0.32f)), 0.0f);
-    AddBeep(samples, 0.0f, 0.28f, 880, 0.7f);
-    SoundDsp::Normalize(samples, 0.75f);
-    return Mono("CountdownBeep", std::move(samples));
+    const int total = Frames(0.32f);
+    return OneShot("CountdownBeep", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
+        AddBeep(samples, 0.0f, 0.28f, 880, 0.7f);
+        SoundDsp::Normalize(samples, 0.75f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::StartBeep() {
-    std::vector<float> samples(static_cast<size_t>(Frames(0.8f)), 0.0f);
-    AddBeep(samples, 0.0f, 0.75f, 1760, 0.7f);
-    SoundDsp::Normalize(samples, 0.8f);
-    return Mono("StartBeep", std::move(samples));
+    const int total = Frames(0.8f);
+    return OneShot("StartBeep", total, [total] {
+        std::vector<float> samples(static_cast<size_t>(total), 0.0f);
+        AddBeep(samples, 0.0f, 0.75f, 1760, 0.7f);
+        SoundDsp::Normalize(samples, 0.8f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::UiClick() {
-    SoundDsp::Rng rng(404);
-    int total = Frames(0.03f);
-    SoundDsp::Filter snap;
-    snap.Set(3500, 1.2f, kRate);
-    std::vector<float> samples(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i) {
-        float t = static_cast<float>(i) / kRate;
-        float value =
-            0.6f * std::sin(kTwoPi * 2100 * t) * std::exp(-t * 260) + snap.Bandpass(rng.Bipolar()) * std::exp(-t * 400);
-        samples[static_cast<size_t>(i)] = value;
-    }
-    SoundDsp::FadeEnds(samples, 1, Frames(0.0005f), Frames(0.004f));
-    SoundDsp::Normalize(samples, 0.7f);
-    return Mono("UiClick", std::move(samples));
+    const int total = Frames(0.03f);
+    return OneShot("UiClick", total, [total] {
+        SoundDsp::Rng rng(404);
+        SoundDsp::Filter snap;
+        snap.Set(3500, 1.2f, kRate);
+        std::vector<float> samples(static_cast<size_t>(total));
+        for (int i = 0; i < total; ++i) {
+            float t = static_cast<float>(i) / kRate;
+            float value = 0.6f * std::sin(kTwoPi * 2100 * t) * std::exp(-t * 260) +
+                          snap.Bandpass(rng.Bipolar()) * std::exp(-t * 400);
+            samples[static_cast<size_t>(i)] = value;
+        }
+        SoundDsp::FadeEnds(samples, 1, Frames(0.0005f), Frames(0.004f));
+        SoundDsp::Normalize(samples, 0.7f);
+        return samples;
+    });
 }
 
 std::shared_ptr<AudioClip> SoundSynth::Music(int track, uint32_t seed) {
-    const SoundMusic::Style& style = SoundMusic::StyleFor(track);
-    return AudioClip::Create("synth/Music" + std::to_string(track + 1), SoundMusic::Render(style, seed, kSampleRate), 2,
-                             kSampleRate);
+    const SoundMusic::Style* style = &SoundMusic::StyleFor(track);
+    return AudioClip::CreateDeferred("synth/Music" + std::to_string(track + 1), 2, kSampleRate,
+                                     [style, seed] { return SoundMusic::Render(*style, seed, kSampleRate); });
 }
 
 std::vector<std::string> SoundSynth::clipNames() {

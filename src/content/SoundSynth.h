@@ -14,7 +14,8 @@ enum class VehicleSound { Car, SportsCar, Truck, Motorbike };
 // nitro, skids, music) join end to start without a seam; engine loops are
 // recorded at a low, steady revolution so that raising the pitch (up to
 // about 2.5) sweeps them up the rev range. The same seed always makes the
-// same samples. Scene files name them "synth/<name>" (see clipNames).
+// same samples. Scene files name them "synth/<name>" (see clipNames). The
+// samples are made when first needed (AudioClip::CreateDeferred).
 class SoundSynth {
 public:
     static constexpr int kSampleRate = 44100;

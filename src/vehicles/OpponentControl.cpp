@@ -252,9 +252,10 @@ void OpponentControl::StuckCheck() {
     // A racer spun round to face back down the route turns about at full lock across the road, which on a
     // banking or among other cars takes many seconds, often ending against the wall or stalled on the
     // slope: put it back on the road facing the right way instead.
-    if (tracker) {
-        const bool facingBack =
-            Vector3::Angle(tracker->progressPoint.direction, transform()->forward()) > kWrongWayAngle;
+    // (The tracker's point is read afresh, since a respawn above may have moved it; a course gives its own.)
+    if (onRoute) {
+        const Vector3 routeDirection = course ? point.direction : tracker->progressPoint.direction;
+        const bool facingBack = Vector3::Angle(routeDirection, transform()->forward()) > kWrongWayAngle;
         wrongWayTimer_ = facingBack ? wrongWayTimer_ + Time::deltaTime : 0;
         if (wrongWayTimer_ >= kWrongWayTime) RespawnRacer();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,17 @@ TEST(RaceCommandProgram, ShortRaceIsDecidedAndRepeatsExactly) {
             std::string out = Read(dir.path() + "/out.txt");
             EXPECT_NE(out.find("\nload: "), std::string::npos) << out;
             EXPECT_NE(out.find("\nbench: simulated="), std::string::npos) << out;
+            // The peak memory, and the part of it that is the replay's recording of the race.
+            double peak = 0, replay = 0, rest = 0;
+            size_t at = out.find("\nbench: memory ");
+            ASSERT_NE(at, std::string::npos) << out;
+            ASSERT_EQ(std::sscanf(out.c_str() + at, "\nbench: memory peak=%lf MB replay=%lf MB without-replay=%lf MB",
+                                  &peak, &replay, &rest),
+                      3)
+                << out.substr(at);
+            EXPECT_GT(replay, 0.1) << "four racers over a lap";
+            EXPECT_LT(replay, peak);
+            EXPECT_NEAR(rest, peak - replay, 0.11);
         }
     }
     JsonValue::ParseResult parsed = JsonValue::Parse(runs[0]);
@@ -206,7 +218,7 @@ TEST(RaceCommandProgram, LapTimesAreLapDurationsInEveryKindOfRace) {
     };
     const Case cases[] = {
         {"--track 0 --type Checkpoints --laps 2 --opponents 3 --difficulty medium --seed 2", 2},
-        {"--track 2 --type Elimination --laps 3 --opponents 4 --difficulty medium --seed 4", 1},
+        {"--track 2 --type Elimination --laps 3 --opponents 4 --difficulty medium --seed 4", 2},
         {"--track 0 --type Circuit --laps 2 --opponents 1 --difficulty hard --seed 1", 2},
     };
     for (const Case& c : cases) {

@@ -188,3 +188,37 @@ TEST(SoundSynthTest, SceneFilesFindTheSoundsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a over the samples' bytes: any change to a single sample changes it.
+uint64_t Fingerprint(const AudioClip& clip) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(clip.data().data());
+    for (size_t i = 0; i < clip.data().size() * sizeof(float); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// Whatever makes these clips, and whenever it makes them, the game must keep sounding exactly as it did when
+// they were recorded here; a deliberate change to a sound updates its line.
+TEST(SoundSynthTest, EveryShippedSoundKeepsItsSamples) {
+    const std::vector<std::pair<std::string, uint64_t>> expected = {
+        {"synth/EngineCar", 1341654390643207573ull},      {"synth/EngineSportsCar", 6778224111835617826ull},
+        {"synth/EngineTruck", 4118447400267082061ull},    {"synth/EngineMotorbike", 12174629506448687200ull},
+        {"synth/NitroHiss", 9592927753233717268ull},      {"synth/TyreSkid", 2105943815652897644ull},
+        {"synth/GravelRumble", 1385537777429511580ull},   {"synth/Crash1", 11971267340132119171ull},
+        {"synth/Crash2", 13514335461807184660ull},        {"synth/Crash3", 17830370791771710491ull},
+        {"synth/Horn", 7248302424349077476ull},           {"synth/CheckpointChime", 13687209756862850508ull},
+        {"synth/SpeedTrapBeep", 17084783811473897329ull}, {"synth/CountdownBeep", 12634441231372023023ull},
+        {"synth/StartBeep", 3774474168228331793ull},      {"synth/UiClick", 13485080228460644315ull},
+        {"synth/Music1", 13917687646359152652ull},        {"synth/Music2", 4907359784203164145ull},
+        {"synth/Music3", 1476816539136782389ull}};
+    ASSERT_EQ(expected.size(), SoundSynth::clipNames().size()) << "a shipped sound without a fingerprint";
+    for (const auto& [name, hash] : expected) {
+        std::shared_ptr<AudioClip> clip = SoundSynth::Make(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_EQ(Fingerprint(*clip), hash) << name << " (" << clip->samples() << " frames)";
+    }
+}
+
+}  // namespace

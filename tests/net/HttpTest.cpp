@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -158,6 +159,28 @@ protected:
     bool stopping_ = false;
     std::atomic<bool> acceptedGzip_ = false;
 };
+
+bool WebLibraryLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+
+// Every run pays for the web library's RAM from the moment it is loaded; most runs never fetch anything.
+TEST_F(HttpTest, TheWebLibraryIsLoadedByTheFirstRequestOnly) {
+    // ctest runs each test in a process of its own; run with others, an earlier request may have loaded it.
+    if (WebLibraryLoaded()) GTEST_SKIP() << "a request earlier in this process loaded it";
+    HttpOptions options;
+    options.connectTimeoutMs = 0;
+    EXPECT_FALSE(Http::Get(Url("/hello"), options).ok) << "refused before anything is fetched";
+    EXPECT_FALSE(WebLibraryLoaded());
+    HttpResponse response = Http::Get(Url("/hello"));
+    EXPECT_TRUE(response.ok) << response.error;
+    EXPECT_EQ(response.body, "hello");
+    EXPECT_TRUE(WebLibraryLoaded());
+}
 
 TEST_F(HttpTest, AnyResponseIsOkWithItsStatusAndBody) {
     struct Case {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Matrix4x4.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawQueue.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -80,6 +82,35 @@ TEST_F(EngineTest, TheObliqueNearPlaneIsTheMirrorSoNothingBehindItIsDrawn) {
     // The clip offset moves the near plane off the surface, so the surface's own texels are not cut.
     Vector4 offset = Reflection::CameraSpacePlane(camera->worldToCameraMatrix(), mirror, normal, 1, 0.02f);
     EXPECT_NEAR(offset.w - plane.w, -0.02f, 1e-5f);
+}
+
+TEST(ReflectionMaths, ThePortalHoldsWhatTheEyeSeesThroughTheQuad) {
+    // A 2 m square on the floor seen from above its centre; the winding must not matter.
+    const Vector3 eye(0, 4, 0);
+    Vector3 ring[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    Vector3 reversed[4] = {ring[3], ring[2], ring[1], ring[0]};
+    struct Case {
+        Vector3 point;
+        bool inside;
+    };
+    const Case cases[] = {{{0, -3, 0}, true},        // straight through the centre
+                          {{1.9f, -3.9f, 0}, true},  // through near the edge, as far below as the eye is above
+                          {{2.5f, -4, 0}, false},    // past the edge's line
+                          {{0, -2, 3}, false},       // beside it
+                          {{0, 3.9f, 3}, false}};
+    for (const Vector3* corners : {ring, reversed}) {
+        std::vector<Vector4> planes = Reflection::PortalPlanes(eye, corners);
+        ASSERT_EQ(planes.size(), 4u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.point.ToString());
+            bool inside = true;
+            for (const Vector4& p : planes)
+                inside = inside && p.x * c.point.x + p.y * c.point.y + p.z * c.point.z + p.w >= 0;
+            EXPECT_EQ(inside, c.inside);
+        }
+    }
+    Vector3 edgeOn[4] = {{-1, 4, -1}, {1, 4, -1}, {1, 4, 1}, {-1, 4, 1}};
+    EXPECT_TRUE(Reflection::PortalPlanes(eye, edgeOn).empty()) << "an eye in the quad's own plane cuts nothing";
 }
 
 class MirrorTest : public EngineTest {
@@ -158,6 +189,34 @@ TEST_F(MirrorTest, CamerasQualityAndSwitchingOff) {
     EXPECT_EQ(mirror->m_ReflectionCameras.size(), 2u) << "made again when it draws again";
 }
 
+TEST_F(MirrorTest, AReflectionDrawsOnlyWhatCanShowInTheSurface) {
+    Reflection* puddle = MakeMirror("Puddle", Vector3::zero, Vector3::up);  // 10 m square on the ground
+    MakeViewer("Eye", {0, 2, -12});
+    auto stand = [](const std::string& name, const Vector3& at) {
+        GameObject* object = GameObject::Create(name);
+        object->transform()->SetPosition(at);
+        object->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Cube");
+        object->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Standard"));
+    };
+    // Seen from the mirrored eye at (0, -2, -12), the first crosses the ground at z = -2, inside the puddle; the
+    // second at x = 8, beside it, though still in the reflection camera's view.
+    stand("over the puddle", {0, 1, 3});
+    stand("beside it", {12, 1, 3});
+    Step(1);
+    ASSERT_EQ(puddle->m_ReflectionCameras.size(), 1u);
+    Camera* reflection = puddle->m_ReflectionCameras.begin()->second.get();
+    std::vector<std::string> drawn;
+    for (Renderer* renderer : DrawQueue::Cull(*reflection, Renderer::all()))
+        drawn.push_back(renderer->gameObject()->name);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "over the puddle"), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "beside it"), drawn.end());
+    reflection->cullingPlanes.clear();
+    bool inView = false;
+    for (Renderer* renderer : DrawQueue::Cull(*reflection, Renderer::all()))
+        inView = inView || renderer->gameObject()->name == "beside it";
+    EXPECT_TRUE(inView) << "only the surface's edges left it out";
+}
+
 TEST_F(MirrorTest, ARearViewMirrorRendersOnlyForTheEyesCloseToIt) {
     Reflection* mirror = MakeMirror("Rear-View Mirror", {0, 1, 0}, {0, 0, -1});
     mirror->m_MaxViewDistance = 1.2f;
@@ -180,6 +239,17 @@ TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     ASSERT_NE(mirror, nullptr);
     EXPECT_GT(mirror->m_ReflectionCameras.size(), 0u) << "the race camera sees it from the grid";
     EXPECT_NEAR(patch->transform()->up().y, 1, 0.05f) << "lying on the road";
+    // Its reflection draws what can show in the patch: far less than the race camera sees.
+    Camera* reflectionCamera = mirror->m_ReflectionCameras.begin()->second.get();
+    ASSERT_NE(reflectionCamera, nullptr);
+    EXPECT_EQ(reflectionCamera->cullingPlanes.size(), 4u);
+    Camera* viewer = Camera::main();
+    ASSERT_NE(viewer, nullptr);
+    size_t mirrored = DrawQueue::Cull(*reflectionCamera, Renderer::all()).size();
+    reflectionCamera->cullingPlanes.clear();
+    size_t unbounded = DrawQueue::Cull(*reflectionCamera, Renderer::all()).size();
+    EXPECT_LT(mirrored * 4, unbounded) << mirrored << " of " << unbounded;
+    EXPECT_GT(mirrored, 0u) << "what stands beyond the patch still shows in it";
     // And the garage car has a rear-view mirror for its driver.
     GameObject* rearView = GameObject::Find("Rear-View Mirror");
     ASSERT_NE(rearView, nullptr);

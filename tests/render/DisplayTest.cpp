@@ -181,6 +181,40 @@ TEST_F(DisplayTest, TheSunLightsAndShadowsAndEmissionGlows) {
     EXPECT_LE(Difference(unshadowed.At(static_cast<int>(p.x), static_cast<int>(p.y)), lit), 3);
 }
 
+TEST_F(DisplayTest, FogFadesFarThingsAndAClearDayLeavesThemAlone) {
+    // Lit and unlit objects side by side, 14.5 m from the camera to their faces: linear fog to 29 m halves them.
+    Camera* camera = FlatCamera(Color::black);
+    RenderSettings::ambientLight = Color::white;
+    auto lit = std::make_shared<Material>(Shader::Find("Standard"));
+    lit->color = Bytes(160, 160, 160);
+    lit->SetFloat("_Glossiness", 0);
+    MakeMeshObject("lit", Mesh::Primitive("Cube"), lit, {-1, 0, 5});
+    MakeMeshObject("unlit", Mesh::Primitive("Cube"), Unlit(Color::white), {1, 0, 5});
+    auto pixel = [&](const Frame& frame, float x) {
+        Vector3 p = camera->WorldToScreenPoint({x, 0, 4.5f});
+        return frame.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    Frame clear = Render();
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = FogMode::Linear;
+    RenderSettings::fogColor = Bytes(0, 0, 255);
+    RenderSettings::fogStartDistance = 0;
+    RenderSettings::fogEndDistance = 29;
+    Frame foggy = Render();
+    EXPECT_EQ(pixel(clear, 1), Color32(255, 255, 255, 255));
+    for (float x : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(x);
+        Color32 before = pixel(clear, x), after = pixel(foggy, x);
+        EXPECT_GT(before.r, 100);
+        EXPECT_NEAR(before.r, before.b, 3) << "grey on a clear day";
+        // Half of each in linear light: the red channel drops, blue climbs towards the fog's.
+        EXPECT_LT(after.r, before.r - 25);
+        EXPECT_GT(after.b, after.r + 40);
+    }
+    RenderSettings::fog = false;
+    EXPECT_EQ(pixel(Render(), 1), Color32(255, 255, 255, 255)) << "and the fog goes again";
+}
+
 TEST_F(DisplayTest, UITextAndFilledImagesDrawOverTheFrame) {
     FlatCamera(Color::black);
     UIDrawList list;
@@ -245,6 +279,31 @@ TEST_F(DisplayTest, ScreenshotsArePngsOfTheFrameAndRendersRepeat) {
 TEST_F(DisplayTest, RenderingNothingClearsToBlack) {
     Frame frame = Render();
     for (const Color32& p : frame.pixels) ASSERT_EQ(p, Color32(0, 0, 0, 255));
+}
+
+TEST_F(DisplayTest, WhatNoCameraClearsIsBlackAgainNextFrame) {
+    // After a frame filled red, the next frame's camera leaves part of the frame to the frame's own clear.
+    struct Case {
+        const char* name;
+        Rect rect;
+        CameraClearFlags flags;
+    };
+    for (const Case& c : {Case{"half the frame", Rect(0, 0, 0.5f, 1), CameraClearFlags::SolidColor},
+                          Case{"all of it, clearing depth only", Rect(0, 0, 1, 1), CameraClearFlags::Depth}}) {
+        SCOPED_TRACE(c.name);
+        Camera* camera = FlatCamera(Bytes(200, 0, 0));
+        Frame before = Render();
+        ASSERT_EQ(before.At(kWidth - 5, 5), Color32(200, 0, 0, 255));
+        camera->rect = c.rect;
+        camera->clearFlags = c.flags;
+        camera->backgroundColor = Bytes(0, 200, 0);
+        Frame after = Render();
+        EXPECT_EQ(after.At(kWidth - 5, 5), Color32(0, 0, 0, 255));
+        if (c.flags == CameraClearFlags::SolidColor) {
+            EXPECT_EQ(after.At(5, 5), Color32(0, 200, 0, 255));
+        }
+        Object::DestroyImmediate(camera->gameObject());
+    }
 }
 
 // The program itself: a screenshot from a headless run, and the one-line frame benchmark.

@@ -21,6 +21,21 @@ protected:
     }
 };
 
+TEST_F(DrawQueueTest, CullingPlanesBoundWhatTheCameraDraws) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    auto cube = Mesh::Primitive("Cube");
+    MakeMeshObject("left", cube, Unlit(Color::white), {-3, 0, 5});
+    MakeMeshObject("straddling", cube, Unlit(Color::white), {0.2f, 0, 5});
+    MakeMeshObject("right", cube, Unlit(Color::white), {3, 0, 5});
+    // Keep x <= 0: the cube across the line stays, the one wholly past it goes.
+    camera->cullingPlanes = {{-1, 0, 0, 0}};
+    EXPECT_EQ(Order(camera), (std::vector<std::string>{"left", "straddling"}));
+    camera->cullingPlanes.push_back({0, 0, 1, -20});  // and z >= 20: nothing is left
+    EXPECT_TRUE(Order(camera).empty());
+    camera->cullingPlanes.clear();
+    EXPECT_EQ(Order(camera).size(), 3u);
+}
+
 TEST_F(DrawQueueTest, OpaqueFirstNearToFarThenTransparentFarToNear) {
     Camera* camera = MakeCamera({0, 0, -10});
     auto cube = Mesh::Primitive("Cube");

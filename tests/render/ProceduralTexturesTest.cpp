@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "platform/render/ProceduralTextures.h"
@@ -94,4 +95,85 @@ TEST(ProceduralTexturesTest, PixelAccessIsBoundedAndSetPixelsChecksTheCount) {
     texture.SetPixels(std::vector<Color>(8, Color::green));
     EXPECT_EQ(texture.GetPixel32(3, 1), Color32(0, 255, 0, 255));
     EXPECT_NEAR(texture.GetPixelBilinear(0.5f, 0.5f).g, 1.0f, 1e-6f);
+}
+
+TEST(ProceduralTexturesTest, APaintedImageIsPaintedOnceWhenItsPixelsAreFirstUsed) {
+    // What touches the pixels first, and whether the painter's own pixels must show afterwards.
+    struct Case {
+        const char* what;
+        std::function<void(Texture2D&)> touch;
+        bool painterRuns;
+    };
+    const Color32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    const std::vector<Case> cases = {
+        {"read one pixel", [](Texture2D& t) { (void)t.GetPixel32(0, 0); }, true},
+        {"read them all", [](Texture2D& t) { (void)t.GetPixels(); }, true},
+        {"sampled", [](Texture2D& t) { (void)t.GetPixelBilinear(0.3f, 0.6f); }, true},
+        {"one pixel set", [&](Texture2D& t) { t.SetPixel32(1, 0, red); }, true},
+        {"all replaced", [&](Texture2D& t) { t.SetPixels32(std::vector<Color32>(6, red)); }, false},
+        {"filled", [&](Texture2D& t) { t.Fill(red); }, false},
+        {"resized", [](Texture2D& t) { t.Resize(2, 2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int painted = 0;
+        Texture2D image(3, 2, [&painted, blue] {
+            ++painted;
+            return std::vector<Color32>(6, blue);
+        });
+        EXPECT_EQ(image.width(), 3);
+        EXPECT_EQ(image.height(), 2);
+        EXPECT_FALSE(image.painted());
+        c.touch(image);
+        EXPECT_TRUE(image.painted());
+        EXPECT_EQ(painted, c.painterRuns ? 1 : 0);
+        (void)image.GetPixels32();
+        EXPECT_EQ(painted, c.painterRuns ? 1 : 0) << "painted at most once";
+        EXPECT_EQ(image.GetPixels32().size(), static_cast<size_t>(image.width()) * image.height());
+        if (c.painterRuns) {
+            EXPECT_EQ(image.GetPixel32(2, 1), blue) << "the painter's pixels stay";
+        }
+    }
+    Texture2D touched(3, 2, [blue] { return std::vector<Color32>(6, blue); });
+    touched.SetPixel32(1, 0, red);
+    EXPECT_EQ(touched.GetPixel32(1, 0), red) << "a pixel set before painting lands on the painted image";
+    EXPECT_EQ(touched.GetPixel32(0, 0), blue);
+
+    // The generators paint nothing until asked, then exactly what they always painted.
+    auto asphalt = ProceduralTextures::Asphalt(32, 2);
+    EXPECT_FALSE(asphalt->painted());
+    EXPECT_EQ(asphalt->width(), 32);
+    EXPECT_EQ(asphalt->GetPixels32(), ProceduralTextures::Asphalt(32, 2)->GetPixels32());
+    EXPECT_TRUE(asphalt->painted());
+}
+
+namespace {
+
+uint64_t Fingerprint(const Texture2D& texture) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const Color32& p : texture.GetPixels32())
+        for (uint8_t byte : {p.r, p.g, p.b, p.a}) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+// Whenever a texture is painted, it must come out pixel for pixel as the game has always drawn it; a
+// deliberate change to a generator updates its line.
+TEST(ProceduralTexturesTest, EveryGeneratorKeepsItsPixels) {
+    const std::vector<std::pair<const char*, uint64_t>> expected = {
+        {"Noise", 14711535562990837877ull},    {"Stripes", 2307064470580050819ull},
+        {"Checker", 9951527073779039107ull},   {"Gradient", 16472473944500196995ull},
+        {"Asphalt", 11980809038662689716ull},  {"Kerb", 16869441316136943491ull},
+        {"Grass", 4516632776358755926ull},     {"Dirt", 894665968903561417ull},
+        {"Sand", 17081113013554840185ull},     {"BarrierStripes", 140439372311982979ull},
+        {"CarPaint", 12863581877147124854ull}, {"SoftCircle", 3581746272406481091ull},
+        {"Disc", 11996331922812131811ull}};
+    for (const auto& [name, hash] : expected) {
+        auto texture = ProceduralTextures::ByName(name, 96, 5);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(Fingerprint(*texture), hash) << name;
+    }
+    EXPECT_EQ(Fingerprint(*ProceduralTextures::CarPaint(64, 9, Color(0.8f, 0.1f, 0.2f, 1))), 15559775843351827830ull)
+        << "tinted paint";
 }

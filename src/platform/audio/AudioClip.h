@@ -18,11 +18,29 @@ public:
     // is logged and nothing is made. A trailing partial frame is dropped.
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
 
+    // Samples made by code, which may take a while (the music's do): they are
+    // only made when something first asks for them. With a window open they
+    // are made ahead on a worker thread, so the sound is ready before the game
+    // plays it; a headless run makes only the sounds it plays, and a race that
+    // plays none makes none. `make` must give the same samples on any thread
+    // and touch nothing shared. `frames`, when known ahead, lets the clip tell
+    // its length without making anything; what `make` gives is cut or padded
+    // with silence to that many frames.
+    using Synthesis = std::function<std::vector<float>()>;
+    static std::shared_ptr<AudioClip> CreateDeferred(std::string name, int channels, int frequency, Synthesis make,
+                                                     int frames = -1);
+    // Starts making a deferred clip's samples on the worker thread; nothing
+    // for a clip whose samples are made or being made.
+    static void MakeAhead(const std::shared_ptr<const AudioClip>& clip);
+    // Whether the samples exist yet (a deferred clip's may not).
+    bool made() const;
+
     const std::string& name() const { return name_; }
-    // Interleaved when stereo.
-    const std::vector<float>& data() const { return data_; }
+    // Interleaved when stereo. Makes a deferred clip's samples, or waits for
+    // the worker thread that is making them.
+    const std::vector<float>& data() const;
     // Sample frames per channel.
-    int samples() const { return static_cast<int>(data_.size()) / channels_; }
+    int samples() const { return frames_ >= 0 ? frames_ : static_cast<int>(data().size()) / channels_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // In seconds.
@@ -48,13 +66,18 @@ public:
     DeviceBuffer& deviceBuffer() const { return deviceBuffer_; }
 
     AudioClip(std::string name, std::vector<float> data, int channels, int frequency);
+    AudioClip(std::string name, Synthesis make, int channels, int frequency, int frames = -1);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
 private:
+    // The samples, or what makes them until they are made; shared with the worker thread.
+    struct Samples;
+
     std::string name_;
-    std::vector<float> data_;
+    std::shared_ptr<Samples> samples_;
+    int frames_ = -1;  // known ahead, or -1
     int channels_;
     int frequency_;
     mutable DeviceBuffer deviceBuffer_;

@@ -412,9 +412,10 @@ void AudioEngine::RemoveListener(AudioListener* listener) {
 
 AudioEngine::VoiceId AudioEngine::StartVoice(AudioSource* owner, std::shared_ptr<const AudioClip> clip, bool oneShot,
                                              float volumeScale, float startTime) {
-    if (!owner || !clip || clip->samples() == 0) return 0;
     State& s = S();
+    // Before the clip's length is asked for: that would make a deferred clip's samples for nothing.
     if (s.noVoices) return 0;
+    if (!owner || !clip || clip->samples() == 0) return 0;
     EnsureDevice();
     auto slot = std::find_if(s.voices.begin(), s.voices.end(),
                              [](const Voice& voice) { return voice.state == VoiceState::Free; });

@@ -1,13 +1,13 @@
 #include "platform/net/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/system/Settings.h"
@@ -18,16 +18,53 @@ constexpr long kMaxRedirects = 5;
 constexpr const char* kProtocols = "http,https";
 constexpr const char* kUserAgent = "Pitlane/" PITLANE_VERSION;
 
-struct EasyCleanup {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+// libcurl and the twenty-odd libraries behind it (TLS, Kerberos, LDAP, ...) take about 6 MB of RAM in every
+// run that links them, while most runs never fetch anything (races, the menus without ads): the library is
+// opened when the first request is made, and stays open.
+struct Curl {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL* curl) = nullptr;
+    CURLcode (*easy_getinfo)(CURL* curl, CURLINFO info, ...) = nullptr;
+    void (*easy_cleanup)(CURL* curl) = nullptr;
+    const char* (*easy_strerror)(CURLcode code) = nullptr;
+    std::string error;  // why it could not be used; empty when it can
 };
 
-CURLcode GlobalInit() {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return result;
+template <class Function>
+void Bind(void* library, const char* name, Function& function, std::string& error) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function && error.empty()) error = std::string("libcurl has no ") + name;
 }
+
+const Curl& TheCurl() {
+    static const Curl curl = [] {
+        Curl made;
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            made.error = std::string("libcurl could not be loaded: ") + (why ? why : "libcurl.so.4 not found");
+            return made;
+        }
+        Bind(library, "curl_global_init", made.global_init, made.error);
+        Bind(library, "curl_easy_init", made.easy_init, made.error);
+        Bind(library, "curl_easy_setopt", made.easy_setopt, made.error);
+        Bind(library, "curl_easy_perform", made.easy_perform, made.error);
+        Bind(library, "curl_easy_getinfo", made.easy_getinfo, made.error);
+        Bind(library, "curl_easy_cleanup", made.easy_cleanup, made.error);
+        Bind(library, "curl_easy_strerror", made.easy_strerror, made.error);
+        if (made.error.empty())
+            if (CURLcode init = made.global_init(CURL_GLOBAL_DEFAULT); init != CURLE_OK)
+                made.error = std::string("curl could not start: ") + made.easy_strerror(init);
+        return made;
+    }();
+    return curl;
+}
+
+struct EasyCleanup {
+    void operator()(CURL* curl) const { TheCurl().easy_cleanup(curl); }
+};
 
 // The scheme in lower case, or empty when the address does not start with one.
 std::string SchemeOf(const std::string& url) {
@@ -107,39 +144,39 @@ HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
         return Failure(url, "time limits must be at least 1 ms", LogLevel::Error);
     if (options.maxBodyBytes < 0) return Failure(url, "the body limit must not be negative", LogLevel::Error);
 
-    if (CURLcode init = GlobalInit(); init != CURLE_OK)
-        return Failure(url, std::string("curl could not start: ") + curl_easy_strerror(init), LogLevel::Error);
-    std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
+    const Curl& lib = TheCurl();
+    if (!lib.error.empty()) return Failure(url, lib.error, LogLevel::Error);
+    std::unique_ptr<CURL, EasyCleanup> curl(lib.easy_init());
     if (!curl) return Failure(url, "curl could not start a request", LogLevel::Error);
 
     HttpResponse response;
     char message[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    lib.easy_setopt(handle, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    lib.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kProtocols);
+    lib.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+    lib.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib.easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
     // Timeouts otherwise use SIGALRM, which is unsafe with threads.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib.easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     // Empty: offer every encoding this curl can decode.
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    lib.easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     Transfer transfer{&response.body, options.maxBodyBytes};
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    lib.easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
+    lib.easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     // A declared size over the cap is refused before any of it is read.
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckReceived);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+    lib.easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    lib.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckReceived);
+    lib.easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
 
     auto start = std::chrono::steady_clock::now();
-    CURLcode code = curl_easy_perform(handle);
+    CURLcode code = lib.easy_perform(handle);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         response.body.clear();
         return Failure(url, "the response body is larger than " + std::to_string(options.maxBodyBytes) + " bytes",
@@ -148,10 +185,10 @@ HttpResponse Http::Get(const std::string& url, const HttpOptions& options) {
     if (code == CURLE_OPERATION_TIMEDOUT)
         return Failure(url, TimeoutText(std::chrono::steady_clock::now() - start, options), LogLevel::Warning);
     if (code != CURLE_OK)
-        return Failure(url, message[0] ? std::string(message) : curl_easy_strerror(code), LogLevel::Warning);
+        return Failure(url, message[0] ? std::string(message) : lib.easy_strerror(code), LogLevel::Warning);
 
     response.ok = true;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    lib.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
 }
 

@@ -116,7 +116,13 @@ void PhysicsWorld::Shutdown() {
 }
 
 PhysicsWorld::PhysicsWorld() {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet writes through its whole pools of contact manifolds and pair algorithms when it makes them
+    // (4096 of each by default, 4.4 MB of RAM before the first step). A race keeps a few hundred pairs in
+    // touch; past the pools Bullet takes further ones from the heap, so a big field still works.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     // Several contact points per pair from the first touch, so boxes land flat instead of tipping on one corner.
     configuration_->setConvexConvexMultipointIterations();
     configuration_->setPlaneConvexMultipointIterations();
@@ -314,10 +320,29 @@ void PhysicsWorld::TransformMoved(Transform* transform) {
 }
 
 void PhysicsWorld::SyncForQuery() {
-    if (!structureDirty_ && querySyncFrame_ == Time::frameCount && querySyncFixedTime_ == Time::fixedTime) return;
+    const uint64_t membership = World::Get().membershipVersion();
+    if (!structureDirty_ && querySyncFrame_ == Time::frameCount && querySyncFixedTime_ == Time::fixedTime &&
+        querySyncMembership_ == membership && !MovedSinceSync())
+        return;
     Sync();
+    ++profile_.querySyncs;
     querySyncFrame_ = Time::frameCount;
     querySyncFixedTime_ = Time::fixedTime;
+    querySyncMembership_ = membership;
+}
+
+bool PhysicsWorld::MovedSinceSync() const {
+    // A sync leaves every body's transform and every carried collider's unchanged; a move or a new layer
+    // since then (a racer put back on the road, or let through the others) needs a sync before the next ray.
+    // Static colliders report their moves and changes themselves.
+    if (!changed_.empty()) return true;
+    for (const Rigidbody* body : bodies_)
+        if (body->transform()->hasChanged) return true;
+    for (const Collider* collider : carried_)
+        if (collider->transform()->hasChanged || collider->gameObject()->layer != collider->builtLayer_ ||
+            collider->isTrigger_ != collider->builtTrigger_)
+            return true;
+    return false;
 }
 
 void PhysicsWorld::Reassign() {

@@ -173,6 +173,7 @@ void Camera::CopyFrom(const Camera& o) {
     orthographic = o.orthographic;
     orthographicSize = o.orthographicSize;
     cullingMask = o.cullingMask;
+    cullingPlanes = o.cullingPlanes;
     depth = o.depth;
     clearFlags = o.clearFlags;
     backgroundColor = o.backgroundColor;

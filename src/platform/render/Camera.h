@@ -45,6 +45,9 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 0};
     Rect rect{0, 0, 1, 1};  // normalised viewport
     std::shared_ptr<RenderTexture> targetTexture;
+    // World-space planes (xyz inward normal, w distance) that bound what this camera draws besides its view:
+    // a mirror's camera draws only what its surface can show.
+    std::vector<Vector4> cullingPlanes;
 
     Vector4 rectVector() const { return {rect.x, rect.y, rect.width, rect.height}; }
     void SetRectVector(Vector4 v) { rect = Rect(v.x, v.y, v.z, v.w); }

@@ -23,8 +23,10 @@ void DrawQueue::FrustumPlanes(const Matrix4x4& m, Vector4 planes[6]) {
     }
 }
 
-bool DrawQueue::Intersects(const Vector4 planes[6], const Bounds& bounds) {
-    for (int i = 0; i < 6; ++i) {
+bool DrawQueue::Intersects(const Vector4 planes[6], const Bounds& bounds) { return Intersects(planes, 6, bounds); }
+
+bool DrawQueue::Intersects(const Vector4* planes, size_t count, const Bounds& bounds) {
+    for (size_t i = 0; i < count; ++i) {
         const Vector4& p = planes[i];
         float reach = Mathf::Abs(p.x) * bounds.extents.x + Mathf::Abs(p.y) * bounds.extents.y +
                       Mathf::Abs(p.z) * bounds.extents.z;
@@ -41,7 +43,9 @@ std::vector<Renderer*> DrawQueue::Cull(const Camera& camera, const std::vector<R
         if (!renderer || renderer->isDestroying() || !renderer->isActiveAndEnabled()) continue;
         if ((camera.cullingMask & (1 << (renderer->gameObject()->layer & 31))) == 0) continue;
         if (renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
-        if (!Intersects(planes, renderer->bounds())) continue;
+        Bounds bounds = renderer->bounds();
+        if (!Intersects(planes, bounds)) continue;
+        if (!Intersects(camera.cullingPlanes.data(), camera.cullingPlanes.size(), bounds)) continue;
         visible.push_back(renderer);
     }
     return visible;
@@ -59,7 +63,8 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
         Matrix4x4 model;
         const Mesh* mesh = renderer->PrepareMesh(camera, model);
         if (!mesh || renderer->sharedMaterials.empty()) continue;
-        float depth = Vector3::Dot(renderer->bounds().center - eye, forward);
+        Bounds bounds = renderer->bounds();
+        float depth = Vector3::Dot(bounds.center - eye, forward);
         int submeshes = std::max(mesh->subMeshCount(), 1);
         for (int s = 0; s < submeshes; ++s) {
             size_t slot = std::min(static_cast<size_t>(s), renderer->sharedMaterials.size() - 1);
@@ -67,8 +72,8 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
             if (!material || mesh->GetTriangles(s).empty()) continue;
             auto key = std::make_tuple(mesh, s, material, renderer->receiveShadows);
             int group = groups.emplace(key, static_cast<int>(groups.size())).first->second;
-            items_.push_back(
-                {renderer, mesh, s, material, model, material->renderQueue(), depth, renderer->sequence(), group});
+            items_.push_back({renderer, mesh, s, material, model, material->renderQueue(), bounds, depth,
+                              renderer->sequence(), group});
         }
     }
     Sort(items_);

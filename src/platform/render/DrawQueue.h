@@ -20,7 +20,8 @@ struct DrawItem {
     const Material* material = nullptr;
     Matrix4x4 model;
     int queue = 0;
-    float depth = 0;  // of the renderer's bounds centre, along the camera's view
+    Bounds bounds;    // the renderer's, in the world
+    float depth = 0;  // of the bounds' centre, along the camera's view
     uint64_t order = 0;
     // Items of one group share mesh part and material, so the renderer can draw them as instances of one draw.
     int group = 0;
@@ -34,8 +35,9 @@ public:
     // Six planes (xyz inward normal, w distance) of the volume a view-projection matrix sees.
     static void FrustumPlanes(const Matrix4x4& viewProjection, Vector4 planes[6]);
     static bool Intersects(const Vector4 planes[6], const Bounds& bounds);
+    static bool Intersects(const Vector4* planes, size_t count, const Bounds& bounds);
 
-    // Enabled renderers on the camera's layers whose bounds touch its view.
+    // Enabled renderers on the camera's layers whose bounds touch its view and its culling planes.
     static std::vector<Renderer*> Cull(const Camera& camera, const std::vector<Renderer*>& candidates);
 
     // Asks each renderer for its mesh for this camera and sorts the draws.

@@ -18,21 +18,22 @@ float Unit(uint32_t h) { return static_cast<float>(h & 0xffffff) / static_cast<f
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
 
-std::shared_ptr<Texture2D> Make(int size, const char* name) {
-    auto texture = std::make_shared<Texture2D>(std::clamp(size, 4, 4096), std::clamp(size, 4, 4096));
+int Side(int size) { return std::clamp(size, 4, 4096); }
+
+// A square image whose pixels `shade` gives at each texel's centre (u, v in 0..1). They are painted when the
+// image is first used, not now, so `shade` holds copies of what it needs.
+template <class Shade>
+std::shared_ptr<Texture2D> Painted(int size, const char* name, Shade shade) {
+    const int side = Side(size);
+    auto texture = std::make_shared<Texture2D>(side, side, [side, shade] {
+        std::vector<Color32> pixels(static_cast<size_t>(side) * side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                pixels[static_cast<size_t>(y) * side + x] = Color32(shade((x + 0.5f) / side, (y + 0.5f) / side));
+        return pixels;
+    });
     texture->name = name;
     return texture;
-}
-
-template <class Shade>
-void Paint(Texture2D& texture, Shade shade) {
-    int w = texture.width(), h = texture.height();
-    std::vector<Color32> pixels(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[static_cast<size_t>(y) * w + x] = Color32(shade((x + 0.5f) / w, (y + 0.5f) / h));
-    texture.SetPixels32(std::move(pixels));
-    texture.Apply();
 }
 
 }  // namespace
@@ -60,43 +61,35 @@ float ProceduralTextures::TiledNoise(float u, float v, int period, int octaves, 
 
 std::shared_ptr<Texture2D> ProceduralTextures::Noise(int size, uint32_t seed, const Color& low, const Color& high,
                                                      float scale) {
-    auto texture = Make(size, "Noise");
     int period = std::max(1, static_cast<int>(scale));
-    Paint(*texture, [&](float u, float v) { return Color::Lerp(low, high, TiledNoise(u, v, period, 4, seed)); });
-    return texture;
+    return Painted(size, "Noise",
+                   [=](float u, float v) { return Color::Lerp(low, high, TiledNoise(u, v, period, 4, seed)); });
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Stripes(int size, const Color& a, const Color& b, int count,
                                                        bool vertical) {
-    auto texture = Make(size, "Stripes");
     count = std::max(count, 1);
-    Paint(*texture, [&](float u, float v) {
+    return Painted(size, "Stripes", [=](float u, float v) {
         float t = vertical ? v : u;
         return static_cast<int>(std::floor(t * count * 2)) % 2 == 0 ? a : b;
     });
-    return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Checker(int size, const Color& a, const Color& b, int cells) {
-    auto texture = Make(size, "Checker");
     cells = std::max(cells, 1);
-    Paint(*texture, [&](float u, float v) {
+    return Painted(size, "Checker", [=](float u, float v) {
         int cx = static_cast<int>(std::floor(u * cells)), cy = static_cast<int>(std::floor(v * cells));
         return (cx + cy) % 2 == 0 ? a : b;
     });
-    return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Gradient(int size, const Color& bottom, const Color& top) {
-    auto texture = Make(size, "Gradient");
-    Paint(*texture, [&](float, float v) { return Color::Lerp(bottom, top, v); });
-    return texture;
+    return Painted(size, "Gradient", [=](float, float v) { return Color::Lerp(bottom, top, v); });
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Asphalt(int size, uint32_t seed) {
-    auto texture = Make(size, "Asphalt");
-    int w = texture->width();
-    Paint(*texture, [&](float u, float v) {
+    const int w = Side(size);
+    return Painted(size, "Asphalt", [=](float u, float v) {
         float coarse = TiledNoise(u, v, 4, 3, seed);
         float grain = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed ^ 0x9e37u));
         float shade = 0.16f + 0.06f * coarse + 0.07f * (grain - 0.5f);
@@ -111,19 +104,16 @@ std::shared_ptr<Texture2D> ProceduralTextures::Asphalt(int size, uint32_t seed) 
         }
         return color;
     });
-    return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Kerb(int size) {
-    auto texture = Make(size, "Kerb");
-    Paint(*texture, [&](float u, float v) {
+    return Painted(size, "Kerb", [=](float u, float v) {
         bool red = static_cast<int>(std::floor(v * 4)) % 2 == 0;
         Color base = red ? Color(0.78f, 0.06f, 0.05f) : Color(0.93f, 0.93f, 0.93f);
         // A darker rim on the outer edge gives the blocks some depth.
         float rim = u < 0.08f ? 0.75f : 1.0f;
         return base * rim + Color(0, 0, 0, 1 - rim);
     });
-    return texture;
 }
 
 namespace {
@@ -131,14 +121,12 @@ namespace {
 // between a dark and a light colour.
 std::shared_ptr<Texture2D> NoisyGround(int size, const char* name, uint32_t seed, int period, int octaves,
                                        uint32_t grainSalt, float noiseShare, Color dark, Color light) {
-    auto texture = Make(size, name);
-    int w = texture->width();
-    Paint(*texture, [&](float u, float v) {
+    const int w = Side(size);
+    return Painted(size, name, [=](float u, float v) {
         float cloud = ProceduralTextures::TiledNoise(u, v, period, octaves, seed);
         float grain = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed + grainSalt));
         return Color::Lerp(dark, light, noiseShare * cloud + (1 - noiseShare) * grain);
     });
-    return texture;
 }
 }  // namespace
 
@@ -151,31 +139,26 @@ std::shared_ptr<Texture2D> ProceduralTextures::Dirt(int size, uint32_t seed) {
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Sand(int size, uint32_t seed) {
-    auto texture = Make(size, "Sand");
-    int w = texture->width();
-    Paint(*texture, [&](float u, float v) {
+    const int w = Side(size);
+    return Painted(size, "Sand", [=](float u, float v) {
         float ripples = 0.5f + 0.5f * std::sin((v * 12 + TiledNoise(u, v, 4, 2, seed) * 2) * 2 * Mathf::PI);
         float grain = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed + 29));
         Color dark(0.66f, 0.56f, 0.38f), light(0.86f, 0.77f, 0.56f);
         return Color::Lerp(dark, light, 0.35f * ripples + 0.65f * grain);
     });
-    return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::BarrierStripes(int size, const Color& a, const Color& b) {
-    auto texture = Make(size, "BarrierStripes");
-    Paint(*texture, [&](float u, float v) {
+    return Painted(size, "BarrierStripes", [=](float u, float v) {
         // Four diagonal bands per tile, so neighbouring tiles continue them.
         float t = std::fmod(u + v, 1.0f) * 4;
         return static_cast<int>(std::floor(t)) % 2 == 0 ? a : b;
     });
-    return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::CarPaint(int size, uint32_t seed, const Color& base) {
-    auto texture = Make(size, "CarPaint");
-    int w = texture->width();
-    Paint(*texture, [&](float u, float v) {
+    const int w = Side(size);
+    return Painted(size, "CarPaint", [=](float u, float v) {
         float flake = Unit(Hash(static_cast<uint32_t>(u * w), static_cast<uint32_t>(v * w), seed + 41));
         float cloud = TiledNoise(u, v, 2, 2, seed);
         float shade = 0.9f + 0.06f * cloud + (flake > 0.97f ? 0.1f : 0.0f);
@@ -183,29 +166,26 @@ std::shared_ptr<Texture2D> ProceduralTextures::CarPaint(int size, uint32_t seed,
         c.a = base.a;
         return c;
     });
-    return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::SoftCircle(int size) {
-    auto texture = Make(size, "SoftCircle");
-    texture->wrapMode = TextureWrapMode::Clamp;
-    Paint(*texture, [&](float u, float v) {
+    auto texture = Painted(size, "SoftCircle", [=](float u, float v) {
         float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2;
         float alpha = Mathf::Clamp01(1 - d);
         return Color(1, 1, 1, alpha * alpha * (3 - 2 * alpha));
     });
+    texture->wrapMode = TextureWrapMode::Clamp;
     return texture;
 }
 
 std::shared_ptr<Texture2D> ProceduralTextures::Disc(int size) {
-    auto texture = Make(size, "Disc");
-    texture->wrapMode = TextureWrapMode::Clamp;
     // A hard edge, smoothed over about one texel.
     const float texel = 2.0f / static_cast<float>(size);
-    Paint(*texture, [&](float u, float v) {
+    auto texture = Painted(size, "Disc", [=](float u, float v) {
         float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2;
         return Color(1, 1, 1, Mathf::Clamp01((1 - d) / texel));
     });
+    texture->wrapMode = TextureWrapMode::Clamp;
     return texture;
 }
 

@@ -123,10 +123,11 @@ void PrepareShadows(State& s) {
     int casterCount = 0;
     for (Renderer* renderer : Renderer::all()) {
         if (renderer->shadowCastingMode == ShadowCastingMode::Off || !renderer->isActiveAndEnabled()) continue;
-        if (!DrawQueue::Intersects(planes, renderer->bounds())) continue;
+        Bounds bounds = renderer->bounds();
+        if (!DrawQueue::Intersects(planes, bounds)) continue;
         // A flat level sheet (road, kerb, verge) can only shade what lies under it, yet it would fill most of
         // the map; leaving it out makes the pass cheap.
-        if (renderer->bounds().extents.y < 0.01f) continue;
+        if (bounds.extents.y < 0.01f) continue;
         Matrix4x4 model;
         const Mesh* mesh = renderer->PrepareMesh(*viewer, model);
         if (!mesh || renderer->sharedMaterials.empty()) continue;
@@ -370,8 +371,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
     // Things outside the shadow map's volume can get no shadow there: they draw with the cheaper programs.
     std::vector<char> shaded(items.size());
     for (size_t k = 0; k < items.size(); ++k)
-        shaded[k] = items[k].renderer->receiveShadows && s.shadowsOn &&
-                    DrawQueue::Intersects(s.shadowPlanes, items[k].renderer->bounds());
+        shaded[k] =
+            items[k].renderer->receiveShadows && s.shadowsOn && DrawQueue::Intersects(s.shadowPlanes, items[k].bounds);
     for (size_t i = 0; i < items.size();) {
         const DrawItem& item = items[i];
         bool opaque = item.queue <= RenderQueue::GeometryLast;

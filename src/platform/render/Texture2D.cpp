@@ -9,9 +9,24 @@ Texture2D::Texture2D(int width, int height, bool mipChain, bool linear) : mipmap
     Resize(width, height);
 }
 
+Texture2D::Texture2D(int width, int height, Painter paint, bool mipChain, bool linear)
+    : paint_(std::move(paint)), mipmaps_(mipChain), linear_(linear) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    ++version_;
+}
+
+void Texture2D::PaintNow() const {
+    std::vector<Color32> painted = paint_();
+    paint_ = nullptr;
+    painted.resize(static_cast<size_t>(width_) * height_, Color32(0, 0, 0, 0));
+    pixels_ = std::move(painted);
+}
+
 void Texture2D::Resize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
+    paint_ = nullptr;
     pixels_.assign(static_cast<size_t>(width_) * height_, Color32(0, 0, 0, 0));
     ++version_;
 }
@@ -19,7 +34,7 @@ void Texture2D::Resize(int width, int height) {
 Color32 Texture2D::GetPixel32(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    return pixels_[static_cast<size_t>(y) * width_ + x];
+    return Pixels()[static_cast<size_t>(y) * width_ + x];
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
@@ -36,35 +51,43 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 
 void Texture2D::SetPixel32(int x, int y, const Color32& color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<size_t>(y) * width_ + x] = color;
+    Pixels()[static_cast<size_t>(y) * width_ + x] = color;
 }
 
 std::vector<Color> Texture2D::GetPixels() const {
+    const std::vector<Color32>& pixels = Pixels();
     std::vector<Color> colors;
-    colors.reserve(pixels_.size());
-    for (const Color32& p : pixels_) colors.push_back(Color(p));
+    colors.reserve(pixels.size());
+    for (const Color32& p : pixels) colors.push_back(Color(p));
     return colors;
 }
 
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
-    if (colors.size() != pixels_.size()) {
+    if (colors.size() != static_cast<size_t>(width_) * height_) {
         Log::Error("Texture2D.SetPixels: " + std::to_string(colors.size()) + " colours for a " +
                    std::to_string(width_) + " x " + std::to_string(height_) + " texture");
         return;
     }
+    // Every pixel is replaced: an image still to be painted need not be.
+    paint_ = nullptr;
+    pixels_.resize(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) pixels_[i] = Color32(colors[i]);
 }
 
 void Texture2D::SetPixels32(std::vector<Color32> colors) {
-    if (colors.size() != pixels_.size()) {
+    if (colors.size() != static_cast<size_t>(width_) * height_) {
         Log::Error("Texture2D.SetPixels32: " + std::to_string(colors.size()) + " colours for a " +
                    std::to_string(width_) + " x " + std::to_string(height_) + " texture");
         return;
     }
+    paint_ = nullptr;
     pixels_ = std::move(colors);
 }
 
-void Texture2D::Fill(const Color32& color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void Texture2D::Fill(const Color32& color) {
+    paint_ = nullptr;
+    pixels_.assign(static_cast<size_t>(width_) * height_, color);
+}
 
 const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
     static const std::shared_ptr<Texture2D> white = [] {

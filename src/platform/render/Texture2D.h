@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -11,6 +12,10 @@
 class Texture2D : public Texture {
 public:
     Texture2D(int width, int height, bool mipChain = true, bool linear = false);
+    // An image made by code: `paint` gives its width x height pixels when anything first reads or writes
+    // them (drawing it included), not now. A headless run never looks at most of its images.
+    using Painter = std::function<std::vector<Color32>()>;
+    Texture2D(int width, int height, Painter paint, bool mipChain = true, bool linear = false);
 
     bool mipmaps() const { return mipmaps_; }
     bool linear() const { return linear_; }
@@ -21,7 +26,7 @@ public:
     Color GetPixelBilinear(float u, float v) const;
     void SetPixel(int x, int y, const Color& color) { SetPixel32(x, y, Color32(color)); }
     void SetPixel32(int x, int y, const Color32& color);
-    const std::vector<Color32>& GetPixels32() const { return pixels_; }
+    const std::vector<Color32>& GetPixels32() const { return Pixels(); }
     std::vector<Color> GetPixels() const;
     // A list of another length is refused (with a logged error).
     void SetPixels(const std::vector<Color>& colors);
@@ -31,12 +36,21 @@ public:
     void Apply() { ++version_; }
     // Drops the pixels and starts again at the new size (all clear).
     void Resize(int width, int height);
+    // Whether the pixels exist yet (a painted image's may not).
+    bool painted() const { return !paint_; }
 
     // 4 x 4 shared white, the stand-in when a material has no texture.
     static const std::shared_ptr<Texture2D>& whiteTexture();
 
 private:
-    std::vector<Color32> pixels_;
+    std::vector<Color32>& Pixels() const {
+        if (paint_) PaintNow();
+        return pixels_;
+    }
+    void PaintNow() const;
+
+    mutable Painter paint_;  // set until the pixels are painted
+    mutable std::vector<Color32> pixels_;
     bool mipmaps_;
     bool linear_;
 };

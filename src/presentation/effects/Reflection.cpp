@@ -6,6 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GL.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -14,6 +15,12 @@
 #include "platform/scene/Transform.h"
 
 PITLANE_DEFINE_TYPE(Reflection)
+
+namespace {
+
+constexpr float kPortalMargin = 0.5f;  // metres
+
+}  // namespace
 
 void Reflection::Reflect(TypeBuilder<Reflection>& type) {
     type.Field("reflectionQuality", &Reflection::reflectionQuality)
@@ -51,6 +58,30 @@ Vector4 Reflection::CameraSpacePlane(const Matrix4x4& worldToCamera, const Vecto
     Vector3 point = worldToCamera.MultiplyPoint(offsetPosition);
     Vector3 cameraNormal = worldToCamera.MultiplyVector(normal).normalized() * sideSign;
     return {cameraNormal.x, cameraNormal.y, cameraNormal.z, -Vector3::Dot(point, cameraNormal)};
+}
+
+std::vector<Vector4> Reflection::PortalPlanes(const Vector3& eye, const Vector3 corners[4]) {
+    Vector3 facing = Vector3::Cross(corners[1] - corners[0], corners[3] - corners[0]).normalized();
+    if (Mathf::Abs(Vector3::Dot(facing, eye - corners[0])) < 1e-4f) return {};  // seen edge-on: nothing to cut by
+    Vector3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+    // A point beyond the surface along the view through its centre lies inside the volume whatever the winding.
+    Vector3 inside = centre + (centre - eye);
+    std::vector<Vector4> planes;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3& a = corners[i];
+        const Vector3& b = corners[(i + 1) % 4];
+        Vector3 normal = Vector3::Cross(a - eye, b - eye);
+        float length = normal.magnitude();
+        if (length < 1e-6f) return {};
+        normal = normal / length;
+        float w = -Vector3::Dot(normal, eye);
+        if (Vector3::Dot(normal, inside) + w < 0) {
+            normal = -normal;
+            w = -w;
+        }
+        planes.emplace_back(normal.x, normal.y, normal.z, w);
+    }
+    return planes;
 }
 
 Camera* Reflection::ReflectionCameraFor(Camera* viewer) {
@@ -119,6 +150,22 @@ void Reflection::OnWillRenderObject() {
     mirrorCamera->SetProjectionMatrix(viewer->CalculateObliqueMatrix(clipPlane));
 
     mirrorCamera->cullingMask = ~(1 << 4) & m_ReflectLayers;
+    // Only what lies in the pyramid from the mirrored eye through the surface can show in it: a small patch on
+    // the road mirrors a few cars, not the whole scene.
+    mirrorCamera->cullingPlanes.clear();
+    if (const MeshFilter* filter = GetComponent<MeshFilter>(); filter && filter->mesh) {
+        const Bounds& local = filter->mesh->bounds;
+        Vector3 lo = local.min(), hi = local.max();
+        Matrix4x4 toWorld = transform()->localToWorldMatrix();
+        float y = local.center.y;
+        Vector3 corners[4] = {toWorld.MultiplyPoint3x4({lo.x, y, lo.z}), toWorld.MultiplyPoint3x4({hi.x, y, lo.z}),
+                              toWorld.MultiplyPoint3x4({hi.x, y, hi.z}), toWorld.MultiplyPoint3x4({lo.x, y, hi.z})};
+        // A little wider than the surface: its edge pixels blend in texels from just outside it.
+        Vector3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+        for (Vector3& corner : corners) corner += (corner - centre).normalized() * kPortalMargin;
+        if (Vector3::Dot(viewerPosition - position, normal) > 0)
+            mirrorCamera->cullingPlanes = PortalPlanes(mirroredPosition, corners);
+    }
     mirrorCamera->targetTexture = m_ReflectionTexture;
     bool oldCulling = GL::invertCulling;
     GL::invertCulling = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector3.h"
@@ -44,6 +45,10 @@ public:
     // The plane through `position` with normal `normal`, pushed out by `clipOffset`, in the camera's space.
     static Vector4 CameraSpacePlane(const Matrix4x4& worldToCamera, const Vector3& position, const Vector3& normal,
                                     float sideSign, float clipOffset);
+
+    // The four planes (xyz inward normal, w) of the pyramid from `eye` through the quad `corners`, which go
+    // round its edge in order; none when the quad is seen edge-on.
+    static std::vector<Vector4> PortalPlanes(const Vector3& eye, const Vector3 corners[4]);
 
     // How many reflections have been drawn, by all mirrors.
     static inline int renders = 0;

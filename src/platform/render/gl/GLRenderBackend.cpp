@@ -109,9 +109,6 @@ const char* ErrorName(GLenum error) {
     }
 }
 
-// Draws handed to the driver at a time. A software rasteriser starts on a handed-over batch while the next one
-// is still being set up, and keeps its working memory small; a GPU driver batches anyway.
-constexpr int kDrawsPerFlush = 16;
 constexpr int kMaxErrorLines = 20;
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
@@ -160,11 +157,12 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(bool presentsToWindow, 
 }
 
 GLRenderBackend::~GLRenderBackend() {
-    for (auto& byShadows : lit_)
-        for (auto& byPoints : byShadows)
-            for (Program& p : byPoints)
-                if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&unlit_, &sky_, &sun_, &depth_, &ui_, &present_})
+    for (auto& byKind : lit_)
+        for (auto& byShadows : byKind)
+            for (auto& byPoints : byShadows)
+                for (Program& p : byPoints)
+                    if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_, &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -260,14 +258,18 @@ bool GLRenderBackend::Build() {
     skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     bool ok = true;
     const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n"};
-    for (int kind = 0; kind < 3; ++kind)
-        for (int shadows = 0; shadows < 2; ++shadows)
-            for (int points = 0; points < 2; ++points)
-                ok = ok && BuildProgram(lit_[kind][shadows][points], GLShaders::kSceneVertex, GLShaders::kLitFragment,
-                                        std::string(kinds[kind]) + (shadows ? "#define SHADOWS\n" : "") +
-                                            (points ? "#define POINT_LIGHTS\n" : ""));
-    ok = ok && BuildProgram(unlit_, GLShaders::kSceneVertex, GLShaders::kUnlitFragment, "") &&
-         BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
+    for (int fog = 0; fog < 2; ++fog) {
+        std::string fogDefine = fog ? "#define FOG\n" : "";
+        for (int kind = 0; kind < 3; ++kind)
+            for (int shadows = 0; shadows < 2; ++shadows)
+                for (int points = 0; points < 2; ++points)
+                    ok = ok && BuildProgram(lit_[fog][kind][shadows][points], GLShaders::kSceneVertex,
+                                            GLShaders::kLitFragment,
+                                            fogDefine + kinds[kind] + (shadows ? "#define SHADOWS\n" : "") +
+                                                (points ? "#define POINT_LIGHTS\n" : ""));
+        ok = ok && BuildProgram(unlit_[fog], GLShaders::kSceneVertex, GLShaders::kUnlitFragment, fogDefine);
+    }
+    ok = ok && BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
          BuildProgram(sun_, GLShaders::kSunVertex, GLShaders::kSunFragment, "") &&
          BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
          BuildProgram(ui_, GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
@@ -342,18 +344,25 @@ void GLRenderBackend::EnsureFrameTarget(int width, int height) {
 
 void GLRenderBackend::BeginFrame(int width, int height) {
     ++frameNumber_;
-    drawsSinceFlush_ = 0;
     EnsureFrameTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
+    // Black until something covers it; left until then, as a camera that fills the frame clears it anyway.
+    frameCleared_ = false;
+    shadowsReady_ = false;
+    lastMaterial_ = nullptr;
+}
+
+void GLRenderBackend::ClearFrame() {
+    if (frameCleared_) return;
+    frameCleared_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glViewport(0, 0, frameWidth_, frameHeight_);
     glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    depthWrite_ = 1;
+    SetDepthWrite(true);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    shadowsReady_ = false;
-    lastMaterial_ = nullptr;
 }
 
 void GLRenderBackend::SetBlend(BlendMode mode) {
@@ -622,10 +631,17 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
     skyHorizon_ = ColorSpace::ToLinear(sky ? sky->GetColor("_HorizonColor") : Color(0.78f, 0.86f, 0.94f));
     skyGround_ = ColorSpace::ToLinear(sky ? sky->GetColor("_GroundColor") : Color(0.37f, 0.35f, 0.33f));
 
-    GLuint fbo = view.target ? EnsureTarget(*view.target) : frameFbo_;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     int x = static_cast<int>(view.viewport.x), y = static_cast<int>(view.viewport.y);
     int w = std::max(static_cast<int>(view.viewport.width), 1), h = std::max(static_cast<int>(view.viewport.height), 1);
+    if (!view.target) {
+        bool coversFrame = x <= 0 && y <= 0 && x + w >= frameWidth_ && y + h >= frameHeight_;
+        if (coversFrame && view.clearColor && view.clearDepth)
+            frameCleared_ = true;
+        else
+            ClearFrame();
+    }
+    GLuint fbo = view.target ? EnsureTarget(*view.target) : frameFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -651,15 +667,16 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
 GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material, bool receivesShadows) {
     int shadows = receivesShadows && lighting_.sunShadows && shadowsReady_ ? 1 : 0;
     int points = lighting_.pointLights.empty() ? 0 : 1;
+    int fog = lighting_.fogMode != 0 ? 1 : 0;
     switch (material.shader->family()) {
         case ShaderFamily::Lit: {
             bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
-            return lit_[matte ? 1 : 0][shadows][points];
+            return lit_[fog][matte ? 1 : 0][shadows][points];
         }
         case ShaderFamily::Mirror:
-            return lit_[2][shadows][points];
+            return lit_[fog][2][shadows][points];
         default:
-            return unlit_;
+            return unlit_[fog];
     }
 }
 
@@ -779,13 +796,6 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
         SetCull(material.shader->cull());
     }
     DrawInstances(*gpu, command.submesh, command.models);
-    FlushSome();
-}
-
-void GLRenderBackend::FlushSome() {
-    if (++drawsSinceFlush_ < kDrawsPerFlush) return;
-    drawsSinceFlush_ = 0;
-    glFlush();
 }
 
 void GLRenderBackend::CheckErrors() {
@@ -817,11 +827,15 @@ void GLRenderBackend::DrawInstances(const MeshBuffers& gpu, int submesh, const s
 }
 
 void GLRenderBackend::EndView() {
+    // One hand-over per view. A software rasteriser wakes all its threads for each one, which costs more than
+    // it gains from starting early; while the next view or the UI is set up, this one is drawn.
+    glFlush();
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
 
 void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::vector<UIBatch>& batches) {
+    ClearFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, frameWidth_, frameHeight_);
     glDisable(GL_DEPTH_TEST);
@@ -853,6 +867,7 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
 }
 
 void GLRenderBackend::EndFrame() {
+    ClearFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     CheckErrors();
 }

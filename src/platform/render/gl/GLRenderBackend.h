@@ -73,9 +73,9 @@ private:
     void SetDepthWrite(bool on);
     void BindTexture(int unit, GLuint id);
     void EnsureFrameTarget(int width, int height);
+    // The frame's clear to black, if nothing has cleared it yet this frame.
+    void ClearFrame();
     void DrawInstances(const MeshBuffers& gpu, int submesh, const std::vector<Matrix4x4>& models);
-    // Hands the draws so far to the driver, every few draws (see Draw).
-    void FlushSome();
     // Logs what glGetError has collected since the last call.
     void CheckErrors();
 
@@ -84,10 +84,11 @@ private:
     bool direct_ = false;  // drawing straight into the window (frameFbo_ stays 0)
     std::function<void()> swap_;
     std::string renderer_;
-    // Lit programs by kind (glossy, matte, mirror), with the shadow map or not, with point lights or not: what a
-    // pass does not use is left out of the program rather than skipped at run time.
-    Program lit_[3][2][2];
-    Program unlit_, sky_, sun_, depth_, ui_, present_;
+    // Lit programs by fog (off, on), kind (glossy, matte, mirror), with the shadow map or not, with point lights
+    // or not: what a pass does not use is left out of the program rather than skipped at run time.
+    Program lit_[2][3][2][2];
+    Program unlit_[2];  // by fog
+    Program sky_, sun_, depth_, ui_, present_;
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array
@@ -97,6 +98,7 @@ private:
     int shadowSize_ = 0;
     bool shadowsReady_ = false;
     Matrix4x4 shadowMatrix_;
+    bool frameCleared_ = false;
 
     ViewSetup view_;
     LightingSetup lighting_;
@@ -109,7 +111,6 @@ private:
     GLuint boundTextures_[4] = {0, 0, 0, 0};
     int blend_ = -1, cull_ = -1, depthWrite_ = -1;
     bool cullFlipped_ = false;
-    int drawsSinceFlush_ = 0;
     int frameNumber_ = 0;
     int errorLines_ = 0;  // logged so far; a driver that keeps failing must not flood the log
     const Material* lastMaterial_ = nullptr;

@@ -38,7 +38,8 @@ void main() {
 )";
 
 // A software rasteriser works out both sides of every branch, uniform or not, for every pixel: the pixel
-// programs avoid branches where they can, and what a pass does not need is left out when they are built.
+// programs avoid branches where they can, and what a pass does not need (fog on a clear day, the shadow map,
+// point lights) is left out when they are built.
 const char* const GLShaders::kCommonFragment = R"(
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
@@ -164,7 +165,9 @@ void main() {
     color = mix(color, texture(uReflectionTex, screen).rgb, clamp(uReflectionStrength, 0.0, 1.0));
 #endif
     color += uEmission;
+#ifdef FOG
     color = mix(uFogColor, color, FogVisibility(vWorld));
+#endif
     fragColor = vec4(color, albedo.a);
 }
 )";
@@ -185,8 +188,10 @@ void main() {
     vec4 c = uColor * vColor;
     vec4 t = texture(uMainTex, vUV);
     c *= uAlphaTexture == 1 ? vec4(1.0, 1.0, 1.0, t.a) : t;
+#ifdef FOG
     vec3 fog = uFogToBlack == 1 ? vec3(0.0) : uFogColor;
     c.rgb = mix(fog, c.rgb, FogVisibility(vWorld));
+#endif
     fragColor = c;
 }
 )";
