@@ -1,5 +1,6 @@
 // Cost of the frame loop itself (1,000 behaviours that do nothing) and of the scene queries every
-// racer makes many times a frame: components by type, world poses of moved hierarchies.
+// racer makes many times a frame: components by type, world poses of moved hierarchies, searches of
+// the whole world by type.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -103,5 +104,19 @@ static void BM_WorldPosesOfAMovedBody(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WorldPosesOfAMovedBody);
+
+// A search by type in a world the size of a built track (5,000 objects) while something comes and goes
+// every time, as one-shot sounds and effects do all race long: each search after a change finds anew.
+static void BM_FindObjectsOfTypeWhileObjectsComeAndGo(benchmark::State& state) {
+    BootedEngine engine;
+    for (int i = 0; i < 5000; ++i) GameObject::Create("scenery")->AddComponent<Idle>();
+    for (int i = 0; i < 20; ++i) GameObject::Create("racer")->AddComponent<Probe>();
+    for (auto _ : state) {
+        GameObject* sound = GameObject::Create("one shot");
+        benchmark::DoNotOptimize(Object::FindObjectsOfType<Probe>());
+        Object::DestroyImmediate(sound);
+    }
+}
+BENCHMARK(BM_FindObjectsOfTypeWhileObjectsComeAndGo)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

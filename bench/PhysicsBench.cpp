@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
 #include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CompoundBoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -73,6 +75,7 @@ void ReportStepProfile(benchmark::State& state) {
     state.counters["solver_us"] = profile.solver * perStep;
     state.counters["contacts_us"] = profile.contacts * perStep;
     state.counters["events_us"] = profile.events * perStep;
+    state.counters["query_syncs"] = static_cast<double>(profile.querySyncs) / static_cast<double>(profile.steps);
 }
 
 Vector3 OnCircle(float angle, float radius) { return Vector3(radius * std::sin(angle), 0, radius * std::cos(angle)); }
@@ -268,6 +271,57 @@ BENCHMARK(BM_PhysicsStep20CarsWithBarriersAndSensors)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000)
     ->Repetitions(3);
+
+// One frame of 20 cars between 2,000 grouped barrier boxes as a race plays it: each car's AI casts its
+// sensor batches (7 rays at the other racers, 7 at the track), then one fixed step. The frame and step
+// clocks advance as the engine advances them, so the physics brings itself up to date for rays as often
+// as it does in a race. `sensors_us` is the rays' share of a frame.
+void BM_SensorFrame20Cars(benchmark::State& state) {
+    BenchEngine engine;
+    if (!engine.booted()) {
+        state.SkipWithError("the engine did not boot");
+        return;
+    }
+    BuildTrack();
+    BuildBarriers(true);
+    std::vector<Car> cars;
+    for (int i = 0; i < 20; ++i)
+        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    const float angles[7] = {0, 0, 0, 30, -30, 90, -90};
+    const float lateral[7] = {0, 1, -1, 0, 0, 0, 0};
+    const float lengths[7] = {18, 18, 18, 8, 8, 2.5f, 2.5f};
+    size_t hits = 0;
+    double sensorSeconds = 0;
+    auto frame = [&] {
+        ++Time::frameCount;
+        Time::fixedTime += kStep;
+        const auto start = std::chrono::steady_clock::now();
+        for (const Car& car : cars) {
+            Transform* transform = car.body->transform();
+            const Vector3 origin = transform->position() + Vector3(0, 0.6f, 0);
+            RayQuery rays[7];
+            for (int r = 0; r < 7; ++r)
+                rays[r] = {origin + transform->right() * lateral[r],
+                           Quaternion::AngleAxis(angles[r], Vector3::up) * transform->forward(), lengths[r]};
+            for (RayTargets targets : {RayTargets::Bodies, RayTargets::Static}) {
+                Physics::RaycastEach(rays, car.body, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                                     targets);
+                for (const RayQuery& ray : rays) hits += ray.hit ? 1 : 0;
+            }
+        }
+        sensorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const Car& car : cars) Drive(car);
+        Physics::Simulate(kStep);
+    };
+    for (int warmUp = 0; warmUp < 250; ++warmUp) frame();
+    Physics::ResetStepProfile();
+    sensorSeconds = 0;
+    for (auto _ : state) frame();
+    ReportStepProfile(state);
+    state.counters["sensors_us"] = sensorSeconds * 1e6 / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_SensorFrame20Cars)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3);
 
 }  // namespace
 

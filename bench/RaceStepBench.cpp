@@ -11,6 +11,7 @@
 #include "platform/app/Engine.h"
 #include "platform/app/Platform.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "race/Statistics.h"
@@ -85,13 +86,25 @@ void BM_RaceFrame20(benchmark::State& state) {
         return;
     }
     const double startTime = Time::time;
+    Physics::ResetStepProfile();
     for (auto _ : state) race.Frame();
     state.counters["racers"] = static_cast<double>(race.racers());
     state.counters["steps"] = static_cast<double>(state.iterations());
     // How many seconds of race one second of this machine plays.
     state.counters["realtime_x"] = benchmark::Counter((Time::time - startTime), benchmark::Counter::kIsRate);
+    // The physics engine's share of a frame, by phase, in microseconds a step.
+    const PhysicsStepProfile physics = Physics::StepProfile();
+    if (physics.steps > 0) {
+        const double perStep = 1e6 / static_cast<double>(physics.steps);
+        state.counters["physics_us"] =
+            (physics.sync + physics.wheelRays + physics.solver + physics.contacts + physics.events) * perStep;
+        state.counters["wheels_us"] = physics.wheelRays * perStep;
+        state.counters["solver_us"] = physics.solver * perStep;
+    }
 }
 BENCHMARK(BM_RaceFrame20)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(5);
+// The remaining tracks, so every track's frame is measured.
+BENCHMARK(BM_RaceFrame20)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond)->MinTime(5);
 
 }  // namespace
 

@@ -122,6 +122,11 @@ void DeclareGameSettings() {
     grid.kind = SettingDecl::Kind::Bool;
     grid.whenUnset = "the race goes straight to its countdown";
     Settings::Declare(grid);
+    // The replay screen's speeds; frames of the recording per physics step.
+    SettingDecl replaySpeed =
+        race("replaySpeed", "S", 0, 4, "speed of a replay opened with --replay: 2 or 4 times faster, 0 paused");
+    replaySpeed.whenUnset = "the replay plays at normal speed";
+    Settings::Declare(replaySpeed);
 
     // Starting the level scene directly on a level (GamePlay), and letting the race AI take the car.
     Settings::Declare(race("levelMode", "M", 0, 2, "level mode of the level scene"));

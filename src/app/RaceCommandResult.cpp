@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/reflect/TypeBuilder.h"
+
 void RaceCommandResult::Reflect(TypeBuilder<RaceCommandResult>& type) {
     type.Field("track", &RaceCommandResult::track)
         .Field("type", &RaceCommandResult::type)

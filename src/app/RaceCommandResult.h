@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/TypeBuilder.h"
+#include "platform/reflect/TypeInfo.h"
 
 // What `pitlane race --json FILE` writes: the race's set-up, how it ended, and every racer and message,
 // each member in the order the file gives it.

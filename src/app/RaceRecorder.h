@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Vector3.h"
 #include "presentation/hud/RaceUI.h"
 
 class Statistics;

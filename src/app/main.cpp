@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -27,6 +28,7 @@
 #include "platform/ui/UIDump.h"
 #include "presentation/debug/DebugViews.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayManager.h"
 #include "replay/ReplayViewer.h"
 
 namespace {
@@ -181,9 +183,16 @@ int main(int argc, char** argv) {
     }
     DebugViews::Install();
     if (replay) GameObject::Create("Replay Viewer")->AddComponent<ReplayViewer>()->file = std::move(*replay);
-    if (line.benchFrames > 0)
-        FrameBench::Run(line.benchFrames, line.frameDt);
-    else if (windowed)
+    bool benchFailed = false;
+    if (line.benchFrames > 0) {
+        // With a replay the frames timed are the replay's, not the race start that comes before it.
+        std::function<bool()> replayPlaying;
+        if (replay)
+            replayPlaying = [] {
+                return ReplayManager::instance && ReplayManager::instance->replayState == ReplayState::Playing;
+            };
+        benchFailed = !FrameBench::Run(line.benchFrames, line.frameDt, replayPlaying);
+    } else if (windowed)
         Engine::RunWindowed(line.quitAfter);
     else if (line.headless)
         Engine::RunHeadless(line.frameDt, line.quitAfter);
@@ -191,5 +200,5 @@ int main(int argc, char** argv) {
         Engine::RunRealTime(line.frameDt, line.quitAfter);
     bool screenshotFailed = Screenshot::failed();
     Engine::Shutdown();
-    return screenshotFailed ? 1 : 0;
+    return screenshotFailed || benchFailed ? 1 : 0;
 }

@@ -338,9 +338,14 @@ void RaceManager::SetRacerPreferences() {
 
         OpponentControl* ai = racer->GetComponent<OpponentControl>();
         if (!session || !ai) continue;
-        // The driver's Start applies its difficulty once more, drawing again: the random stream of every race
-        // depends on both draws.
-        if (std::optional<AiDifficulty> level = MenuDifficulty(session->Difficulty)) ai->SetDifficulty(*level);
+        // The driver applies its difficulty's preset when it starts, which for a racer made above is still to
+        // come; one already started gets it now. Either way it is applied, and drawn, once.
+        if (std::optional<AiDifficulty> level = MenuDifficulty(session->Difficulty)) {
+            if (ai->hasStarted())
+                ai->SetDifficulty(*level);
+            else
+                ai->difficulty = *level;
+        }
     }
 }
 

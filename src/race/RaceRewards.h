@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/reflect/TypeBuilder.h"
+#include "platform/reflect/TypeInfo.h"
 
 // What one finishing position pays.
 struct RaceRewards {

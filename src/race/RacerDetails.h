@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/reflect/TypeBuilder.h"
+#include "platform/reflect/TypeInfo.h"
 
 // Who a racer is, as the standings and name tags show it.
 struct RacerDetails {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/reflect/TypeBuilder.h"
 #include "race/RaceManager.h"
 
 void Ranker::Reflect(TypeBuilder<Ranker>& type) {

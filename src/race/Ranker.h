@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reflect/TypeBuilder.h"
+#include "platform/reflect/TypeInfo.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
 

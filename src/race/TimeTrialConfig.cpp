@@ -4,6 +4,7 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "presentation/audio/SoundManager.h"
+#include "presentation/cameras/CameraManager.h"
 #include "presentation/hud/RaceUI.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -25,6 +26,7 @@ void TimeTrialConfig::SetControllable(bool controllable) {
 void TimeTrialConfig::Start() {
     RaceManager* race = RaceManager::instance;
     if (race) race->SwitchRaceState(RaceState::Racing);
+    if (CameraManager* cameras = CameraManager::instance) cameras->ActivatePlayerCamera();
     Statistics* stats = GetComponent<Statistics>();
     if (race && race->timeTrialAutoDrive) {
         if (stats) stats->AIMode();
@@ -44,8 +46,7 @@ void TimeTrialConfig::OnTriggerEnter(Collider* other) {
 Routine TimeTrialConfig::StartLine() {
     runningRoutine = true;
     if (RaceUI* ui = RaceUI::instance) ui->SetCountDownText("GO!");
-    // The start beep: the sound set has no clip of its own for it, so the checkpoint beep serves.
-    if (SoundManager* sound = SoundManager::instance) sound->PlayDefaultSound(sound->defaultSounds.checkpointSound);
+    if (SoundManager* sound = SoundManager::instance) sound->PlayDefaultSound(sound->defaultSounds.startRaceSound);
     if (RaceManager* race = RaceManager::instance) race->StartRace();
     if (auto* ghost = GetComponent<GhostVehicle>()) {
         ghost->record = true;

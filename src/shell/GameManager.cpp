@@ -1,5 +1,6 @@
 #include "shell/GameManager.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -72,13 +73,10 @@ void GameManager::ApplySessionSettings() {
         // The four menu types travel in RType; the others reach the track's race as a stored preference,
         // as a headless race passes them.
         const std::string name = Settings::GetString("raceType");
-        static const char* const kMenuTypes[] = {"Circuit", "Checkpoints", "LapKnockout", "Elimination"};
-        int menu = -1;
-        for (int k = 0; k < 4; ++k)
-            if (name == kMenuTypes[k]) menu = k;
-        if (menu >= 0) {
+        const std::optional<RaceType> type = RaceTypeFromName(name);
+        if (const int menu = type ? MenuIndexOf(*type) : -1; menu >= 0) {
             RType = menu;
-        } else if (RaceTypeFromName(name)) {
+        } else if (type) {
             RType = -1;
             PlayerPrefs::SetString("RaceType", name);
         } else {

@@ -4,6 +4,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/reflect/TypeBuilder.h"
+#include "platform/render/RenderSystem.h"
 #include "race/DriftPointController.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
@@ -65,7 +66,8 @@ void Motorbike_Controller::Update() {
     if (!Ready()) return;
     ShiftGears();
     WheelSpin();
-    WheelAllignment(Time::deltaTime);
+    // The wheel models and handlebars only matter to a renderer; a simulated race has none.
+    if (RenderSystem::enabled) WheelAllignment(Time::deltaTime);
     CalculateSpeed();
 }
 
@@ -73,7 +75,7 @@ void Motorbike_Controller::FixedUpdate() {
     if (!Ready()) return;
     Ride();
     SpeedLimiter();
-    WheelAllignment(Time::fixedDeltaTime);
+    if (RenderSystem::enabled) WheelAllignment(Time::fixedDeltaTime);
     ApplyDownforce();
     ChassisLean();
     velocityDir = transform()->InverseTransformDirection(rigid->velocity());
@@ -194,7 +196,7 @@ void Motorbike_Controller::ChassisLean() {
     lean = Mathf::Clamp(Mathf::Lerp(lean, target, Time::deltaTime * leanDamping), -maxLeanAngle, maxLeanAngle);
 
     Transform* body = chassis->transform();
-    body->SetLocalRotation(Quaternion::Euler(0, body->localEulerAngles().y, lean));
+    body->SetLocalRotation(Quaternion::Euler(0, body->localRotation().eulerAngleY(), lean));
     // The physical bike never rolls; only its chassis leans.
     const Vector3 euler = transform()->eulerAngles();
     transform()->SetRotation(Quaternion::Euler(euler.x, euler.y, 0));

@@ -1,8 +1,6 @@
 #include "vehicles/Skidmark.h"
 
 #include "platform/core/Bounds.h"
-#include "platform/core/Color.h"
-#include "platform/core/Mathf.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"

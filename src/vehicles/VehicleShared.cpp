@@ -133,12 +133,29 @@ void FinishStartUp(Vehicle& v) {
     if (v.controllable && RaceManager::instance) v.controllable = false;
 }
 
+bool RacerNearRay(const Transform* self, const Vector3& origin, const Vector3& direction, float length) {
+    for (Statistics* racer : Object::FindObjectsOfType<Statistics>()) {
+        const Transform* other = racer->transform();
+        if (other->IsChildOf(self)) continue;
+        const Vector3 toOther = other->position() - origin;
+        const float along = Mathf::Clamp(Vector3::Dot(toOther, direction), 0, length);
+        if ((toOther - direction * along).sqrMagnitude() <= kRacerReach * kRacerReach) return true;
+    }
+    return false;
+}
+
 template <class Vehicle>
 void Slipstream(Vehicle& v) {
+    // Only a push can come of the ray, and only on the throttle above 40.
+    if (!(v.currentSpeed > 40 && v.motorInput > 0)) return;
     Transform* self = v.transform();
     const Vector3 origin = self->position() + Vector3(0, v.slipstreamRayHeight, 0);
+    const Vector3 forward = self->forward();
+    // The wake is always another racer's, and most of the time none is ahead: the ray through the whole
+    // track is only cast when one is near enough to be met.
+    if (!RacerNearRay(self, origin, forward, v.slipstreamRayLength)) return;
     const int ignoreLayer = ProjectSettings::NameToLayer("IgnoreCollision");
-    for (const RaycastHit& hit : Physics::RaycastAll(origin, self->forward(), v.slipstreamRayLength)) {
+    for (const RaycastHit& hit : Physics::RaycastAll(origin, forward, v.slipstreamRayLength)) {
         if (hit.transform->IsChildOf(self)) continue;  // our own body is no one to follow
         Statistics* owner = Statistics::OwnerOf(hit.transform);
         if (hit.collider->gameObject()->layer == ignoreLayer) return;
@@ -202,7 +219,7 @@ void CoastingDrag(Vehicle& v) {
 // yaw of ten degrees or more (a wrap through 0/360, a crash) is left alone.
 template <class Vehicle>
 void TurnVelocityWithHeading(Vehicle& v, float share) {
-    const float heading = v.transform()->eulerAngles().y;
+    const float heading = v.transform()->rotation().eulerAngleY();
     if (Mathf::Abs(v.currentRotation - heading) < 10) {
         const float turn = (heading - v.currentRotation) * share;
         v.rigid->SetVelocity(Quaternion::AngleAxis(turn, Vector3::up) * v.rigid->velocity());

@@ -1,6 +1,8 @@
 #pragma once
 
 struct Collision;
+struct Vector3;
+class Transform;
 template <class T>
 class TypeBuilder;
 
@@ -24,14 +26,21 @@ void SetUpAudio(Vehicle& v);
 template <class Vehicle>
 void SilenceNitroGroup(Vehicle& v);
 
-// Racing in another racer's wake: a mass-independent push while on the throttle above 40.
 // The end of both controllers' start-up: gear table, audio, speed caches,
 // lights and flames off, and no driving before the start signal of a race.
 template <class Vehicle>
 void FinishStartUp(Vehicle& v);
 
+// Racing in another racer's wake: a mass-independent push while on the throttle above 40.
 template <class Vehicle>
 void Slipstream(Vehicle& v);
+
+// How far the colliders of any racer reach from its origin, at most: the corners of the longest car's
+// body box are 2.6 m out.
+inline constexpr float kRacerReach = 3;
+// Whether a racer other than `self` (or one below it) lies within kRacerReach of the ray from
+// `origin` along the unit `direction` for `length` metres: whether the ray could meet one at all.
+bool RacerNearRay(const Transform* self, const Vector3& origin, const Vector3& direction, float length);
 
 template <class Vehicle>
 void Nitro(Vehicle& v);

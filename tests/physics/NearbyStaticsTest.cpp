@@ -126,6 +126,17 @@ TEST_F(NearbyStaticsTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndThe
     ASSERT_TRUE(onBarrier[0].hit);
     EXPECT_EQ(onBarrier[0].result.collider, blocks);
 
+    // A fast body's remembered region reaches ahead of it: rays ahead of where it was gathered, behind,
+    // and after the body turns round meet what fresh rays meet.
+    body->SetIsKinematic(false);
+    body->useGravity = false;
+    body->SetVelocity(Vector3(0, 0, 45));
+    for (float z = 2; z < 38; z += 0.9f) compare(Vector3(6.2f, 0, z), "fast up the grid");
+    for (float z = 20; z > 10; z -= 0.9f) compare(Vector3(6.2f, 0, z), "backing against the way it is going");
+    body->SetVelocity(Vector3(30, 0, -45));
+    for (float z = 38; z > 2; z -= 0.9f) compare(Vector3(2 + (38 - z) * 0.5f, 0, z), "fast down and across");
+    body->SetIsKinematic(true);
+
     // The track changes under a body that has not moved: its remembered pieces must not answer.
     // (Rays see a moved collider from the next frame on.)
     barrier->transform()->SetPosition(Vector3(-6, 0.5f, 0));

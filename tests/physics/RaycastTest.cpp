@@ -190,6 +190,44 @@ TEST_F(RaycastTest, RaycastEachLooksAtStaticCollidersOrAtBodiesOnly) {
     }
 }
 
+TEST_F(RaycastTest, RaysAtBodiesMeetTheSameBodiesAmongAFewOrAMultitude) {
+    // A few bodies are looked at one by one, a multitude through the broadphase: either way a ray meets
+    // the nearest body, a sleeping one too, and of two bodies at one distance the one made first.
+    for (int count : {4, 60}) {
+        SCOPED_TRACE(count);
+        auto crate = [](const char* name, const Vector3& at) {
+            GameObject* object = MakeBox(name, at, Vector3::one, 1);
+            object->GetComponent<Rigidbody>()->useGravity = false;
+            return object;
+        };
+        std::vector<GameObject*> made = {crate("Near", Vector3(0, 1, 5)), crate("Twin", Vector3(0, 1, 5)),
+                                         crate("Sleeper", Vector3(3, 1, 8))};
+        // The twins, one inside the other, would push apart: held where they are, and awake.
+        made[0]->GetComponent<Rigidbody>()->SetIsKinematic(true);
+        made[1]->GetComponent<Rigidbody>()->SetIsKinematic(true);
+        for (int i = static_cast<int>(made.size()); i < count; ++i)
+            made.push_back(crate("Filler", Vector3(40 + 2.0f * static_cast<float>(i), 1, 5)));
+        made.push_back(Wall("Wall", 12));
+        RunSeconds(3, 0.02f);  // the rest asleep, and settled in the broadphase's tree of still things
+        Rigidbody* sleeper = made[2]->GetComponent<Rigidbody>();
+        ASSERT_TRUE(sleeper->IsSleeping());
+        RayQuery rays[] = {{Vector3(0, 1, 0), Vector3::forward, 20},
+                           {Vector3(3, 1, 0), Vector3::forward, 20},
+                           {Vector3(6, 1, 0), Vector3::forward, 20},
+                           {Vector3(0, 1, 6), Vector3::forward, 20}};
+        Physics::RaycastEach(rays, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Bodies);
+        ASSERT_TRUE(rays[0].hit);
+        EXPECT_EQ(rays[0].result.rigidbody->gameObject(), made[0]) << "the first made of two at one distance";
+        EXPECT_NEAR(rays[0].result.distance, 4.5f, 1e-3f);
+        ASSERT_TRUE(rays[1].hit);
+        EXPECT_EQ(rays[1].result.rigidbody, sleeper);
+        EXPECT_FALSE(rays[2].hit) << "only the wall lies there, and it is no body";
+        EXPECT_FALSE(rays[3].hit) << "starting inside the crates, beyond them nothing";
+        for (GameObject* object : made) Object::DestroyImmediate(object);
+    }
+}
+
 TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
     // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
     GameObject* ground = SlopedGrid(4, 4, 0.1f, 0.05f);
@@ -208,6 +246,69 @@ TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRay
     RayQuery tooShort[] = {{Vector3(0, 1, 0), Vector3::down, 0.5f}};
     Physics::RaycastEach(tooShort);
     EXPECT_FALSE(tooShort[0].hit);
+}
+
+TEST_F(RaycastTest, RaysLaterInAFrameSeeWhatMovedOrChangedSinceTheFirst) {
+    // The frame's first ray brings the physics up to date; later rays in the same frame must still see a
+    // racer put back on the road, let through the others, or a barrier moved, as game code does them.
+    Step();  // a frame has run: the query bookkeeping holds real frame and step times
+    const int seen = Physics::DefaultRaycastLayers & ~(1 << kIgnoreCollisionLayer);
+    struct Case {
+        const char* label;
+        void (*change)(GameObject* crate, GameObject* part, GameObject* wall);
+        const char* before;  // what the probe ray meets before the change; nullptr: nothing
+        const char* after;
+    } cases[] = {
+        {"a body moved by its transform",
+         [](GameObject* crate, GameObject*, GameObject*) { crate->transform()->SetPosition(Vector3(0, 1, -50)); },
+         "Crate", "Wall"},
+        {"one part of a body moved off the ray",
+         [](GameObject*, GameObject* part, GameObject*) { part->transform()->SetLocalPosition(Vector3(0, 20, 0)); },
+         "Crate", "Wall"},
+        {"a body moved to a layer the ray skips",
+         [](GameObject* crate, GameObject* part, GameObject*) {
+             crate->layer = kIgnoreCollisionLayer;
+             part->layer = kIgnoreCollisionLayer;
+         },
+         "Crate", "Wall"},
+        {"a static wall moved in front of the body",
+         [](GameObject*, GameObject*, GameObject* wall) { wall->transform()->SetPosition(Vector3(0, 1, 3)); }, "Crate",
+         "Wall"},
+        {"a new body in the way",
+         [](GameObject*, GameObject*, GameObject*) {
+             MakeBox("Newcomer", Vector3(0, 1, 2), Vector3::one, 1)->GetComponent<Rigidbody>()->useGravity = false;
+         },
+         "Crate", "Newcomer"},
+        {"the body switched off", [](GameObject* crate, GameObject*, GameObject*) { crate->SetActive(false); }, "Crate",
+         "Wall"},
+    };
+    for (const Case& c : cases) {
+        GameObject* wall = Wall("Wall", 20);
+        GameObject* crate = GameObject::Create("Crate");
+        crate->transform()->SetPosition(Vector3(0, 1, 6));
+        crate->AddComponent<Rigidbody>()->useGravity = false;
+        GameObject* part = GameObject::Create("Part");
+        part->transform()->SetParent(crate->transform(), false);
+        part->AddComponent<BoxCollider>();
+        auto probe = [&] {
+            RayQuery rays[] = {{Vector3(0, 1, 0), Vector3::forward, 30}};
+            Physics::RaycastEach(rays, nullptr, seen);
+            return rays[0].hit ? rays[0].result.rigidbody ? rays[0].result.rigidbody->gameObject()->name
+                                                          : rays[0].result.collider->gameObject()->name
+                               : std::string("nothing");
+        };
+        EXPECT_EQ(probe(), c.before) << c.label;
+        c.change(crate, part, wall);
+        EXPECT_EQ(probe(), c.after) << c.label;
+        RaycastHit single;
+        ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3::forward, single, 30, seen)) << c.label;
+        EXPECT_EQ(single.rigidbody ? single.rigidbody->gameObject()->name : single.collider->gameObject()->name,
+                  c.after)
+            << c.label << ": a single ray agrees";
+        Object::DestroyImmediate(wall);
+        Object::DestroyImmediate(crate);
+        if (GameObject* newcomer = GameObject::Find("Newcomer")) Object::DestroyImmediate(newcomer);
+    }
 }
 
 TEST_F(RaycastTest, LinecastStopsAtTheEnd) {

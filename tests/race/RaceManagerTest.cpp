@@ -231,16 +231,27 @@ TEST_F(RaceStartTest, NamesComeFromTheRacerNamesResourceWithoutRepeats) {
 struct DifficultyCase {
     int session;
     AiDifficulty difficulty;
+    float acceleration;  // the driver's throttle sensitivity once started: the preset's, or the template's 1
 };
 
 class DifficultyTable : public RaceTest, public ::testing::WithParamInterface<DifficultyCase> {};
 
 // The presets themselves are OpponentControl's (see its DifficultyPresets test); the race hands every AI
-// driver the one the session's menu index names.
+// driver the one the session's menu index names, and each driver ends up with that preset applied: those
+// the race makes as they start, one already in the scene and started when the race sets it.
 TEST_P(DifficultyTable, TunesEveryAIDriverFromTheSessionDifficulty) {
     const DifficultyCase c = GetParam();
     MakeSession(0, 0, 6, c.session);
-    MakeStadiumRace(20, kSevenOpponents);
+    MakeStadium();
+    MakeGrid(8);
+    MakeFinishLine();
+    MakeCheckpointContainer();
+    MakePlayer(20);
+    for (const Entrant& entrant : kSevenOpponents) MakeTemplate(entrant);
+    GameObject* early = Object::Instantiate(templates.front());
+    Step(1);
+    ASSERT_TRUE(early->GetComponent<OpponentControl>()->hasStarted());
+    MakeRaceManager();
     Step(1);
     int tuned = 0;
     for (Statistics* racer : Racers()) {
@@ -250,25 +261,26 @@ TEST_P(DifficultyTable, TunesEveryAIDriverFromTheSessionDifficulty) {
             continue;
         }
         ASSERT_NE(ai, nullptr);
+        SCOPED_TRACE(racer->gameObject() == early ? "the driver already in the scene" : racer->gameObject()->name);
         ++tuned;
         EXPECT_EQ(ai->difficulty, c.difficulty);
+        EXPECT_FLOAT_EQ(ai->accelerationSensitivity, c.acceleration);
         if (c.difficulty == AiDifficulty::Custom) {
             // The template's own tuning.
-            EXPECT_FLOAT_EQ(ai->accelerationSensitivity, 1);
             EXPECT_FLOAT_EQ(ai->accelerationWander, 0.1f);
             EXPECT_FLOAT_EQ(ai->nitroProbability, 0.5f);
         }
     }
-    EXPECT_EQ(tuned, 7);
+    EXPECT_EQ(tuned, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DifficultyTable,
-                         ::testing::Values(DifficultyCase{0, AiDifficulty::Easy},
-                                           DifficultyCase{1, AiDifficulty::Meduim},
-                                           DifficultyCase{2, AiDifficulty::Hard},
+                         ::testing::Values(DifficultyCase{0, AiDifficulty::Easy, 0.5f},
+                                           DifficultyCase{1, AiDifficulty::Meduim, 0.8f},
+                                           DifficultyCase{2, AiDifficulty::Hard, 1},
                                            // Anything else leaves the template's tuning alone.
-                                           DifficultyCase{5, AiDifficulty::Custom},
-                                           DifficultyCase{-1, AiDifficulty::Custom}));
+                                           DifficultyCase{5, AiDifficulty::Custom, 1},
+                                           DifficultyCase{-1, AiDifficulty::Custom, 1}));
 
 TEST_F(RaceStartTest, CountdownStartsTheRaceSevenSecondsAfterItBeginsWithTheDefaults) {
     MakeSession(0, 0, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/scene/GameObject.h"
@@ -17,8 +18,10 @@ class ShippedReplayTest : public EngineTest {
 protected:
     static constexpr float kFrame = 0.02f;
 
-    // `type` empty for a circuit; otherwise the stored race type, as the menu leaves it.
-    RaceManager* StartRace(int track, int laps, int opponents, const std::string& type = "") {
+    // `type` empty for a circuit; otherwise the stored race type, as the menu leaves it. `beforeFirstFrame` runs
+    // on the loaded scene before anything in it has started.
+    RaceManager* StartRace(int track, int laps, int opponents, const std::string& type = "",
+                           const std::function<void()>& beforeFirstFrame = {}) {
         if (!type.empty()) PlayerPrefs::SetString("RaceType", type);
         EXPECT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
         GameManager* session = GameManager::Instance;
@@ -34,6 +37,7 @@ protected:
         if (GamePlayHandler* handler = GamePlayHandler::Instance; handler && !type.empty())
             if (track < static_cast<int>(handler->Tracks.size()) && handler->Tracks[track])
                 if (auto* race = handler->Tracks[track]->GetComponent<RaceManager>()) race->loadRacePreferences = true;
+        if (beforeFirstFrame) beforeFirstFrame();
         for (int frame = 0; frame < 100 && !RaceManager::instance; ++frame) Step(1, kFrame);
         return RaceManager::instance;
     }

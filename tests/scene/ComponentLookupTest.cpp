@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
 #include "support/TestBehaviours.h"
@@ -90,6 +92,34 @@ TEST_F(ComponentLookupTest, SearchesOfTheWholeWorldFindDerivedTypes) {
     Object::Destroy(plain);
     Step(1);
     EXPECT_EQ(Object::FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{tagged}));
+}
+
+// A search of the world meets components as a walk of every object would: objects in creation order and
+// each object's components in its own order, whatever their types. A copy comes after everything made
+// before it.
+TEST_F(ComponentLookupTest, SearchesOfTheWholeWorldKeepTheWalkOrderAcrossTypes) {
+    GameObject* first = GameObject::Create("first");
+    GameObject* second = GameObject::Create("second");
+    TaggedRecorder* firstTagged = first->AddComponent<TaggedRecorder>();
+    PlainRecorder* secondPlain = second->AddComponent<PlainRecorder>();
+    Recorder* secondOwn = second->AddComponent<Recorder>();
+    PlainRecorder* firstLate = first->AddComponent<PlainRecorder>();  // after the second object's
+    TaggedRecorder* secondTagged = second->AddComponent<TaggedRecorder>();
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(),
+              (std::vector<Recorder*>{firstTagged, firstLate, secondPlain, secondOwn, secondTagged}));
+    EXPECT_EQ(Object::FindObjectsOfType<PlainRecorder>(), (std::vector<PlainRecorder*>{firstLate, secondPlain}));
+    EXPECT_EQ(Object::FindObjectsOfType<TaggedRecorder>(), (std::vector<TaggedRecorder*>{firstTagged, secondTagged}));
+
+    GameObject* copy = Object::Instantiate(first);
+    const std::vector<Recorder*> withCopy = Object::FindObjectsOfType<Recorder>();
+    ASSERT_EQ(withCopy.size(), 7u);
+    EXPECT_EQ(withCopy[5], copy->GetComponents<Recorder>()[0]);
+    EXPECT_EQ(withCopy[6], copy->GetComponents<Recorder>()[1]);
+
+    Object::DestroyImmediate(secondOwn);
+    Object::DestroyImmediate(first);
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>(),
+              (std::vector<Recorder*>{secondPlain, secondTagged, withCopy[5], withCopy[6]}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Transform.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayManager.h"
@@ -156,6 +157,42 @@ TEST_F(BikeTest, NitroNeedsTheThrottle) {
     Step(20, kStep);
     EXPECT_NEAR(bike->nitroCapacity, 0.6f - 0.25f * 20 * kStep, 1e-4f);
     EXPECT_EQ(bike->topSpeed, 170);
+}
+
+// The wheel models spin and the handlebars turn with the steering only where something draws them; a
+// simulated race leaves them be, and rides exactly the same.
+TEST_F(BikeTest, WheelModelsFollowTheWheelsOnlyWhenDrawn) {
+    struct Ride {
+        Vector3 position;
+        Quaternion frontWheel, rearWheel, handlebars;
+    };
+    auto ride = [&](bool drawn) {
+        RenderSystem::enabled = drawn;
+        Motorbike_Controller* bike = MakeRigBike(Vector3(0, 0.2f, 0));
+        Step(50, kStep);
+        bike->controllable = true;
+        auto onBike = [&](const Transform* part) {
+            return Quaternion::Inverse(bike->transform()->rotation()) * part->rotation();
+        };
+        const Quaternion rearBefore = onBike(bike->rearWheelTransform);
+        bike->motorInput = 1;
+        bike->steerInput = 0.5f;
+        RunSeconds(2, kStep);
+        Ride result{bike->transform()->position(), onBike(bike->frontWheelTransform), onBike(bike->rearWheelTransform),
+                    onBike(bike->handlebars->transform())};
+        EXPECT_EQ(Quaternion::Angle(rearBefore, result.rearWheel) > 1, drawn) << "drawn: " << drawn;
+        Object::Destroy(bike->gameObject());
+        Step(1, kStep);
+        return result;
+    };
+    struct Restore {
+        ~Restore() { RenderSystem::enabled = true; }
+    } restore;
+    const Ride simulated = ride(false);
+    const Ride drawn = ride(true);
+    EXPECT_EQ(simulated.position, drawn.position) << "the models never touch the ride";
+    EXPECT_EQ(simulated.frontWheel, Quaternion::identity) << "neither spun nor steered";
+    EXPECT_GT(Quaternion::Angle(drawn.handlebars, simulated.handlebars), 1) << "the bars turned with the steering";
 }
 
 }  // namespace

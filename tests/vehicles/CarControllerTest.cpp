@@ -396,6 +396,8 @@ TEST_F(CarTest, SlipstreamPullsACarAlongBehindAnotherRacer) {
         float speed;  // m/s, both cars
         float motor;
         bool pulled;
+        float aside = 0;   // metres the leader stands off the follower's line
+        float ahead = 10;  // metres between the two cars' middles; the boxes are 4.2 m long, 1.8 m wide
     };
     const Case cases[] = {
         {"behind a racer", true, "Default", 20, 1, true},
@@ -403,6 +405,10 @@ TEST_F(CarTest, SlipstreamPullsACarAlongBehindAnotherRacer) {
         {"behind a racer passing through others", true, "IgnoreCollision", 20, 1, false},
         {"at 36 km/h, under the 40 it needs", true, "Default", 10, 1, false},
         {"off the throttle", true, "Default", 20, 0, false},
+        {"behind a racer's very edge", true, "Default", 20, 1, true, 0.8f},
+        {"beside a racer's edge", true, "Default", 20, 1, false, 1.2f},
+        {"with a racer's tail just within the 20 m ray", true, "Default", 20, 1, true, 0, 21.5f},
+        {"with a racer's tail just beyond the 20 m ray", true, "Default", 20, 1, false, 0, 22.6f},
     };
     float x = 0;
     for (const Case& c : cases) {
@@ -415,7 +421,8 @@ TEST_F(CarTest, SlipstreamPullsACarAlongBehindAnotherRacer) {
             return car;
         };
         Car_Controller* follower = makeCar(0);
-        Car_Controller* leader = makeCar(10);
+        Car_Controller* leader = makeCar(c.ahead);
+        leader->transform()->SetPosition(leader->transform()->position() + Vector3(c.aside, 0, 0));
         Car_Controller* alone = makeCar(-60);  // the same car with no one ahead
         follower->gameObject()->AddComponent<Statistics>()->SetEnabled(false);
         if (c.leaderIsRacer) leader->gameObject()->AddComponent<Statistics>()->SetEnabled(false);

@@ -35,7 +35,7 @@ double ProcessCpuMs() {
 
 }  // namespace
 
-void FrameBench::Run(int frames, float frameDelta) {
+bool FrameBench::Run(int frames, float frameDelta, const std::function<bool()>& ready) {
     using Clock = std::chrono::steady_clock;
     // vsync would measure the display, not the game.
     if (Window::isOpen()) Window::SetVSync(false);
@@ -45,6 +45,18 @@ void FrameBench::Run(int frames, float frameDelta) {
         RenderSystem::backend().Finish();
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    if (ready) {
+        int waited = 0;
+        for (; !ready(); ++waited) {
+            if (waited == kMaxWaitFrames) {
+                Log::Error("bench: what the frames were to time did not begin within " +
+                           std::to_string(kMaxWaitFrames) + " frames");
+                return false;
+            }
+            frame();
+        }
+        Log::Info("bench: " + std::to_string(waited) + " frames played before the timed ones");
+    }
     // Processor time beside the clock: a software rasteriser's threads show how much drawing work a frame is,
     // even when other programs share the machine and stretch the clock times.
     double mainStart = ThreadCpuMs(), processStart = ProcessCpuMs();
@@ -74,4 +86,5 @@ void FrameBench::Run(int frames, float frameDelta) {
               std::to_string(last.batches) + " draws, " + std::to_string(last.triangles) + " triangles; shadow map " +
               std::to_string(last.shadowCasters) + " casters, " + std::to_string(last.shadowTriangles) + " triangles");
     std::fflush(stdout);
+    return true;
 }

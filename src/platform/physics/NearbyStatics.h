@@ -26,6 +26,8 @@ struct NearbyStatics {
     // Below this many metres of margin round a batch of rays, the cached region is rebuilt too often;
     // above it, every ray checks too long a list.
     static constexpr float kMargin = 2;
+    // Seconds of the body's travel the region reaches ahead of it besides.
+    static constexpr float kLookAhead = 0.2f;
     // A batch spread wider than this (a vehicle's wheels span a few metres) is not cached.
     static constexpr float kSpan = 8;
 

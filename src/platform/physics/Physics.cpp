@@ -12,8 +12,9 @@ namespace {
 // Long enough for any track; Bullet's rays need an end point.
 constexpr float kLongestRay = 100000;
 
+// Checks and shapes one ray; brings the physics up to date for it unless the caller does that once for a batch.
 bool Prepare(const Vector3& direction, float maxDistance, QueryTriggerInteraction triggers, Vector3& unit,
-             float& length, PhysicsWorld::RayFilter& filter, int layerMask) {
+             float& length, PhysicsWorld::RayFilter& filter, int layerMask, bool sync = true) {
     PhysicsWorld* world = PhysicsWorld::Get();
     if (!world || direction.sqrMagnitude() < 1e-12f || !(maxDistance > 0)) return false;
     unit = direction.normalized();
@@ -21,7 +22,7 @@ bool Prepare(const Vector3& direction, float maxDistance, QueryTriggerInteractio
     filter.layerMask = layerMask;
     filter.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                          (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-    world->SyncForQuery();
+    if (sync) world->SyncForQuery();
     return true;
 }
 
@@ -74,12 +75,14 @@ void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int
         ray.hit = false;
         Vector3 unit;
         float length = 0;
-        if (!Prepare(ray.direction, ray.maxDistance, triggers, unit, length, filter, layerMask)) continue;
+        if (!Prepare(ray.direction, ray.maxDistance, triggers, unit, length, filter, layerMask, false)) continue;
         segments.push_back({ray.origin, ray.origin + unit * length});
         asked.push_back(k);
     }
     if (segments.empty()) return;
+    // Nothing can move between the rays of one batch: one sync serves them all.
     PhysicsWorld* world = PhysicsWorld::Get();
+    world->SyncForQuery();
     filter.ignore = world->BodyObject(ignore);
     filter.targets = targets;
     results.assign(segments.size(), PhysicsWorld::RayResult{});
@@ -133,9 +136,12 @@ std::string Physics::StepProfileLine() {
     const PhysicsStepProfile profile = StepProfile();
     const double perStep = profile.steps > 0 ? 1000.0 / static_cast<double>(profile.steps) : 0.0;
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "physics steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step",
-                  static_cast<unsigned long long>(profile.steps), profile.sync * perStep, profile.wheelRays * perStep,
-                  profile.solver * perStep, profile.contacts * perStep, profile.events * perStep);
+    std::snprintf(
+        line, sizeof line,
+        "physics steps=%llu sync=%.4f wheels=%.4f solver=%.4f contacts=%.4f events=%.4f ms/step "
+        "raysyncs=%.2f/step",
+        static_cast<unsigned long long>(profile.steps), profile.sync * perStep, profile.wheelRays * perStep,
+        profile.solver * perStep, profile.contacts * perStep, profile.events * perStep,
+        profile.steps > 0 ? static_cast<double>(profile.querySyncs) / static_cast<double>(profile.steps) : 0.0);
     return line;
 }

@@ -40,6 +40,8 @@ struct PhysicsStepProfile {
     uint64_t steps = 0;
     // Colliders the syncs looked at because they said they changed; static colliders that did not are never looked at.
     uint64_t changedColliders = 0;
+    // Syncs that rays asked for between steps (at most one per frame or step while nothing moves).
+    uint64_t querySyncs = 0;
 };
 
 // World-wide physics settings and queries.
@@ -85,7 +87,8 @@ public:
     static void Simulate(float step);
 
     // The step profile since boot or the last reset (empty without a physics world), and as one line:
-    // "physics steps=N sync=... wheels=... solver=... contacts=... events=... ms/step".
+    // "physics steps=N sync=... wheels=... solver=... contacts=... events=... ms/step raysyncs=.../step"
+    // (raysyncs: how often rays between steps had the physics bring itself up to date).
     static PhysicsStepProfile StepProfile();
     static void ResetStepProfile();
     static std::string StepProfileLine();

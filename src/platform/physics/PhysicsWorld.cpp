@@ -320,10 +320,29 @@ void PhysicsWorld::TransformMoved(Transform* transform) {
 }
 
 void PhysicsWorld::SyncForQuery() {
-    if (!structureDirty_ && querySyncFrame_ == Time::frameCount && querySyncFixedTime_ == Time::fixedTime) return;
+    const uint64_t membership = World::Get().membershipVersion();
+    if (!structureDirty_ && querySyncFrame_ == Time::frameCount && querySyncFixedTime_ == Time::fixedTime &&
+        querySyncMembership_ == membership && !MovedSinceSync())
+        return;
     Sync();
+    ++profile_.querySyncs;
     querySyncFrame_ = Time::frameCount;
     querySyncFixedTime_ = Time::fixedTime;
+    querySyncMembership_ = membership;
+}
+
+bool PhysicsWorld::MovedSinceSync() const {
+    // A sync leaves every body's transform and every carried collider's unchanged; a move or a new layer
+    // since then (a racer put back on the road, or let through the others) needs a sync before the next ray.
+    // Static colliders report their moves and changes themselves.
+    if (!changed_.empty()) return true;
+    for (const Rigidbody* body : bodies_)
+        if (body->transform()->hasChanged) return true;
+    for (const Collider* collider : carried_)
+        if (collider->transform()->hasChanged || collider->gameObject()->layer != collider->builtLayer_ ||
+            collider->isTrigger_ != collider->builtTrigger_)
+            return true;
+    return false;
 }
 
 void PhysicsWorld::Reassign() {

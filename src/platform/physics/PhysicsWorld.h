@@ -181,6 +181,8 @@ private:
     void ApplyMaterial(PhysicsObject& object);
     void ApplyIgnores();
     void SyncPoses();
+    // Whether anything a ray could meet may have moved or changed since the last sync.
+    bool MovedSinceSync() const;
     void Queue(Collider* collider);
     // Whether a collider is no longer what it was built as (or where it belongs).
     bool Outdated(const Collider& collider, bool reparented) const;
@@ -239,7 +241,8 @@ private:
     bool structureDirty_ = true;
     uint64_t ownersCheckedAt_ = 0;  // the world's membership version when bodies were last matched up
     int querySyncFrame_ = -1;
-    float querySyncFixedTime_ = -1;
+    double querySyncFixedTime_ = -1;  // as Time keeps it: a float copy never equals it again
+    uint64_t querySyncMembership_ = 0;
 
     std::array<uint32_t, 32> layerMasks_{};
     std::set<PairKey> ignored_;

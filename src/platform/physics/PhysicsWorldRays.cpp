@@ -26,6 +26,9 @@ bool AcceptedByRay(const btBroadphaseProxy* proxy, const PhysicsRayFilter& filte
 
 namespace {
 
+// Up to this many bodies, a batch of rays at bodies only checks each body's box in turn.
+constexpr size_t kFewBodies = 32;
+
 struct RayHitRecord {
     const btCollisionObject* object = nullptr;
     btScalar fraction = 1;
@@ -283,6 +286,10 @@ NearbyStatics* PhysicsWorld::NearbyFor(std::span<const RaySegment> rays, const R
         const btVector3 margin(NearbyStatics::kMargin, NearbyStatics::kMargin, NearbyStatics::kMargin);
         nearby.low = low - margin;
         nearby.high = high + margin;
+        // Stretched the way the body is going: a car at racing speed otherwise leaves its region every few steps.
+        const btVector3 ahead = owner->rigid()->getLinearVelocity() * NearbyStatics::kLookAhead;
+        nearby.low.setMin(nearby.low + ahead);
+        nearby.high.setMax(nearby.high + ahead);
         nearby.Build(tree, staticVersion_, filter, treeStack_);
     }
     return &nearby;
@@ -329,6 +336,26 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         for (const NearbyStatics::Piece& piece : nearby->pieces)
             if (Intersect(static_cast<const btDbvtProxy*>(piece.proxy)->leaf->volume, bounds))
                 nearRay_.push_back(RayCandidate{piece.proxy, &piece});
+    } else if (filter.targets == RayTargets::Bodies && !filter.hitTriggers && bodies_.size() > kFewBodies) {
+        // Many bodies: the broadphase's trees find those near the rays, listed then in the order the
+        // loop below would list them (the bodies' own, which is the order they were made in).
+        struct GatherBodies final : btBroadphaseAabbCallback {
+            const RayFilter& filter;
+            const btVector3 &low, &high;
+            std::vector<RayCandidate>& found;
+            GatherBodies(const RayFilter& f, const btVector3& l, const btVector3& h, std::vector<RayCandidate>& out)
+                : filter(f), low(l), high(h), found(out) {}
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax) && AcceptedByRay(proxy, filter))
+                    found.push_back(RayCandidate{proxy, nullptr});
+                return true;
+            }
+        } gather(filter, low, high, nearRay_);
+        broadphase_->aabbTest(low, high, gather);
+        std::sort(nearRay_.begin(), nearRay_.end(), [](const RayCandidate& a, const RayCandidate& b) {
+            return ObjectOf(static_cast<const btCollisionObject*>(a.proxy->m_clientObject))->order <
+                   ObjectOf(static_cast<const btCollisionObject*>(b.proxy->m_clientObject))->order;
+        });
     } else if (filter.targets == RayTargets::Bodies && !filter.hitTriggers) {
         // A few bodies among hundreds of track pieces: their boxes are quicker to check one by one.
         for (Rigidbody* body : bodies_) {

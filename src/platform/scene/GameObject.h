@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -168,6 +169,24 @@ T* Object::Instantiate(const T* original, const Vector3& position, const Quatern
 }
 
 template <class T>
+void World::CollectComponents(std::vector<T*>& found) const {
+    std::vector<Component*> matching;
+    for (const std::vector<Component*>& sameType : componentsByType_) {
+        // Whether a component is a T depends on its C++ type alone: one answer for the whole list.
+        if (sameType.empty() || !sameType.front()->template As<T>()) continue;
+        for (Component* component : sameType)
+            if (!component->isDestroying() && IsLiveScene(component->gameObject_->scene_))
+                matching.push_back(component);
+    }
+    std::sort(matching.begin(), matching.end(), [](const Component* a, const Component* b) {
+        const uint64_t objectA = a->gameObject_->sequence_, objectB = b->gameObject_->sequence_;
+        return objectA != objectB ? objectA < objectB : a->sequence() < b->sequence();
+    });
+    found.clear();
+    for (Component* component : matching) found.push_back(component->template As<T>());
+}
+
+template <class T>
 T* Object::FindObjectOfType(bool includeInactive) {
     std::vector<T*> all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
@@ -189,17 +208,14 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
     const World& world = World::Get();
     if (cache.version == world.structureVersion()) return cache.found;
     if (cache.membership != world.membershipVersion()) {
-        cache.candidates.clear();
-        world.ForEachObject([&](GameObject& object) {
-            if (!World::IsLiveScene(object.sceneHandle())) return;
-            if constexpr (std::is_same_v<T, GameObject>) {
-                cache.candidates.push_back(&object);
-            } else {
-                for (const auto& component : object.components())
-                    if (!component->isDestroying())
-                        if (T* typed = component->template As<T>()) cache.candidates.push_back(typed);
-            }
-        });
+        if constexpr (std::is_same_v<T, GameObject>) {
+            cache.candidates.clear();
+            world.ForEachObject([&](GameObject& object) {
+                if (World::IsLiveScene(object.sceneHandle())) cache.candidates.push_back(&object);
+            });
+        } else {
+            world.CollectComponents(cache.candidates);
+        }
         cache.membership = world.membershipVersion();
     }
     cache.found.clear();

@@ -33,6 +33,7 @@ void World::Clear() {
     for (auto& object : objects_)
         if (object && IsAlive(*object) && !object->transform()->parent()) DestroyNow(object.get());
     objects_.clear();
+    componentsByType_.clear();
     behaviours_.clear();
     for (auto& list : callbackLists_) list.clear();
     behavioursDirty_ = false;
@@ -67,6 +68,8 @@ Component* World::Attach(GameObject* object, std::unique_ptr<Component> componen
     raw->gameObject_ = object;
     raw->sequence_ = nextSequence_++;
     raw->typeIndex_ = ComponentTypeIndex(typeid(*raw));
+    if (componentsByType_.size() <= raw->typeIndex_) componentsByType_.resize(raw->typeIndex_ + 1);
+    componentsByType_[raw->typeIndex_].push_back(raw);
     object->components_.push_back(std::move(component));
     if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
         raw->isBehaviour_ = true;
@@ -334,6 +337,12 @@ void World::DestroyComponent(Component* component) {
 
 void World::Unregister(Component* component) {
     component->handle()->alive = false;
+    if (component->typeIndex_ < componentsByType_.size()) {
+        // Most that go were made not long ago (one-shot sounds, effects): look from the back.
+        std::vector<Component*>& sameType = componentsByType_[component->typeIndex_];
+        auto it = std::find(sameType.rbegin(), sameType.rend(), component);
+        if (it != sameType.rend()) sameType.erase(std::next(it).base());
+    }
     auto* behaviour = dynamic_cast<Behaviour*>(component);
     if (!behaviour) return;
     StopRoutinesOf(behaviour);

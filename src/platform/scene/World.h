@@ -56,6 +56,11 @@ public:
         for (const auto& object : objects_)
             if (object && IsAlive(*object)) visit(*object);
     }
+    // The live components that are a T (in live scenes, not being destroyed), in the order a walk of
+    // every object would meet them: objects in creation order, each object's components in its order.
+    // Defined with the component lookups, in GameObject.h.
+    template <class T>
+    void CollectComponents(std::vector<T*>& found) const;
     std::vector<GameObject*> Roots(int scene) const;
     std::vector<GameObject*> ObjectsInScene(int scene) const;
 
@@ -153,6 +158,9 @@ private:
     };
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // The attached components by the number of their C++ type, each list in the order they came: a
+    // search by type reads the few lists of that type instead of every component of every object.
+    std::vector<std::vector<Component*>> componentsByType_;
     std::vector<Behaviour*> behaviours_;  // sorted by (execution order, creation)
     // Those of behaviours_ whose type overrides Update, FixedUpdate, LateUpdate; same order.
     std::array<std::vector<Behaviour*>, 3> callbackLists_;

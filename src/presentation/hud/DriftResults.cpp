@@ -1,5 +1,7 @@
 #include "presentation/hud/DriftResults.h"
 
+#include "platform/reflect/TypeBuilder.h"
+
 void DriftResults::Reflect(TypeBuilder<DriftResults>& type) {
     type.Field("totalPoints", &DriftResults::totalPoints)
         .Field("driftRaceTime", &DriftResults::driftRaceTime)

@@ -1,5 +1,7 @@
 #include "presentation/hud/DriftingUI.h"
 
+#include "platform/reflect/TypeBuilder.h"
+
 void DriftingUI::Reflect(TypeBuilder<DriftingUI>& type) {
     type.Field("driftPanel", &DriftingUI::driftPanel)
         .Field("totalDriftPoints", &DriftingUI::totalDriftPoints)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/reflect/TypeInfo.h"
 #include "platform/scene/GameObject.h"
-#include "presentation/hud/RacerInfoUI.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Text.h"
 
 // The drift race's HUD texts.
 struct DriftingUI {

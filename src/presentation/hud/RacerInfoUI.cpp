@@ -1,5 +1,7 @@
 #include "presentation/hud/RacerInfoUI.h"
 
+#include "platform/reflect/TypeBuilder.h"
+
 void RacerInfoUI::Reflect(TypeBuilder<RacerInfoUI>& type) {
     type.Field("position", &RacerInfoUI::position)
         .Field("name", &RacerInfoUI::name)

@@ -1,5 +1,7 @@
 #include "presentation/hud/RacingUI.h"
 
+#include "platform/reflect/TypeBuilder.h"
+
 void RacingUI::Reflect(TypeBuilder<RacingUI>& type) {
     type.Field("rank", &RacingUI::rank)
         .Field("lap", &RacingUI::lap)

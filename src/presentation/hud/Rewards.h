@@ -1,6 +1,8 @@
 #pragma once
 
-#include "presentation/hud/RacerInfoUI.h"
+#include "platform/reflect/TypeInfo.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Text.h"
 
 // The reward lines of the race-complete screen.
 struct Rewards {

@@ -1,6 +1,7 @@
 #include "presentation/hud/VehicleUI.h"
 
 #include "platform/core/Mathf.h"
+#include "platform/reflect/TypeBuilder.h"
 
 void VehicleUI::Reflect(TypeBuilder<VehicleUI>& type) {
     type.Field("currentSpeed", &VehicleUI::currentSpeed)

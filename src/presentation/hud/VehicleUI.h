@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/reflect/TypeInfo.h"
 #include "platform/render/TextMesh.h"
+#include "platform/scene/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "presentation/hud/RacerInfoUI.h"
+#include "platform/ui/Text.h"
 
 // The speedometer, gear, needle and nitro bar.
 struct VehicleUI {
