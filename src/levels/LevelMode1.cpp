@@ -1,5 +1,7 @@
 #include "levels/LevelMode1.h"
 
+#include "platform/reflect/TypeBuilder.h"
+
 void LevelMode1::Reflect(TypeBuilder<LevelMode1>& type) {
     type.Field("PlayerPos", &LevelMode1::PlayerPos)
         .Field("AICarPos", &LevelMode1::AICarPos)

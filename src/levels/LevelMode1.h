@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/reflect/TypeBuilder.h"
+#include "platform/reflect/TypeInfo.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"

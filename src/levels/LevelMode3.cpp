@@ -1,5 +1,7 @@
 #include "levels/LevelMode3.h"
 
+#include "platform/reflect/TypeBuilder.h"
+
 void LevelMode3::Reflect(TypeBuilder<LevelMode3>& type) {
     type.Field("PlayerPos", &LevelMode3::PlayerPos)
         .Field("time", &LevelMode3::time)

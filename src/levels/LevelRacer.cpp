@@ -4,8 +4,8 @@
 #include "levels/TimeHandler.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Text.h"
 
 namespace {
 

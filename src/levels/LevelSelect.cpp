@@ -6,7 +6,6 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
-#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "shell/GameManager.h"
 #include "shell/LoadingHandler.h"
