@@ -1,7 +1,5 @@
 #include "platform/physics/ContactTracker.h"
 
-#include <algorithm>
-
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"

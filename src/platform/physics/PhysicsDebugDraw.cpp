@@ -1,7 +1,5 @@
 #include "platform/physics/PhysicsDebugDraw.h"
 
-#include <algorithm>
-
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"

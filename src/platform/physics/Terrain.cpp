@@ -1,7 +1,5 @@
 #include "platform/physics/Terrain.h"
 
-#include <algorithm>
-
 #include "platform/core/Mathf.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/reflect/TypeBuilder.h"

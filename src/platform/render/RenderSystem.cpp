@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ColorSpace.h"
 #include "platform/render/DebugLines.h"
