@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "race/ProgressTracker.h"
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"
 #include "vehicles/Car_Controller.h"
@@ -75,22 +75,10 @@ void LevelCourse::Update() {
     // The level switches its track on after the cars wake.
     if (!circuit && !FindRoute()) return;
     if (!target_) return;
-    const Vector3 position = transform()->position();
-    const float dt = Time::deltaTime;
-    if (dt > 0) speed = Mathf::Lerp(speed, (lastPosition_ - position).magnitude() / dt, dt);
-    target_->SetPosition(
-        circuit->GetRoutePoint(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed)
-            .position);
-    target_->SetRotation(Quaternion::LookRotation(
-        circuit->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed)
-            .direction));
-
-    progressPoint = circuit->GetRoutePoint(progressDistance);
-    const Vector3 delta = progressPoint.position - position;
-    const float along = Vector3::Dot(delta, progressPoint.direction);
-    if (along < 0) progressDistance += delta.magnitude() * 0.5f;
-    if (along > 5) progressDistance -= delta.magnitude() * 0.5f;
-    lastPosition_ = position;
+    ProgressTracker::FollowRoute(
+        *circuit,
+        {lookAheadForTargetOffset, lookAheadForTargetFactor, lookAheadForSpeedOffset, lookAheadForSpeedFactor},
+        transform()->position(), Time::deltaTime, *target_, speed, progressDistance, progressPoint, lastPosition_);
 }
 
 void LevelCourse::Respawn() {

@@ -32,26 +32,30 @@ void ProgressTracker::Start() {
     if (target && _statistics) target->gameObject()->name = _statistics->racerDetails.racerName + " Progress Tracker";
 }
 
-void ProgressTracker::Update() {
-    RaceManager* race = RaceManager::instance;
-    if (!race || !circuit || !circuit->HasRoute() || !target) return;
-    const Vector3 position = transform()->position();
-    const float dt = Time::deltaTime;
-
+void ProgressTracker::FollowRoute(WaypointCircuit& circuit, const LookAhead& ahead, const Vector3& position, float dt,
+                                  Transform& target, float& speed, float& progressDistance, RoutePoint& progressPoint,
+                                  Vector3& lastPosition) {
     if (dt > 0) speed = Mathf::Lerp(speed, (lastPosition - position).magnitude() / dt, dt);
-    target->SetPosition(
-        circuit->GetRoutePoint(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed)
-            .position);
-    target->SetRotation(Quaternion::LookRotation(
-        circuit->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed)
-            .direction));
+    target.SetPosition(
+        circuit.GetRoutePoint(progressDistance + ahead.targetOffset + ahead.targetFactor * speed).position);
+    target.SetRotation(Quaternion::LookRotation(
+        circuit.GetRoutePoint(progressDistance + ahead.speedOffset + ahead.speedFactor * speed).direction));
 
-    progressPoint = circuit->GetRoutePoint(progressDistance);
+    progressPoint = circuit.GetRoutePoint(progressDistance);
     const Vector3 delta = progressPoint.position - position;
     const float along = Vector3::Dot(delta, progressPoint.direction);
     if (along < 0) progressDistance += delta.magnitude() * 0.5f;
     if (along > 5) progressDistance -= delta.magnitude() * 0.5f;
     lastPosition = position;
+}
+
+void ProgressTracker::Update() {
+    RaceManager* race = RaceManager::instance;
+    if (!race || !circuit || !circuit->HasRoute() || !target) return;
+    FollowRoute(*circuit,
+                {lookAheadForTargetOffset, lookAheadForTargetFactor, lookAheadForSpeedOffset, lookAheadForSpeedFactor},
+                transform()->position(), Time::deltaTime, *target, speed, progressDistance, progressPoint,
+                lastPosition);
 
     if (_statistics && _statistics->finishedRace) {
         raceCompletion = 100;

@@ -31,4 +31,14 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+    // One frame of following a route from `position`: the smoothed speed, the look-ahead `target` (placed a
+    // speed-scaled distance ahead, turned to the heading further on) and the own distance and point along the
+    // route, nudged towards where the racer really is. A level's course follows its route the same way.
+    struct LookAhead {
+        float targetOffset, targetFactor, speedOffset, speedFactor;
+    };
+    static void FollowRoute(WaypointCircuit& circuit, const LookAhead& ahead, const Vector3& position, float dt,
+                            Transform& target, float& speed, float& progressDistance, RoutePoint& progressPoint,
+                            Vector3& lastPosition);
 };
