@@ -21,6 +21,12 @@
 
 namespace {
 
+// Every figure needs a booted engine; one that did not boot marks the figure as failed.
+bool Booted(const HeadlessEngine& engine, benchmark::State& state) {
+    if (!engine.booted()) state.SkipWithError("the engine did not boot");
+    return engine.booted();
+}
+
 constexpr float kStep = 0.02f;  // one physics step per frame
 constexpr float kHundredKmh = 100 / 3.6f;
 
@@ -64,10 +70,7 @@ void TestCarUpTo(HeadlessEngine& engine, const TestCar& car, float speed) {
 void ReferenceCarSprintAndStop(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         TestCar car = SettledTestCar(engine);
         const float toHundred = TestCarToHundred(engine, car);
         car.SetMotor(0);
@@ -85,10 +88,7 @@ BENCHMARK(ReferenceCarSprintAndStop)->Unit(benchmark::kMillisecond)->Iterations(
 void ReferenceCarTurningCircle(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         TestCar car = SettledTestCar(engine);
         const float fifty = 50 / 3.6f;
         TestCarUpTo(engine, car, fifty);
@@ -121,10 +121,7 @@ BENCHMARK(ReferenceCarTurningCircle)->Unit(benchmark::kMillisecond)->Iterations(
 void ReferenceCarHandbrakeTurn(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         TestCar car = SettledTestCar(engine);
         TestCarUpTo(engine, car, 60 / 3.6f);
         car.SetSteer(12);
@@ -155,10 +152,7 @@ void ReferenceCarLaunchSlip(benchmark::State& state) {
         for (const Surface& surface :
              {Surface{"launch_rear_slip_asphalt", &Asphalt}, Surface{"launch_rear_slip_grass", &Grass}}) {
             HeadlessEngine engine;
-            if (!engine.booted()) {
-                state.SkipWithError("the engine did not boot");
-                return;
-            }
+            if (!Booted(engine, state)) return;
             RegisterPhysicsTestTypes();
             MakeGround(surface.material());
             TestCar car = MakeCar(Vector3(0, 0.2f, 0));
@@ -187,10 +181,7 @@ Car_Controller* SettledRigCar(HeadlessEngine& engine) {
 void GarageCarSprintAndTopSpeed(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         Car_Controller* car = SettledRigCar(engine);
         car->motorInput = 1;
         float toSixty = 0;
@@ -212,10 +203,7 @@ BENCHMARK(GarageCarSprintAndTopSpeed)->Unit(benchmark::kMillisecond)->Iterations
 void GarageCarStopFromSixty(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         Car_Controller* car = SettledRigCar(engine);
         car->motorInput = 1;
         for (float t = 0; car->currentSpeed < 60 && t < 60; t += kStep) engine.Step(1, kStep);
@@ -235,10 +223,7 @@ BENCHMARK(GarageCarStopFromSixty)->Unit(benchmark::kMillisecond)->Iterations(1);
 void GarageCarTurnRate(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         Car_Controller* car = SettledRigCar(engine);
         car->motorInput = 1;
         for (float t = 0; car->currentSpeed < 20 && t < 60; t += kStep) engine.Step(1, kStep);
@@ -254,10 +239,7 @@ BENCHMARK(GarageCarTurnRate)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BikeTopSpeed(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         MakeFlatGround(PhysicMaterial::Create("asphalt", 1, 1), 20000);
         Motorbike_Controller* bike = MakeRigBike(Vector3(0, 0.2f, 0));
         engine.Step(50, kStep);
@@ -278,10 +260,7 @@ BENCHMARK(BikeTopSpeed)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BikeLean(benchmark::State& state) {
     for (auto _ : state) {
         HeadlessEngine engine;
-        if (!engine.booted()) {
-            state.SkipWithError("the engine did not boot");
-            return;
-        }
+        if (!Booted(engine, state)) return;
         MakeFlatGround(PhysicMaterial::Create("asphalt", 1, 1), 20000);
         Motorbike_Controller* bike = MakeRigBike(Vector3(0, 0.2f, 0));
         engine.Step(50, kStep);
