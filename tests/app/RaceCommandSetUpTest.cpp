@@ -3,9 +3,11 @@
 #include "app/RaceCommand.h"
 #include "app/RaceRecorder.h"
 #include "content/TrackObject.h"
+#include "platform/app/Engine.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -58,6 +60,29 @@ TEST_F(RaceCommandSetUpTest, TheRacedTrackHasItsSolidPartsAndNothingToDraw) {
     EXPECT_EQ(drawn, 0);
     EXPECT_FALSE(race->spawnpoints.empty());
     EXPECT_TRUE(race->playerCar);
+}
+
+// The racers' particles (nitro flames, tyre dust) are only ever looked at: a race nobody watches leaves them
+// be, and they move on from where they were once something is drawn.
+TEST_F(RaceCommandSetUpTest, NothingDrawnLeavesTheRacersParticlesAlone) {
+    RegisterType<RaceRecorder>();
+    RaceCommand::Options options;
+    options.track = 0;
+    options.opponents = 3;
+    RaceRecorder* recorder = nullptr;
+    ASSERT_EQ(RaceCommand::SetUp(options, recorder), 0);
+    bool handedOver = false;
+    for (int frame = 0; frame < 10; ++frame) RaceCommand::PlayFrame(handedOver);
+    ASSERT_NE(RaceManager::instance, nullptr);
+    std::vector<ParticleSystem*> playing;
+    for (ParticleSystem* particles : Object::FindObjectsOfType<ParticleSystem>())
+        if (particles->isPlaying()) playing.push_back(particles);
+    ASSERT_FALSE(playing.empty());
+    for (ParticleSystem* particles : playing) EXPECT_EQ(particles->time(), 0.0f) << particles->gameObject()->name;
+
+    Engine::SetDrawing(true);
+    RaceCommand::PlayFrame(handedOver);
+    for (ParticleSystem* particles : playing) EXPECT_GT(particles->time(), 0.0f) << particles->gameObject()->name;
 }
 
 }  // namespace
