@@ -12,10 +12,21 @@ PITLANE_DEFINE_TYPE(Transform)
 void Transform::Reflect(TypeBuilder<Transform>&) {}
 
 void Transform::MarkChanged() {
-    if (!hasChanged && watchers_ > 0 && changeWatcher_) changeWatcher_(this);
-    hasChanged = true;
+    if (!hasChanged_ && watchers_ > 0 && changeWatcher_) changeWatcher_(this);
+    hasChanged_ = true;
     known_ &= kInverseLocalRotation;
+    if (belowMarked_) return;
     for (Transform* child : children_) child->MarkChanged();
+    belowMarked_ = true;
+}
+
+void Transform::UnmarkAbove() const {
+    for (const Transform* node = parent_; node && node->belowMarked_; node = node->parent_) node->belowMarked_ = false;
+}
+
+void Transform::ClearChanged() {
+    hasChanged_ = false;
+    UnmarkAbove();
 }
 
 void Transform::ForgetWorldPose() {
@@ -50,12 +61,14 @@ void Transform::SetLocalScale(const Vector3& scale) {
 Vector3 Transform::WorkOutPosition() const {
     worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
     known_ |= kWorldPosition;
+    UnmarkAbove();
     return worldPosition_;
 }
 
 Quaternion Transform::WorkOutRotation() const {
     worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
     known_ |= kWorldRotation;
+    UnmarkAbove();
     return worldRotation_;
 }
 

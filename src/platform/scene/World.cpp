@@ -419,6 +419,7 @@ GameObject* World::CloneNode(const GameObject& original, Transform* parent, Clon
     if (parent) {
         to->parent_ = parent;
         parent->children_.push_back(to);
+        to->UnmarkAbove();
     }
     to->ForgetWorldPose();
     context.Map(&original, copy);
