@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,22 @@ TEST_F(TransformPoseTest, ChangeFlagsFollowEveryMoveWhateverWasClearedOrReadBelo
             EXPECT_TRUE(SameBits(copy->GetChild(0)->rotation(), FreshRotation(copy->GetChild(0))));
         }
     }
+}
+
+// An unscaled transform skips the division by its scale: the answers must be those of dividing, to the
+// bit, for the points where a division could tell (signed zeros, the tiniest numbers, infinities).
+TEST_F(TransformPoseTest, UnscaledTransformsGiveTheSameInversePointsAsScaledOnes) {
+    const float tiny = 1e-40f;  // below the normal range
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 points[] = {
+        {3, -1, 8}, {-0.0f, 0.0f, -0.0f}, {tiny, -tiny, 1}, {inf, -inf, 2}, {3e38f, -3e38f, 1e-30f}};
+    leaf->SetLocalScale({1, 1, 1});
+    mid->SetLocalScale({1, 1, 1});
+    for (const Vector3& point : points)
+        for (Transform* t : {leaf, mid, root, other}) {
+            SCOPED_TRACE(t->gameObject()->name + " " + point.ToString());
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(point), FreshInversePoint(t, point)));
+        }
 }
 
 TEST_F(TransformPoseTest, CopiesWorkOutTheirOwnPose) {

@@ -116,6 +116,8 @@ Vector3 Transform::TransformVector(const Vector3& vector) const {
 namespace {
 
 Vector3 InverseScale(const Vector3& v, const Vector3& scale) {
+    // Most transforms are not scaled, and a division by one gives back what it was given.
+    if (scale.x == 1 && scale.y == 1 && scale.z == 1) return v;
     auto safe = [](float value, float by) { return by == 0 ? 0.0f : value / by; };
     return {safe(v.x, scale.x), safe(v.y, scale.y), safe(v.z, scale.z)};
 }
