@@ -30,8 +30,10 @@ bool World::IsAlive(const GameObject& object) { return object.handle()->alive; }
 
 void World::Clear() {
     StructureChanged();
+    clearing_ = true;
     for (auto& object : objects_)
         if (object && IsAlive(*object) && !object->transform()->parent()) DestroyNow(object.get());
+    clearing_ = false;
     objects_.clear();
     componentsByType_.clear();
     behaviours_.clear();
@@ -356,6 +358,16 @@ void World::DestroyComponent(Component* component) {
 
 void World::Unregister(Component* component) {
     component->handle()->alive = false;
+    // Everything goes when the world is cleared, and the lists with it: taking each component out of
+    // them one by one would cost a search of every list per component. Searches made meanwhile skip
+    // what is being destroyed, and its memory lasts until the lists are gone.
+    if (clearing_) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component)) {
+            StopRoutinesOf(behaviour);
+            std::erase_if(invokes_, [&](const PendingInvoke& invoke) { return invoke.owner == behaviour; });
+        }
+        return;
+    }
     if (component->typeIndex_ < componentsByType_.size()) {
         // Most that go were made not long ago (one-shot sounds, effects): look from the back.
         std::vector<Component*>& sameType = componentsByType_[component->typeIndex_];
