@@ -236,6 +236,13 @@ TEST_F(FrameWalkTest, SearchesWhileTheWorldIsClearedFindOnlyWhatIsLeft) {
     EXPECT_EQ(Object::FindObjectsOfType<Census>(true).size(), 0u);
     // The routines went with their owners: the world runs on empty.
     Step(2, 0.02f);
+
+    // Trees destroyed against the order they were made are each found and gone all the same.
+    std::vector<GameObject*> roots = build();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) Object::DestroyImmediate(*it);
+    EXPECT_EQ(Object::FindObjectsOfType<Census>(true).size(), 0u);
+    for (const char* name : {"a", "a1", "c", "c1"}) EXPECT_EQ(GameObject::Find(name), nullptr) << name;
+    Step(2, 0.02f);
 }
 
 TEST_F(FrameWalkTest, SearchesByTypeFollowActivityAndNewComponents) {

@@ -331,9 +331,16 @@ void World::DestroyObjectTree(GameObject* root) {
     for (GameObject* node : tree) {
         for (const auto& component : node->components_) Unregister(component.get());
         node->handle()->alive = false;
-        auto it =
-            std::find_if(objects_.begin(), objects_.end(), [&](const auto& owned) { return owned.get() == node; });
-        if (it != objects_.end()) deadObjects_.push_back(std::move(*it));
+        // Trees go in the order they were made when the world is cleared: look on from where the last
+        // one was found, then from the start.
+        auto owns = [&](const auto& owned) { return owned.get() == node; };
+        const auto from = objects_.begin() + static_cast<long>(std::min(lastDestroyedAt_, objects_.size()));
+        auto it = std::find_if(from, objects_.end(), owns);
+        if (it == objects_.end()) it = std::find_if(objects_.begin(), from, owns);
+        if (it != objects_.end() && it->get() == node) {
+            lastDestroyedAt_ = static_cast<size_t>(it - objects_.begin());
+            deadObjects_.push_back(std::move(*it));
+        }
     }
     StructureChanged();  // searches made from OnDestroy saw a half-torn tree
 }
