@@ -18,7 +18,7 @@ struct Mapper {
     UIVertex At(Vector2 p, Color32 color) const {
         float tx = max.x > min.x ? (p.x - min.x) / (max.x - min.x) : 0;
         float ty = max.y > min.y ? (p.y - min.y) / (max.y - min.y) : 0;
-        return {p, {uvMin.x + (uvMax.x - uvMin.x) * tx, uvMin.y + (uvMax.y - uvMin.y) * ty}, color};
+        return {p, {uvMin.x + (uvMax.x - uvMin.x) * tx, uvMin.y + (uvMax.y - uvMin.y) * ty}, color, {}, {}};
     }
 };
 
@@ -94,17 +94,23 @@ void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) {
     }
 }
 
+GlyphEffects UIRenderer::EffectsOf(const UIText& text) {
+    return Font::Snap(
+        {text.outlineColor.a > 0 ? text.outlineWidth : 0, text.shadowColor.a > 0 ? text.shadowOffset : Vector2::zero});
+}
+
 void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
     Font* font = Font::Get(text.bold);
     if (!font || text.text.empty()) return;
+    GlyphEffects effects = EffectsOf(text);
     std::vector<GlyphQuad> glyphs;
     std::vector<float> widths;
     int atlasHeight = font->atlas()->height();
-    font->Layout(text.text, text.fontSize, glyphs, &widths);
+    font->Layout(text.text, text.fontSize, glyphs, &widths, effects);
     if (font->atlas()->height() != atlasHeight) {
         glyphs.clear();
         widths.clear();
-        font->Layout(text.text, text.fontSize, glyphs, &widths);
+        font->Layout(text.text, text.fontSize, glyphs, &widths, effects);
     }
     float lineHeight = font->LineHeight(text.fontSize);
     float blockHeight = lineHeight * static_cast<float>(widths.size());
@@ -112,7 +118,8 @@ void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
                 : text.alignY < 0 ? text.min.y + blockHeight
                                   : (text.min.y + text.max.y + blockHeight) * 0.5f;
     top = std::round(top);
-    Color32 color(text.color);
+    Color32 color(text.color), outline(effects.outline > 0 ? text.outlineColor : Color::clear),
+        shadow(effects.shadow != Vector2::zero ? text.shadowColor : Color::clear);
     for (const GlyphQuad& g : glyphs) {
         float width = widths[static_cast<size_t>(g.line)];
         float left = text.alignX < 0   ? text.min.x
@@ -120,8 +127,10 @@ void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
                                        : (text.min.x + text.max.x - width) * 0.5f;
         Vector2 offset{std::round(left), top};
         Vector2 lo = g.min + offset, hi = g.max + offset;
-        UIVertex a{lo, g.uvMin, color}, b{{lo.x, hi.y}, {g.uvMin.x, g.uvMax.y}, color};
-        UIVertex c{hi, g.uvMax, color}, d{{hi.x, lo.y}, {g.uvMax.x, g.uvMin.y}, color};
+        UIVertex a{lo, g.uvMin, color, outline, shadow},
+            b{{lo.x, hi.y}, {g.uvMin.x, g.uvMax.y}, color, outline, shadow};
+        UIVertex c{hi, g.uvMax, color, outline, shadow},
+            d{{hi.x, lo.y}, {g.uvMax.x, g.uvMin.y}, color, outline, shadow};
         out.insert(out.end(), {a, b, c, a, c, d});
     }
 }
@@ -150,7 +159,7 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
         Vector2 clipMax = isText ? item.text.clipMax : item.quad.clipMax;
         if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
         const Texture* texture = nullptr;
-        bool fullSize = false;
+        bool fullSize = false, outlined = false;
         if (isText) {
             Font* font = Font::Get(item.text.bold);
             if (!font) continue;
@@ -158,6 +167,7 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
             AppendText(item.text, vertices);
             if (vertices.size() == before) continue;
             texture = font->atlas().get();
+            outlined = EffectsOf(item.text).any();
         } else {
             if (item.quad.color.a <= 0) continue;
             texture = item.quad.texture;
@@ -168,14 +178,14 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
         uint32_t end = static_cast<uint32_t>(vertices.size());
         if (!batches.empty()) {
             UIBatch& last = batches.back();
-            if (last.texture == texture && last.alphaOnly == isText && last.fullSize == fullSize && last.clip == clip &&
-                last.first + last.count <= end) {
+            if (last.texture == texture && last.alphaOnly == isText && last.outlined == outlined &&
+                last.fullSize == fullSize && last.clip == clip && last.first + last.count <= end) {
                 last.count = end - last.first;
                 continue;
             }
         }
         uint32_t first = batches.empty() ? 0 : batches.back().first + batches.back().count;
-        if (end > first) batches.push_back({texture, isText, fullSize, clip, first, end - first});
+        if (end > first) batches.push_back({texture, isText, outlined, fullSize, clip, first, end - first});
     }
 }
 

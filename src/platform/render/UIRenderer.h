@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/render/Font.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/ui/UIDrawList.h"
 
@@ -17,6 +18,8 @@ public:
 
     // Triangles (three vertices each) of one quad with its fill method and amount, in pixels.
     static void AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out);
+    // The rim and shadow a text run's glyphs are baked with (none when their colours are clear).
+    static GlyphEffects EffectsOf(const UIText& text);
     // Triangles of a text run laid out in its rectangle; glyph uvs point into the font's atlas.
     static void AppendText(const UIText& text, std::vector<UIVertex>& out);
     // Everything submitted, as vertex runs that share a texture and clip.

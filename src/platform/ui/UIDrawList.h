@@ -42,6 +42,12 @@ struct UIText {
     // -1 left/bottom, 0 centre, 1 right/top
     int alignX = -1;
     int alignY = 1;
+    // A rim around every glyph (its width in pixels; 0 none) and a copy offset behind (pixels, x right, y up;
+    // zero none), drawn in the same pass as the glyphs.
+    float outlineWidth = 0;
+    Color outlineColor = Color::clear;
+    Vector2 shadowOffset;
+    Color shadowColor = Color::clear;
     Vector2 clipMin{-1e9f, -1e9f};
     Vector2 clipMax{1e9f, 1e9f};
 };

@@ -91,7 +91,7 @@ private:
     Program sky_, sun_, depth_, present_;
     // The UI's programs: textured images, images at full size (their top level only), glyph coverage, and plain
     // colour (no texture read at all).
-    enum UIProgram { kUIImage, kUIImageFullSize, kUIGlyphs, kUIPlain, kUIPrograms };
+    enum UIProgram { kUIImage, kUIImageFullSize, kUIGlyphs, kUIOutlinedGlyphs, kUIPlain, kUIPrograms };
     Program ui_[kUIPrograms];
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
