@@ -524,3 +524,26 @@ TEST_F(DisplayTest, AnOutlinedTextDrawsInkRimAndShadowInOnePass) {
     }
     EXPECT_TRUE(sawInk && sawRimAfterInk && sawGrassAfterRim) << "row " << row;
 }
+
+// Frames whose UI did not change draw from the geometry already on the GPU; one that changed must show the
+// change, also after an unchanged one.
+TEST_F(DisplayTest, AnUnchangedUIFrameDrawsTheSameAndAChangedOneShowsTheChange) {
+    FlatCamera(Color::black);
+    auto frameWithPanelAt = [&](float x) {
+        UIDrawList list;
+        UIQuad panel;
+        panel.min = {x, 10};
+        panel.max = {x + 20, 30};
+        panel.color = Bytes(0, 0, 255);
+        list.Add(panel);
+        UIRenderer::Submit(list);
+        return Render();
+    };
+    const float places[] = {10, 10, 10, 60, 60, 10};
+    for (size_t k = 0; k < std::size(places); ++k) {
+        Frame frame = frameWithPanelAt(places[k]);
+        float other = places[k] == 10 ? 60 : 10;
+        EXPECT_EQ(frame.At(static_cast<int>(places[k]) + 10, 20), Color32(0, 0, 255, 255)) << "frame " << k;
+        EXPECT_EQ(frame.At(static_cast<int>(other) + 10, 20), Color32(0, 0, 0, 255)) << "frame " << k;
+    }
+}

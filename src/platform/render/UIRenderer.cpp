@@ -13,6 +13,24 @@ UIDrawList& Pending() {
     return list;
 }
 
+UIRenderer::Stats& Totals() {
+    static UIRenderer::Stats totals;
+    return totals;
+}
+
+UIRenderer::FrameCache& Drawn() {
+    static UIRenderer::FrameCache cache;
+    return cache;
+}
+
+// Glyph uvs are fractions of the atlas: when it grows, every laid-out text moves.
+int AtlasKey() {
+    int heights[2] = {0, 0};
+    for (int bold = 0; bold < 2; ++bold)
+        if (Font* font = Font::Get(bold == 1)) heights[bold] = font->atlas()->height();
+    return heights[0] * 65536 + heights[1];
+}
+
 struct Mapper {
     Vector2 min, max, uvMin, uvMax;
     UIVertex At(Vector2 p, Color32 color) const {
@@ -67,6 +85,8 @@ void UIRenderer::Submit(const UIDrawList& list) {
 }
 
 const UIDrawList& UIRenderer::submitted() { return Pending(); }
+
+const UIRenderer::Stats& UIRenderer::stats() { return Totals(); }
 
 void UIRenderer::Clear() { Pending().Clear(); }
 
@@ -137,22 +157,66 @@ void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
 
 void UIRenderer::Build(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches) {
     // A glyph atlas that grows while laying out moves the uvs of glyphs laid out before: build again then.
-    auto atlasHeights = [] {
-        int heights[2] = {0, 0};
-        for (int bold = 0; bold < 2; ++bold)
-            if (Font* font = Font::Get(bold == 1)) heights[bold] = font->atlas()->height();
-        return heights[0] * 65536 + heights[1];
-    };
-    int before = atlasHeights();
+    int before = AtlasKey();
     BuildOnce(list, vertices, batches);
-    if (atlasHeights() != before) {
+    if (AtlasKey() != before) {
         vertices.clear();
         batches.clear();
         BuildOnce(list, vertices, batches);
     }
 }
 
-void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches) {
+void UIRenderer::FrameCache::AppendText(const UIText& text, std::vector<UIVertex>& out) {
+    // Lists keep their order from frame to frame, so the text looked for is nearly always the next one.
+    for (size_t k = 0; k < texts_.size(); ++k) {
+        Laid& laid = texts_[(scan_ + k) % texts_.size()];
+        if (laid.taken || laid.text != text) continue;
+        scan_ = (scan_ + k + 1) % texts_.size();
+        out.insert(out.end(), laid.vertices.begin(), laid.vertices.end());
+        next_.push_back({laid.text, std::move(laid.vertices)});
+        laid.taken = true;
+        ++reused_;
+        return;
+    }
+    size_t before = out.size();
+    UIRenderer::AppendText(text, out);
+    ++laidOut_;
+    next_.push_back({text, std::vector<UIVertex>(out.begin() + static_cast<std::ptrdiff_t>(before), out.end())});
+}
+
+bool UIRenderer::FrameCache::Update(const UIDrawList& list) {
+    int key = AtlasKey();
+    if (built_ && key == atlasKey_ && list.items == list_.items) return false;
+    if (key != atlasKey_) texts_.clear();
+    vertices_.clear();
+    batches_.clear();
+    next_.clear();
+    reused_ = laidOut_ = 0;
+    scan_ = 0;
+    BuildOnce(list, vertices_, batches_, this);
+    if (AtlasKey() != key) {  // grew while laying out: nothing laid out before it holds
+        texts_.clear();
+        next_.clear();
+        vertices_.clear();
+        batches_.clear();
+        reused_ = laidOut_ = 0;
+        BuildOnce(list, vertices_, batches_, this);
+    }
+    pixels_ = 0;
+    for (size_t i = 0; i + 2 < vertices_.size(); i += 3) {
+        Vector2 a = vertices_[i].position, b = vertices_[i + 1].position, c = vertices_[i + 2].position;
+        pixels_ += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    texts_ = std::move(next_);
+    next_.clear();
+    list_ = list;
+    atlasKey_ = AtlasKey();
+    built_ = true;
+    return true;
+}
+
+void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches,
+                           FrameCache* cache) {
     for (const UIDrawItem& item : list.items) {
         bool isText = item.kind == UIDrawItem::Kind::Text;
         Vector2 clipMin = isText ? item.text.clipMin : item.quad.clipMin;
@@ -164,7 +228,10 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
             Font* font = Font::Get(item.text.bold);
             if (!font) continue;
             size_t before = vertices.size();
-            AppendText(item.text, vertices);
+            if (cache)
+                cache->AppendText(item.text, vertices);
+            else
+                AppendText(item.text, vertices);
             if (vertices.size() == before) continue;
             texture = font->atlas().get();
             outlined = EffectsOf(item.text).any();
@@ -192,10 +259,17 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
 void UIRenderer::DrawSubmitted(RenderBackend& backend) {
     UIDrawList& list = Pending();
     if (!list.items.empty() && backend.drawsPixels()) {
-        std::vector<UIVertex> vertices;
-        std::vector<UIBatch> batches;
-        Build(list, vertices, batches);
-        if (!batches.empty()) backend.DrawUI(vertices, batches);
+        FrameCache& drawn = Drawn();
+        Stats& totals = Totals();
+        ++totals.frames;
+        if (drawn.Update(list)) {
+            ++totals.rebuilt;
+            totals.laidOut += static_cast<long long>(drawn.laidOutTexts());
+        }
+        totals.draws += static_cast<long long>(drawn.batches().size());
+        totals.triangles += static_cast<long long>(drawn.vertices().size() / 3);
+        totals.pixels += drawn.pixels();
+        if (!drawn.batches().empty()) backend.DrawUI(drawn.vertices(), drawn.batches());
     }
     list.Clear();
 }

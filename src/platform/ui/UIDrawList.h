@@ -30,6 +30,8 @@ struct UIQuad {
     bool fillClockwise = true;
     Vector2 clipMin{-1e9f, -1e9f};  // scissor rectangle, pixels
     Vector2 clipMax{1e9f, 1e9f};
+
+    friend bool operator==(const UIQuad&, const UIQuad&) = default;
 };
 
 struct UIText {
@@ -50,12 +52,18 @@ struct UIText {
     Color shadowColor = Color::clear;
     Vector2 clipMin{-1e9f, -1e9f};
     Vector2 clipMax{1e9f, 1e9f};
+
+    friend bool operator==(const UIText&, const UIText&) = default;
 };
 
 struct UIDrawItem {
     enum class Kind { Quad, Text } kind = Kind::Quad;
     UIQuad quad;
     UIText text;
+
+    friend bool operator==(const UIDrawItem& a, const UIDrawItem& b) {
+        return a.kind == b.kind && (a.kind == Kind::Text ? a.text == b.text : a.quad == b.quad);
+    }
 };
 
 struct UIDrawList {

@@ -860,8 +860,15 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     }
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    // A UI that did not change since the last frame is drawn from the buffer it already has.
+    bool same = uiUploaded_.size() == vertices.size() &&
+                std::memcmp(uiUploaded_.data(), vertices.data(), vertices.size() * sizeof(UIVertex)) == 0;
+    if (!same) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        uiUploaded_ = vertices;
+        ++uiUploads_;
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const UIBatch& batch : batches) {
         int x0 = std::max(0, static_cast<int>(std::floor(batch.clip.x)));
