@@ -314,3 +314,67 @@ TEST(UIGeometryTest, TheFrameCacheGivesWhatBuildingAfreshGives) {
         }
     }
 }
+
+// Items of one kind are drawn together when nothing between them overlaps; whatever overlaps keeps its order.
+TEST(UIGeometryTest, RunsGatherItemsOfAKindWithoutChangingWhatCoversWhat) {
+    if (!Font::Get(false)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto panel = [](float x, float y, float w, float h) {
+        UIQuad made;
+        made.min = {x, y};
+        made.max = {x + w, y + h};
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    auto label = [](const char* words, float x, float y) {
+        UIText made;
+        made.text = words;
+        made.min = {x, y};
+        made.max = {x + 200, y + 28};
+        made.fontSize = 16;
+        return UIDrawItem{UIDrawItem::Kind::Text, {}, made};
+    };
+    struct Case {
+        const char* name;
+        std::vector<UIDrawItem> items;
+        size_t draws;
+    } cases[] = {
+        {"rows of a panel and its text",
+         {panel(0, 0, 200, 28), label("1 Ava", 0, 0), panel(0, 30, 200, 28), label("2 Ben", 0, 30),
+          panel(0, 60, 200, 28), label("3 You", 0, 60)},
+         2},
+        {"a panel over a text over a panel", {panel(0, 0, 300, 40), label("LAP", 0, 0), panel(0, 0, 300, 40)}, 3},
+        {"a panel beside a text between two panels",
+         {panel(0, 0, 100, 40), label("LAP", 0, 0), panel(500, 0, 100, 40)},
+         2},
+        {"a text over a panel cannot join the text before the panel",
+         {label("A", 0, 0), panel(300, 0, 50, 50), label("B", 310, 10)},
+         3},
+    };
+    for (Case& c : cases) {
+        UIDrawList list;
+        for (size_t k = 0; k < c.items.size(); ++k) {  // each item's colour names it
+            Color colour(Color32(static_cast<uint8_t>(k + 1), 0, 0, 255));
+            (c.items[k].kind == UIDrawItem::Kind::Text ? c.items[k].text.color : c.items[k].quad.color) = colour;
+            list.items.push_back(c.items[k]);
+        }
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        UIRenderer::Build(list, vertices, batches);
+        EXPECT_EQ(batches.size(), c.draws) << c.name;
+        std::vector<size_t> drawnAt(c.items.size(), SIZE_MAX);
+        std::vector<Vector2> lo(c.items.size(), Vector2(1e9f, 1e9f)), hi(c.items.size(), Vector2(-1e9f, -1e9f));
+        for (size_t v = 0; v < vertices.size(); ++v) {
+            size_t k = vertices[v].color.r - 1u;
+            ASSERT_LT(k, c.items.size()) << c.name;
+            drawnAt[k] = std::min(drawnAt[k], v);
+            lo[k] = Vector2::Min(lo[k], vertices[v].position);
+            hi[k] = Vector2::Max(hi[k], vertices[v].position);
+        }
+        for (size_t i = 0; i < c.items.size(); ++i)
+            for (size_t j = i + 1; j < c.items.size(); ++j) {
+                bool overlap = lo[i].x < hi[j].x && lo[j].x < hi[i].x && lo[i].y < hi[j].y && lo[j].y < hi[i].y;
+                if (overlap) {
+                    EXPECT_LT(drawnAt[i], drawnAt[j]) << c.name << ": item " << i << " under item " << j;
+                }
+            }
+    }
+}

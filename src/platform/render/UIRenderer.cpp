@@ -217,42 +217,73 @@ bool UIRenderer::FrameCache::Update(const UIDrawList& list) {
 
 void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches,
                            FrameCache* cache) {
-    for (const UIDrawItem& item : list.items) {
-        bool isText = item.kind == UIDrawItem::Kind::Text;
-        Vector2 clipMin = isText ? item.text.clipMin : item.quad.clipMin;
-        Vector2 clipMax = isText ? item.text.clipMax : item.quad.clipMax;
+    // Each draw changes the pipeline's state, so items that share a texture, a program and a clip are drawn
+    // together: an item joins an earlier run of its kind when nothing drawn after that run overlaps it. Blending
+    // order only matters where pixels overlap, so the picture is the same as drawing every item in list order.
+    struct Run {
+        UIBatch batch;
+        std::vector<UIVertex> vertices;
+        std::vector<Rect> boxes;  // of each item in the run
+    };
+    std::vector<Run> runs;
+    std::vector<UIVertex> item;
+    for (const UIDrawItem& entry : list.items) {
+        bool isText = entry.kind == UIDrawItem::Kind::Text;
+        Vector2 clipMin = isText ? entry.text.clipMin : entry.quad.clipMin;
+        Vector2 clipMax = isText ? entry.text.clipMax : entry.quad.clipMax;
         if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
-        const Texture* texture = nullptr;
-        bool fullSize = false, outlined = false;
+        item.clear();
+        UIBatch key;
         if (isText) {
-            Font* font = Font::Get(item.text.bold);
+            Font* font = Font::Get(entry.text.bold);
             if (!font) continue;
-            size_t before = vertices.size();
             if (cache)
-                cache->AppendText(item.text, vertices);
+                cache->AppendText(entry.text, item);
             else
-                AppendText(item.text, vertices);
-            if (vertices.size() == before) continue;
-            texture = font->atlas().get();
-            outlined = EffectsOf(item.text).any();
+                AppendText(entry.text, item);
+            key.texture = font->atlas().get();
+            key.alphaOnly = true;
+            key.outlined = EffectsOf(entry.text).any();
         } else {
-            if (item.quad.color.a <= 0) continue;
-            texture = item.quad.texture;
-            fullSize = texture && DrawnAtFullSize(item.quad);
-            AppendQuad(item.quad, vertices);
+            if (entry.quad.color.a <= 0) continue;
+            key.texture = entry.quad.texture;
+            key.fullSize = key.texture && DrawnAtFullSize(entry.quad);
+            AppendQuad(entry.quad, item);
         }
-        Rect clip(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
-        uint32_t end = static_cast<uint32_t>(vertices.size());
-        if (!batches.empty()) {
-            UIBatch& last = batches.back();
-            if (last.texture == texture && last.alphaOnly == isText && last.outlined == outlined &&
-                last.fullSize == fullSize && last.clip == clip && last.first + last.count <= end) {
-                last.count = end - last.first;
-                continue;
+        if (item.empty()) continue;
+        key.clip = Rect(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
+        Vector2 lo = item[0].position, hi = lo;
+        for (const UIVertex& v : item) {
+            lo = Vector2::Min(lo, v.position);
+            hi = Vector2::Max(hi, v.position);
+        }
+        Rect box(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        auto overlaps = [&](const Rect& other) {
+            return box.x < other.xMax() && other.x < box.xMax() && box.y < other.yMax() && other.y < box.yMax();
+        };
+        Run* target = nullptr;
+        for (size_t k = runs.size(); k-- > 0;) {
+            Run& run = runs[k];
+            const UIBatch& b = run.batch;
+            if (b.texture == key.texture && b.alphaOnly == key.alphaOnly && b.outlined == key.outlined &&
+                b.fullSize == key.fullSize && b.clip == key.clip) {
+                target = &run;
+                break;
             }
+            if (std::any_of(run.boxes.begin(), run.boxes.end(), overlaps)) break;
         }
-        uint32_t first = batches.empty() ? 0 : batches.back().first + batches.back().count;
-        if (end > first) batches.push_back({texture, isText, outlined, fullSize, clip, first, end - first});
+        if (!target) {
+            runs.push_back({key, {}, {}});
+            target = &runs.back();
+        }
+        target->vertices.insert(target->vertices.end(), item.begin(), item.end());
+        target->boxes.push_back(box);
+    }
+    for (Run& run : runs) {
+        run.batch.first = static_cast<uint32_t>(vertices.size());
+        run.batch.count = static_cast<uint32_t>(run.vertices.size());
+        vertices.insert(vertices.end(), run.vertices.begin(), run.vertices.end());
+        batches.push_back(run.batch);
     }
 }
 
