@@ -70,8 +70,9 @@ TEST(MeshTest, PrimitivesAreClosedOutwardFacingAndUnitSized) {
         const char* name;
         Vector3 size;
     };
-    const Case cases[] = {{"Cube", {1, 1, 1}},        {"Sphere", {1, 1, 1}},  {"Cylinder", {1, 2, 1}},
-                          {"LowCylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
+    const Case cases[] = {{"Cube", {1, 1, 1}},      {"Sphere", {1, 1, 1}},      {"Cylinder", {1, 2, 1}},
+                          {"LowSphere", {1, 1, 1}}, {"LowCylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}},
+                          {"Quad", {1, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto mesh = Mesh::Primitive(c.name);
@@ -88,7 +89,10 @@ TEST(MeshTest, PrimitivesAreClosedOutwardFacingAndUnitSized) {
     EXPECT_EQ(Mesh::Primitive("Teapot"), nullptr);
     EXPECT_EQ(Mesh::Primitive("LowCylinder")->indexCount() * 2, Mesh::Primitive("Cylinder")->indexCount())
         << "half the sides";
-    EXPECT_EQ(Mesh::Primitive("LowCylinder")->name, "LowCylinder") << "named as scene files name it";
+    EXPECT_LT(Mesh::Primitive("LowSphere")->indexCount() * 2, Mesh::Primitive("Sphere")->indexCount())
+        << "under half the triangles";
+    for (const char* name : {"LowCylinder", "LowSphere"})
+        EXPECT_EQ(Mesh::Primitive(name)->name, name) << "named as scene files name it";
     // The plane faces up, the quad toward a camera behind it (at -z).
     EXPECT_TRUE(Near(Mesh::Primitive("Plane")->normals[0], Vector3::up));
     EXPECT_TRUE(Near(Mesh::Primitive("Quad")->normals[0], Vector3::back));

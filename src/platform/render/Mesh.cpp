@@ -281,6 +281,8 @@ std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
         made = CreateCylinder();
     else if (name == "LowCylinder")
         made = CreateCylinder(12);
+    else if (name == "LowSphere")
+        made = CreateSphere(16, 10);
     else if (name == "Plane")
         made = CreatePlane();
     else if (name == "Quad")

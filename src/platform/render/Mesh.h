@@ -72,7 +72,8 @@ public:
     // Lies in the xy plane facing -z (toward a camera that looks down +z), 1 x 1.
     static std::shared_ptr<Mesh> CreateQuad();
     // A shared primitive by name: Cube, Sphere, Cylinder, LowCylinder (12 sides instead of 24, for small round
-    // parts such as wheels), Plane, Quad. Null for other names.
+    // parts such as wheels), LowSphere (16 by 10 segments instead of 24 by 16, for small round parts such as a
+    // helmet), Plane, Quad. Null for other names.
     static std::shared_ptr<Mesh> Primitive(std::string_view name);
 
     // Backend side.
