@@ -77,6 +77,23 @@ TEST_F(EngineTest, EveryCarOfTheRaceHasItsOwnBodyAndFarOnesTurnCoarseThenToBoxes
         EXPECT_EQ(caster->shadowCastingMode, ShadowCastingMode::ShadowsOnly);
         EXPECT_EQ(standIn->localPosition(), Vector3::zero);
         EXPECT_LT(casterShape->mesh->indexCount() * 3, body->shell->mesh->indexCount());
+        // A rim sits inside its tyre, whose shadow covers the rim's to within a texel: the rim casts none.
+        int rims = 0;
+        for (MeshRenderer* part : body->GetComponentsInChildren<MeshRenderer>()) {
+            if (part->gameObject()->name != "Rim") continue;
+            ++rims;
+            EXPECT_EQ(part->shadowCastingMode, ShadowCastingMode::Off);
+            Transform* tyre = part->transform()->parent()->Find("Tyre");
+            ASSERT_NE(tyre, nullptr);
+            auto* tyreLook = tyre->gameObject()->GetComponent<MeshRenderer>();
+            EXPECT_EQ(tyreLook->shadowCastingMode, ShadowCastingMode::On);
+            Bounds rim = part->bounds(), outer = tyreLook->bounds();
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_GE(rim.min()[axis], outer.min()[axis] - 0.02f);
+                EXPECT_LE(rim.max()[axis], outer.max()[axis] + 0.02f);
+            }
+        }
+        EXPECT_GE(rims, 2);
     }
     EXPECT_GE(bodies, 3) << "the active garage car and the opponents";
     EXPECT_GE(shapes.size(), 2u) << "not one body for all";
