@@ -59,7 +59,6 @@ const char* const GLShaders::kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
 in vec4 vClip;
 in vec3 vShadow;
 out vec4 fragColor;
@@ -68,6 +67,7 @@ uniform sampler2D uMainTex;
 uniform vec3 uEmission;
 uniform float uMetallic;
 uniform float uSmoothness;
+uniform vec2 uHighlight;  // the sun highlight's peak and exponent scale, which depend on the material only
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -107,7 +107,8 @@ vec3 Sky(vec3 d) {
 }
 
 void main() {
-    vec4 albedo = uColor * texture(uMainTex, vUV) * vColor;
+    // Lit materials take no vertex colours: leaving them out spares every pixel four interpolated values.
+    vec4 albedo = uColor * texture(uMainTex, vUV);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
@@ -132,11 +133,10 @@ void main() {
     float smoothness = clamp(uSmoothness, 0.0, 1.0);
     vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
     vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
-    // Blinn-Phong with exp2(11 s + 1) as the power, as x^p = exp2(p log2 x) ~ exp2(p (x - 1) / ln 2) near the
-    // peak, where a highlight shows: one exponential per pixel instead of a logarithm and an exponential.
-    float power = exp2(11.0 * smoothness + 1.0);
-    float peak = (power + 8.0) / 8.0 * smoothness;
-    float lobe = power * 1.442695;
+    // Blinn-Phong as x^p = exp2(p log2 x) ~ exp2(p (x - 1) / ln 2) near the peak, where a highlight shows:
+    // one exponential per pixel instead of a logarithm and an exponential.
+    float peak = uHighlight.x;
+    float lobe = uHighlight.y;
     vec3 h = normalize(l + v);
     vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
     vec3 specular = fresnel * (peak * exp2(lobe * (max(dot(n, h), 0.0) - 1.0)));
