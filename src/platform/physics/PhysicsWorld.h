@@ -153,6 +153,10 @@ public:
     // The Bullet object of a registered body, for RayFilter::ignore.
     const btCollisionObject* BodyObject(const Rigidbody* body) const;
     std::vector<RayResult> RayAll(const Vector3& from, const Vector3& to, const RayFilter& filter);
+    // The first of RayAll's hits whose collider is not `skip` or under it, without testing what lies
+    // beyond it.
+    bool RayFirstOutside(const Vector3& from, const Vector3& to, const RayFilter& filter, const Transform* skip,
+                         RayResult& result);
     static void FillHit(const RayResult& result, RaycastHit& hit);
 
     void SetIgnoreCollision(Collider* a, Collider* b, bool ignore);
@@ -256,6 +260,10 @@ private:
     std::vector<RayCandidate> nearRay_;
     // Counts every change to what the broadphase's static tree may hold: objects coming, going or moved.
     uint64_t staticVersion_ = 0;
+    // RayFirstOutside's scratch lists: what the broadphase's walk along the ray visits, in its order, and
+    // the same by where each one's box begins on the ray.
+    std::vector<const btCollisionObject*> alongRay_;
+    std::vector<std::pair<btScalar, uint32_t>> alongRayByEntry_;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;                  // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;

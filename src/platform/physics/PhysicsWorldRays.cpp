@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Transform.h"
 
 // The world's ray queries: single rays through Bullet's own search, and batches of short rays through
 // the cache of the static colliders near them (NearbyStatics), which finds exactly what Bullet would.
@@ -513,6 +514,116 @@ std::vector<PhysicsWorld::RayResult> PhysicsWorld::RayAll(const Vector3& from, c
         results.push_back(result);
     }
     return results;
+}
+
+namespace {
+
+// The nearest hit of one object at a time whose collider lies outside `skip`, as the first such of
+// the hits AllRays collects: strictly nearer only, so that at equal distances the one reported first wins.
+class NearestOutside final : public btCollisionWorld::RayResultCallback {
+public:
+    NearestOutside(const PhysicsWorld::RayFilter& filter, const Transform* skip) : filter_(filter), skip_(skip) {
+        m_flags = kRayFlags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return AcceptedByRay(proxy, filter_); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        if (!(result.m_hitFraction < m_closestHitFraction)) return m_closestHitFraction;
+        const RayHitRecord record = RecordOf(result, normalInWorldSpace);
+        const PhysicsObject* object = ObjectOf(record.object);
+        const Collider* collider =
+            object ? PhysicsWorld::ColliderAt(*object, record.part == -1 ? record.index : -1) : nullptr;
+        if (!collider || collider->transform()->IsChildOf(skip_)) return m_closestHitFraction;
+        hit = record;
+        taken = true;
+        m_closestHitFraction = record.fraction;
+        m_collisionObject = record.object;
+        return m_closestHitFraction;
+    }
+    RayHitRecord hit;
+    bool taken = false;
+
+private:
+    const PhysicsWorld::RayFilter& filter_;
+    const Transform* skip_;
+};
+
+// Bullet's hits lie in the shape's own box but for rounding and the convex cast's tolerance of a
+// millimetre: an object whose box the ray enters further than this beyond the nearest hit so far
+// has nothing nearer to give.
+constexpr btScalar kBeyondBox = 0.05f;
+
+}  // namespace
+
+bool PhysicsWorld::RayFirstOutside(const Vector3& from, const Vector3& to, const RayFilter& filter,
+                                   const Transform* skip, RayResult& result) {
+    const btVector3 start = ToBt(from), end = ToBt(to);
+    // What the broadphase's walk along the ray visits, in its order, as world_->rayTest would see it.
+    struct Along final : btBroadphaseRayCallback {
+        const RayFilter& filter;
+        std::vector<const btCollisionObject*>& found;
+        Along(const RayFilter& f, std::vector<const btCollisionObject*>& out, const btVector3& from,
+              const btVector3& to)
+            : filter(f), found(out) {
+            btVector3 direction = to - from;
+            direction.normalize();
+            for (int axis = 0; axis < 3; ++axis) {
+                m_rayDirectionInverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
+                m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+            }
+            m_lambda_max = direction.dot(to - from);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (AcceptedByRay(proxy, filter))
+                found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+    alongRay_.clear();
+    Along along(filter, alongRay_, start, end);
+    broadphase_->rayTest(start, end, along);
+
+    // Each one is tested nearest box first, so that the walk can stop at the first box that begins
+    // beyond the nearest hit; the hit that wins is the one RayAll would list first all the same.
+    const btScalar length = (end - start).length();
+    const btScalar slack = length > 0 ? kBeyondBox / length : 1;
+    alongRayByEntry_.clear();
+    for (uint32_t i = 0; i < alongRay_.size(); ++i) {
+        const btCollisionObject& object = *alongRay_[i];
+        btVector3 low, high, normal;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+        btScalar entry = 1;
+        if (!btRayAabb(start, end, low, high, entry, normal)) entry = 0;  // rounding aside, never skipped
+        alongRayByEntry_.emplace_back(entry, i);
+    }
+    std::sort(alongRayByEntry_.begin(), alongRayByEntry_.end());
+
+    const btTransform rayFrom(btQuaternion::getIdentity(), start), rayTo(btQuaternion::getIdentity(), end);
+    RayHitRecord best;
+    uint32_t bestAt = 0;
+    bool found = false;
+    for (const auto& [entry, i] : alongRayByEntry_) {
+        if (found && entry > best.fraction + slack) break;
+        auto* object = const_cast<btCollisionObject*>(alongRay_[i]);
+        NearestOutside callback(filter, skip);
+        // One listed before the nearest so far also wins at the same distance.
+        callback.m_closestHitFraction = !found ? 1 : i < bestAt ? std::nextafter(best.fraction, 2.0f) : best.fraction;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            PhysicsObject* owner = ObjectOf(object);
+            if (owner && owner->kind == PhysicsObject::Kind::Static) {
+                if (!owner->heights) owner->heights = std::make_unique<MeshHeights>();
+                owner->heights->Update(*object, *static_cast<const btBvhTriangleMeshShape*>(shape));
+                if (owner->heights->Above(start, end, callback.m_closestHitFraction)) continue;
+            }
+        }
+        btCollisionWorld::rayTestSingle(rayFrom, rayTo, object, shape, object->getWorldTransform(), callback);
+        if (!callback.taken) continue;
+        best = callback.hit;
+        bestAt = i;
+        found = true;
+    }
+    if (!found) return false;
+    return Resolve(from, to, best.object, best.fraction, best.normal, best.part, best.index, result);
 }
 
 void PhysicsWorld::FillHit(const RayResult& result, RaycastHit& hit) {
