@@ -558,12 +558,14 @@ bool PhysicsWorld::RayFirstOutside(const Vector3& from, const Vector3& to, const
                                    const Transform* skip, RayResult& result) {
     const btVector3 start = ToBt(from), end = ToBt(to);
     // What the broadphase's walk along the ray visits, in its order, as world_->rayTest would see it.
+    // An object whose every collider lies under `skip` (the racer's own body) can give no hit that counts.
     struct Along final : btBroadphaseRayCallback {
         const RayFilter& filter;
+        const Transform* skip;
         std::vector<const btCollisionObject*>& found;
-        Along(const RayFilter& f, std::vector<const btCollisionObject*>& out, const btVector3& from,
+        Along(const RayFilter& f, const Transform* s, std::vector<const btCollisionObject*>& out, const btVector3& from,
               const btVector3& to)
-            : filter(f), found(out) {
+            : filter(f), skip(s), found(out) {
             btVector3 direction = to - from;
             direction.normalize();
             for (int axis = 0; axis < 3; ++axis) {
@@ -573,13 +575,18 @@ bool PhysicsWorld::RayFirstOutside(const Vector3& from, const Vector3& to, const
             m_lambda_max = direction.dot(to - from);
         }
         bool process(const btBroadphaseProxy* proxy) override {
-            if (AcceptedByRay(proxy, filter))
-                found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!AcceptedByRay(proxy, filter)) return true;
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const PhysicsObject& owner = *ObjectOf(object);
+            const Component* whole =
+                owner.kind == PhysicsObject::Kind::Body ? static_cast<const Component*>(owner.body) : owner.collider;
+            if (skip && whole && whole->transform()->IsChildOf(skip)) return true;
+            found.push_back(object);
             return true;
         }
     };
     alongRay_.clear();
-    Along along(filter, alongRay_, start, end);
+    Along along(filter, skip, alongRay_, start, end);
     broadphase_->rayTest(start, end, along);
 
     // Each one is tested nearest box first, so that the walk can stop at the first box that begins
