@@ -228,6 +228,76 @@ TEST_F(RaycastTest, RaysAtBodiesMeetTheSameBodiesAmongAFewOrAMultitude) {
     }
 }
 
+TEST_F(RaycastTest, RaysAtABodysPartsFollowTheBodyAndEachPartWhereverTheyMove) {
+    // A body of three boxes meets many rays between two steps; the parts' places are worked out once
+    // for all of them. Each ray after a move must meet the parts where they are now, and a ray cast
+    // again before anything moves must give the same answer to the last bit.
+    GameObject* racer = GameObject::Create("Racer");
+    racer->transform()->SetPosition(Vector3(0, 1, 10));
+    auto* body = racer->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    GameObject* parts[3] = {};
+    const char* names[3] = {"Left", "Middle", "Right"};
+    for (int i = 0; i < 3; ++i) {
+        parts[i] = GameObject::Create(names[i]);
+        parts[i]->transform()->SetParent(racer->transform(), false);
+        parts[i]->transform()->SetLocalPosition(Vector3(-1.5f + 1.5f * static_cast<float>(i), 0, 0));
+        parts[i]->AddComponent<BoxCollider>()->SetSize(Vector3(1, 1, 1));
+    }
+    const float xs[] = {-1.5f, -0.35f, 0, 0.45f, 1.2f, 1.5f, 2.2f};
+    // The ray from z = 0 at each x, and what it should meet: the part's name and the face's distance
+    // ("": a ray along a part's side, whichever way it goes).
+    auto expectFaces = [&](const char* label, const std::vector<std::pair<const char*, float>>& expected) {
+        std::vector<RayQuery> rays;
+        for (float x : xs) rays.push_back({Vector3(x, 1, 0), Vector3::forward, 30});
+        std::vector<RayQuery> again = rays;
+        Physics::RaycastEach(rays, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Bodies);
+        Physics::RaycastEach(again, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Bodies);
+        for (size_t k = 0; k < rays.size(); ++k) {
+            const std::string at = std::string(label) + ", x = " + std::to_string(xs[k]);
+            const bool pinned = !expected[k].first || *expected[k].first;
+            if (pinned) ASSERT_EQ(rays[k].hit, expected[k].first != nullptr) << at;
+            ASSERT_EQ(again[k].hit, rays[k].hit) << at;
+            if (!rays[k].hit) continue;
+            if (pinned) {
+                EXPECT_EQ(rays[k].result.collider->gameObject()->name, expected[k].first) << at;
+                EXPECT_NEAR(rays[k].result.distance, expected[k].second, 1e-4f) << at;
+            }
+            EXPECT_EQ(again[k].result.collider, rays[k].result.collider) << at;
+            EXPECT_EQ(again[k].result.distance, rays[k].result.distance) << at;
+            EXPECT_EQ(again[k].result.normal.z, rays[k].result.normal.z) << at;
+        }
+    };
+    expectFaces("as built", {{"Left", 9.5f},
+                             {"Middle", 9.5f},
+                             {"Middle", 9.5f},
+                             {"Middle", 9.5f},
+                             {"Right", 9.5f},
+                             {"Right", 9.5f},
+                             {nullptr, 0}});
+    racer->transform()->SetPosition(Vector3(0.7f, 1, 6));
+    expectFaces("the body moved",
+                {{nullptr, 0}, {"Left", 5.5f}, {nullptr, 0}, {"Middle", 5.5f}, {"", 0}, {nullptr, 0}, {"Right", 5.5f}});
+    parts[1]->transform()->SetLocalPosition(Vector3(0, 0, -2));
+    expectFaces("one part moved on it",
+                {{nullptr, 0}, {"Left", 5.5f}, {nullptr, 0}, {"Middle", 3.5f}, {"", 0}, {nullptr, 0}, {"Right", 5.5f}});
+    // Turned round its origin: the outer parts swap sides, and the moved one now lies beyond them.
+    racer->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+    expectFaces("the body turned",
+                {{nullptr, 0}, {"Right", 5.5f}, {nullptr, 0}, {"Middle", 7.5f}, {"", 0}, {nullptr, 0}, {"Left", 5.5f}});
+    body->SetIsKinematic(false);
+    body->useGravity = false;
+    body->SetVelocity(Vector3(0, 0, -10));
+    Step(1, 0.1f);  // the physics moves it a metre nearer
+    expectFaces("the step moved it",
+                {{nullptr, 0}, {"Right", 4.5f}, {nullptr, 0}, {"Middle", 6.5f}, {"", 0}, {nullptr, 0}, {"Left", 4.5f}});
+    Step(1, 0.1f);  // and on, with nothing else told
+    expectFaces("the next step moved it",
+                {{nullptr, 0}, {"Right", 3.5f}, {nullptr, 0}, {"Middle", 5.5f}, {"", 0}, {nullptr, 0}, {"Left", 3.5f}});
+}
+
 TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
     // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
     GameObject* ground = SlopedGrid(4, 4, 0.1f, 0.05f);

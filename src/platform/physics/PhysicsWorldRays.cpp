@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/NearbyStatics.h"
@@ -159,6 +160,30 @@ bool StartsWellInside(const btVector3& point, const btVector3& low, const btVect
     return true;
 }
 
+bool SameBits(const btTransform& a, const btTransform& b) {
+    for (int row = 0; row < 3; ++row)
+        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
+            return false;
+    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// A car's body meets several rays a step (the other racers' sensors) while it stands still between
+// steps: its children's world poses and boxes are worked out once, by the same sums as each ray's.
+const std::vector<PhysicsObject::ChildPose>& ChildPosesOf(PhysicsObject& owner, const btCollisionObject& object,
+                                                          const btCompoundShape& compound) {
+    const btTransform& at = object.getWorldTransform();
+    if (owner.childPosesValid && SameBits(owner.childPosesFor, at)) return owner.childPoses;
+    owner.childPoses.resize(static_cast<size_t>(compound.getNumChildShapes()));
+    for (int child = 0; child < compound.getNumChildShapes(); ++child) {
+        PhysicsObject::ChildPose& part = owner.childPoses[static_cast<size_t>(child)];
+        part.pose = at * compound.getChildTransform(child);
+        compound.getChildShape(child)->getAabb(part.pose, part.low, part.high);
+    }
+    owner.childPosesFor = at;
+    owner.childPosesValid = true;
+    return owner.childPoses;
+}
+
 class ChildRay final : public btCollisionWorld::RayResultCallback {
 public:
     ChildRay(btCollisionWorld::RayResultCallback& result, int child) : result_(result), child_(child) {
@@ -208,9 +233,8 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
 void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                                const btVector3& end, btCollisionWorld::RayResultCallback& callback,
                                const NearbyStatics* nearby, const NearbyStatics::Piece* piece) {
-    auto rayChild = [&](int child) {
+    auto rayChildAt = [&](int child, const btTransform& pose) {
         const btCollisionShape* part = compound.getChildShape(child);
-        const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
         ChildRay tagged(callback, child);
         if (part->getShapeType() != BOX_SHAPE_PROXYTYPE) {
             const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
@@ -225,15 +249,28 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
             tagged.addSingleResult(hit, true);
         }
     };
+    auto rayChild = [&](int child) {
+        rayChildAt(child, object.getWorldTransform() * compound.getChildTransform(child));
+    };
     const btDbvt* tree = compound.getDynamicAabbTree();
     if (!tree || !tree->m_root || compound.getNumChildShapes() <= kFewChildren) {
+        PhysicsObject* owner = ObjectOf(&object);
+        const auto* poses = owner ? &ChildPosesOf(*owner, object, compound) : nullptr;
         for (int child = 0; child < compound.getNumChildShapes(); ++child) {
-            btVector3 low, high, faceNormal;
-            compound.getChildShape(child)->getAabb(object.getWorldTransform() * compound.getChildTransform(child), low,
-                                                   high);
+            if (!poses) {
+                btVector3 low, high, faceNormal;
+                const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
+                compound.getChildShape(child)->getAabb(pose, low, high);
+                btScalar enter = 1;
+                if (btRayAabb(start, end, low, high, enter, faceNormal) && enter <= callback.m_closestHitFraction)
+                    rayChildAt(child, pose);
+                continue;
+            }
+            const PhysicsObject::ChildPose& part = (*poses)[static_cast<size_t>(child)];
+            btVector3 faceNormal;
             btScalar enter = 1;
-            if (!btRayAabb(start, end, low, high, enter, faceNormal) || enter > callback.m_closestHitFraction) continue;
-            rayChild(child);
+            if (btRayAabb(start, end, part.low, part.high, enter, faceNormal) && enter <= callback.m_closestHitFraction)
+                rayChildAt(child, part.pose);
         }
         return;
     }
