@@ -258,7 +258,9 @@ TEST_F(RaycastTest, RaysAtABodysPartsFollowTheBodyAndEachPartWhereverTheyMove) {
         for (size_t k = 0; k < rays.size(); ++k) {
             const std::string at = std::string(label) + ", x = " + std::to_string(xs[k]);
             const bool pinned = !expected[k].first || *expected[k].first;
-            if (pinned) ASSERT_EQ(rays[k].hit, expected[k].first != nullptr) << at;
+            if (pinned) {
+                ASSERT_EQ(rays[k].hit, expected[k].first != nullptr) << at;
+            }
             ASSERT_EQ(again[k].hit, rays[k].hit) << at;
             if (!rays[k].hit) continue;
             if (pinned) {
@@ -316,6 +318,59 @@ TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRay
     RayQuery tooShort[] = {{Vector3(0, 1, 0), Vector3::down, 0.5f}};
     Physics::RaycastEach(tooShort);
     EXPECT_FALSE(tooShort[0].hit);
+}
+
+TEST_F(RaycastTest, RaysAlongTheFacesOfAnObjectsBoxMeetWhatBulletsOwnRayMeets) {
+    // A batch ray passes most boxes near it by both ends, which settles it at once; rays whose ends lie
+    // on a face of the box, or touch an edge or a corner of it, must still be looked at in full.
+    GameObject* ground = SlopedGrid(3, 3, 0.1f, 0.05f);  // x and z 0..6, heights 0..0.45
+    ground->transform()->SetPosition(Vector3(1, 0, 1));
+    const float top = 0.45f, lowX = 1, highX = 7, lowZ = 1, highZ = 7;
+    struct Case {
+        const char* label;
+        Vector3 from, to;
+    } cases[] = {
+        {"down onto the middle", {4, 2, 4}, {4, -1, 4}},
+        {"down the low x face", {lowX, 2, 4}, {lowX, -1, 4}},
+        {"down the high z face", {4, 2, highZ}, {4, -1, highZ}},
+        {"down the low z face", {4, 2, lowZ}, {4, -1, lowZ}},
+        {"down a corner edge", {highX, 2, highZ}, {highX, -1, highZ}},
+        {"just outside the low x face", {std::nextafter(lowX, 0.0f), 2, 4}, {std::nextafter(lowX, 0.0f), -1, 4}},
+        {"along the high corner at the top", {0, top, 7}, {8, top, 7}},
+        {"slanting in over the low z face", {4, 1, 0}, {4, 0, 3}},
+        {"ending on the top face's height", {4, 3, 4}, {4, top, 4}},
+        {"ending just above the grid", {2, 3, 2}, {2, 0.2f, 2}},
+        {"passing beside the box", {0, 1, 0}, {0, -1, 8}},
+    };
+    // One batch of them all, so that the grid is near the batch but off many of its rays, and a sweep
+    // of rays across its low x side, from well outside to inside, in the same batch.
+    std::vector<std::string> labels;
+    std::vector<RayQuery> batch;
+    for (const Case& c : cases) {
+        labels.push_back(c.label);
+        batch.push_back({c.from, c.to - c.from, (c.to - c.from).magnitude()});
+    }
+    for (int step = 0; step <= 120; ++step) {
+        const float x = lowX - 0.1f + 0.001f * static_cast<float>(step);
+        labels.push_back("sweep at x = " + std::to_string(x));
+        batch.push_back({Vector3(x, 2, 3), Vector3::down, 3});
+    }
+    Physics::RaycastEach(batch);
+    int met = 0;
+    for (size_t k = 0; k < batch.size(); ++k) {
+        RaycastHit plain;
+        const bool hit = Physics::Raycast(batch[k].origin, batch[k].direction, plain, batch[k].maxDistance);
+        ASSERT_EQ(batch[k].hit, hit) << labels[k];
+        if (!hit) continue;
+        ++met;
+        EXPECT_EQ(batch[k].result.collider, plain.collider) << labels[k];
+        EXPECT_EQ(batch[k].result.triangleIndex, plain.triangleIndex) << labels[k];
+        EXPECT_FLOAT_EQ(batch[k].result.distance, plain.distance) << labels[k];
+    }
+    EXPECT_TRUE(batch[0].hit) << "the middle";
+    EXPECT_FALSE(batch[std::size(cases)].hit) << "the sweep starts off the grid";
+    EXPECT_TRUE(batch.back().hit) << "and ends on it";
+    EXPECT_GT(met, 20);
 }
 
 TEST_F(RaycastTest, RaysLaterInAFrameSeeWhatMovedOrChangedSinceTheFirst) {
