@@ -417,8 +417,9 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         auto rayAt = [&](const RayCandidate& candidate) {
             const btBroadphaseProxy* proxy = candidate.proxy;
             // The broadphase's own test before the shape's: the ray must cross the object's box. A ray
-            // that starts well inside the box enters it at once, which is what the test would find.
-            if (!StartsWellInside(start, proxy->m_aabbMin, proxy->m_aabbMax)) {
+            // that starts well inside the box enters it at once, which is what the test would find: worth
+            // asking first where rays often start inside boxes (wheels on the road), but not among bodies.
+            if (filter.targets == RayTargets::Bodies || !StartsWellInside(start, proxy->m_aabbMin, proxy->m_aabbMax)) {
                 btScalar along = 1;
                 btVector3 faceNormal;
                 if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) return;
