@@ -115,4 +115,33 @@ TEST(JsonValue, KeepsMemberOrderAndShortFloats) {
     EXPECT_EQ(JsonValue(std::string("bad \xff byte")).Dump().find("bad"), 1u) << "invalid UTF-8 never throws";
 }
 
+// The parsed tree is taken over as it is read; the value must be the one built member by member through the
+// plain calls, strings long and short, keys given twice, deep nesting and the number kinds alike.
+TEST(JsonValue, ParsedValuesEqualThoseBuiltMemberByMember) {
+    const std::string longText(200, 'q');
+    JsonValue inner = JsonValue::MakeObject();
+    inner.Set("k", "v");
+    inner.Set("empty", JsonValue::MakeArray());
+    JsonValue list = JsonValue::MakeArray();
+    list.Push(inner);
+    list.Push(longText);
+    list.Push(JsonValue::MakeObject());
+    list.Push(static_cast<int64_t>(-7));
+    JsonValue whole = JsonValue::MakeObject();
+    whole.Set("twice", 1);
+    whole.Set("list", list);
+    whole.Set("big", 18446744073709551615.0);
+    whole.Set("unicode", "\xc3\xa9");
+    whole.Set("twice", 2);  // the later one wins, in the first one's place
+    whole.Set("half", 0.5);
+
+    const std::string text =
+        R"({"twice": 1, "list": [{"k": "v", "empty": []}, ")" + longText +
+        R"(", {}, -7], "big": 18446744073709551615, "unicode": "\u00e9", "twice": 2, "half": 0.5})";
+    auto parsed = JsonValue::Parse(text);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_TRUE(parsed.value == whole) << parsed.value.Dump();
+    EXPECT_EQ(parsed.value.Dump(), whole.Dump());
+}
+
 }  // namespace

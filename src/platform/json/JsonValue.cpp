@@ -116,7 +116,9 @@ Library ToLibrary(const JsonValue& value) {
     return nullptr;
 }
 
-JsonValue FromLibrary(const Library& value) {
+// The parsed tree is given up as it is read: its strings move over instead of being copied, and an object's
+// keys, unique in the parser's map already, go in without a search for an earlier one.
+JsonValue FromLibrary(Library&& value) {
     switch (value.type()) {
         case Library::value_t::null:
             return nullptr;
@@ -133,15 +135,18 @@ JsonValue FromLibrary(const Library& value) {
         case Library::value_t::number_float:
             return value.get<double>();
         case Library::value_t::string:
-            return value.get<std::string>();
+            return std::move(value.get_ref<std::string&>());
         case Library::value_t::array: {
             JsonValue array = JsonValue::MakeArray();
-            for (const Library& item : value) array.Push(FromLibrary(item));
+            array.items().reserve(value.size());
+            for (Library& item : value) array.Push(FromLibrary(std::move(item)));
             return array;
         }
         case Library::value_t::object: {
             JsonValue object = JsonValue::MakeObject();
-            for (auto it = value.begin(); it != value.end(); ++it) object.Set(it.key(), FromLibrary(it.value()));
+            object.members().reserve(value.size());
+            for (auto it = value.begin(); it != value.end(); ++it)
+                object.members().emplace_back(it.key(), FromLibrary(std::move(it.value())));
             return object;
         }
         default:
