@@ -162,7 +162,8 @@ GLRenderBackend::~GLRenderBackend() {
             for (auto& byPoints : byShadows)
                 for (Program& p : byPoints)
                     if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &present_})
+    for (Program* p :
+         {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &ui_[4], &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -277,6 +278,7 @@ bool GLRenderBackend::Build() {
          BuildProgram(ui_[kUIImage], GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
          BuildProgram(ui_[kUIImageFullSize], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define FULL_SIZE\n") &&
          BuildProgram(ui_[kUIGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define GLYPHS\n") &&
+         BuildProgram(ui_[kUIOutlinedGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define OUTLINED\n") &&
          BuildProgram(ui_[kUIPlain], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define PLAIN\n") &&
          BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
                       skipDecode_ ? "" : "#define ENCODE\n");
@@ -295,6 +297,12 @@ bool GLRenderBackend::Build() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
                           reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, outline)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, shadow)));
     glBindVertexArray(0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -877,8 +885,15 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     }
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    // A UI that did not change since the last frame is drawn from the buffer it already has.
+    bool same = uiUploaded_.size() == vertices.size() &&
+                std::memcmp(uiUploaded_.data(), vertices.data(), vertices.size() * sizeof(UIVertex)) == 0;
+    if (!same) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        uiUploaded_ = vertices;
+        ++uiUploads_;
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const UIBatch& batch : batches) {
         int x0 = std::max(0, static_cast<int>(std::floor(batch.clip.x)));
@@ -889,7 +904,7 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
         glScissor(x0, y0, x1 - x0, y1 - y0);
         // A software rasteriser pays for every texel read: plain panels read none.
         if (batch.alphaOnly) {
-            UseProgram(ui_[kUIGlyphs]);
+            UseProgram(ui_[batch.outlined ? kUIOutlinedGlyphs : kUIGlyphs]);
         } else if (!batch.texture) {
             UseProgram(ui_[kUIPlain]);
         } else {

@@ -316,10 +316,20 @@ layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
+vec4 Linear(vec4 c) { return vec4(mix(c.rgb / 12.92, pow((c.rgb + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c.rgb)), c.a); }
+#ifdef OUTLINED
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aShadow;
+out vec4 vOutline;
+out vec4 vShadow;
+#endif
 void main() {
     vUV = aUV;
-    vColor = vec4(mix(aColor.rgb / 12.92, pow((aColor.rgb + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), aColor.rgb)),
-                  aColor.a);
+    vColor = Linear(aColor);
+#ifdef OUTLINED
+    vOutline = Linear(aOutline);
+    vShadow = Linear(aShadow);
+#endif
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -332,8 +342,22 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 #else
 uniform sampler2D uMainTex;
+#ifdef OUTLINED
+in vec4 vOutline;
+in vec4 vShadow;
+#endif
 void main() {
-#ifdef GLYPHS
+#ifdef OUTLINED
+    // Ink over rim over shadow, from one texel: red holds the ink, green the rim, blue the shadow.
+    vec3 cover = texture(uMainTex, vUV).rgb * vec3(vColor.a, vOutline.a, vShadow.a);
+    vec3 c = vShadow.rgb * cover.b;
+    float a = cover.b;
+    c = vOutline.rgb * cover.g + c * (1.0 - cover.g);
+    a = cover.g + a * (1.0 - cover.g);
+    c = vColor.rgb * cover.r + c * (1.0 - cover.r);
+    a = cover.r + a * (1.0 - cover.r);
+    fragColor = vec4(c / max(a, 1e-5), a);
+#elif defined(GLYPHS)
     fragColor = vec4(vColor.rgb, vColor.a * texture(uMainTex, vUV).a);
 #elif defined(FULL_SIZE)
     // One level read bilinearly instead of two: half the texel reads, and no level worked out per pixel.
