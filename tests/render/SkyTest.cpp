@@ -6,7 +6,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ColorSpace.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Skybox.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "render/RenderFixtures.h"
 
@@ -68,4 +70,32 @@ TEST_F(DisplayTest, TheSkyRunsSmoothlyFromThePlainGroundColourUpToTheTop) {
         }
         EXPECT_GT(Difference(frame.At(x, kHeight - 1), plain), 40) << "the sky above is not the ground colour";
     }
+}
+
+// The race scene's own sky, seen straight down from beyond the far plane, where nothing covers it: all of it is
+// the part left to the clear, in the sky's ground colour rather than the camera's background.
+TEST_F(DisplayTest, TheRaceScenesSkyLooksTheSameWhereItIsLeftToTheClear) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
+    RunSeconds(10);  // past the start's fly-over, behind the player's car
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->clearFlags, CameraClearFlags::Skybox);
+    const Skybox* own = camera->GetComponent<Skybox>();
+    std::shared_ptr<Material> sky = own && own->material ? own->material : RenderSettings::skybox;
+    ASSERT_NE(sky, nullptr);
+    Color ground = ColorSpace::ToLinear(sky->GetColor("_GroundColor"));
+    float exposure = sky->GetFloat("_Exposure");
+    const Color32 plain = Encoded(Color(ground.r * exposure, ground.g * exposure, ground.b * exposure, 1));
+    // The camera's own steering would turn it back behind the car.
+    for (const auto& component : camera->gameObject()->components())
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()); behaviour && behaviour != camera)
+            behaviour->SetEnabled(false);
+    camera->transform()->SetPosition({0, camera->farClipPlane * 2 + 100, 0});
+    camera->transform()->SetEulerAngles({90, 0, 0});
+    Frame frame = Render();
+    int matching = 0, total = 0;
+    for (int y = kHeight * 3 / 10; y < kHeight * 7 / 10; ++y, ++total)
+        if (Difference(frame.At(kWidth / 2, y), plain) <= 2) ++matching;
+    EXPECT_GE(matching, total * 9 / 10) << ::testing::PrintToString(frame.At(kWidth / 2, kHeight / 2)) << " vs "
+                                        << ::testing::PrintToString(plain);
 }
