@@ -20,6 +20,7 @@
 PITLANE_DEFINE_TYPE(RiderFigure)
 
 void RiderFigure::Reflect(TypeBuilder<RiderFigure>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("suitColor", &RiderFigure::suitColor)
         .Field("helmetColor", &RiderFigure::helmetColor)
         .Field("rider", &RiderFigure::rider)

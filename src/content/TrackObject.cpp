@@ -507,6 +507,9 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
             look->SetRenderQueue(kGroundQueue);
             look->mainTextureScale = Vector2(side / kGroundRepeat, side / kGroundRepeat);
             AddLook(ground, Mesh::Primitive("Cube"), look);
+            // Everything stands on it, so its shadow could only fall under it, yet it would fill the whole
+            // shadow map every frame.
+            ground->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
         }
         return;
     }

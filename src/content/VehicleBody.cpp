@@ -18,6 +18,7 @@
 PITLANE_DEFINE_TYPE(VehicleBody)
 
 void VehicleBody::Reflect(TypeBuilder<VehicleBody>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("style", &VehicleBody::style)
         .Field("shell", &VehicleBody::shell)
         .Field("cabin", &VehicleBody::cabin)

@@ -123,6 +123,8 @@ void PrepareShadows(State& s) {
     int casterCount = 0;
     for (Renderer* renderer : Renderer::all()) {
         if (renderer->shadowCastingMode == ShadowCastingMode::Off || !renderer->isActiveAndEnabled()) continue;
+        // What the viewer never shows (the minimap's outline of the road) throws no shadow into its view.
+        if ((viewer->cullingMask & (1 << (renderer->gameObject()->layer & 31))) == 0) continue;
         Bounds bounds = renderer->bounds();
         if (!DrawQueue::Intersects(planes, bounds)) continue;
         // A flat level sheet (road, kerb, verge) can only shade what lies under it, yet it would fill most of
