@@ -136,6 +136,18 @@ TEST_F(FontTest, GlyphsWithARimOrShadowCarryThemInTheirOwnCell) {
             emptyColumns += !any;
         }
         EXPECT_EQ(emptyRows + emptyColumns, 0) << c.name;
+        int litAround = 0;  // the atlas texels around the cell, read when the glyph is sampled between texels
+        int ax0 = static_cast<int>(std::lround(b.uvMin.x * atlas.width())) - 1;
+        int ay0 = static_cast<int>(std::lround(b.uvMin.y * atlas.height())) - 1;
+        int ax1 = static_cast<int>(std::lround(b.uvMax.x * atlas.width()));
+        int ay1 = static_cast<int>(std::lround(b.uvMax.y * atlas.height()));
+        for (int x = ax0; x <= ax1; ++x)
+            for (int y = ay0; y <= ay1; ++y) {
+                if (x != ax0 && x != ax1 && y != ay0 && y != ay1) continue;
+                Color32 t = atlas.GetPixel32(x, y);
+                litAround += t.r || t.g || t.b || t.a;
+            }
+        EXPECT_EQ(litAround, 0) << c.name;
         EXPECT_EQ(inkMismatch, 0) << c.name << ": the ink stays where the plain glyph has it";
         EXPECT_EQ(shadowMismatch, 0) << c.name;
         EXPECT_EQ(rimBelowInk, 0) << c.name << ": the rim lies under all of the ink";

@@ -36,6 +36,9 @@ std::string FindFontFile(const char* file) {
 
 constexpr int kAtlasStart = 1024;
 constexpr int kAtlasLimit = 4096;
+// Between cells, read by a glyph sampled between texels: nothing in any channel, for plain cells (read in
+// alpha) and outlined ones (read in colour) alike.
+constexpr Color32 kEmpty(0, 0, 0, 0);
 
 // One texture for both faces, so a screen of text reads one atlas whatever its styles.
 struct SharedAtlas {
@@ -50,7 +53,7 @@ SharedAtlas& Atlas() {
         made.texture->name = "FontAtlas";
         made.texture->filterMode = FilterMode::Bilinear;
         made.texture->wrapMode = TextureWrapMode::Clamp;
-        made.texture->Fill(Color32(255, 255, 255, 0));
+        made.texture->Fill(kEmpty);
         return made;
     }();
     return atlas;
@@ -299,7 +302,7 @@ bool Font::Pack(Glyph& glyph) {
         }
         // Grow upwards, keeping every packed glyph where it is.
         std::vector<Color32> pixels = atlas.GetPixels32();
-        pixels.resize(static_cast<size_t>(w) * h * 2, Color32(255, 255, 255, 0));
+        pixels.resize(static_cast<size_t>(w) * h * 2, kEmpty);
         atlas.Resize(w, h * 2);
         atlas.SetPixels32(std::move(pixels));
     }
