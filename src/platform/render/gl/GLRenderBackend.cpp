@@ -216,6 +216,7 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.emission = at("uEmission");
     p.metallic = at("uMetallic");
     p.smoothness = at("uSmoothness");
+    p.highlight = at("uHighlight");
     p.useVertexColor = at("uUseVertexColor");
     p.alphaTexture = at("uAlphaTexture");
     p.fogToBlack = at("uFogToBlack");
@@ -594,8 +595,11 @@ void GLRenderBackend::RenderShadowMap(const Matrix4x4& lightViewProjection, cons
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Beyond the map's edges the border's far depth leaves everything lit.
+        const float far[4] = {1, 1, 1, 1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -790,7 +794,13 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
                         material.mainTextureOffset.y);
         if (p.emission >= 0) Upload3(ColorSpace::ToLinear(material.GetColor("_EmissionColor")), p.emission);
         if (p.metallic >= 0) glUniform1f(p.metallic, Mathf::Clamp01(material.GetFloat("_Metallic")));
-        if (p.smoothness >= 0) glUniform1f(p.smoothness, Mathf::Clamp01(material.GetFloat("_Glossiness")));
+        float smoothness = Mathf::Clamp01(material.GetFloat("_Glossiness"));
+        if (p.smoothness >= 0) glUniform1f(p.smoothness, smoothness);
+        if (p.highlight >= 0) {
+            // Blinn-Phong's power exp2(11 s + 1), normalised by (power + 8) / 8 and scaled by smoothness.
+            float power = std::exp2(11.0f * smoothness + 1.0f);
+            glUniform2f(p.highlight, (power + 8.0f) / 8.0f * smoothness, power * 1.442695f);
+        }
         if (p.useVertexColor >= 0) glUniform1i(p.useVertexColor, material.shader->usesVertexColor() ? 1 : 0);
         if (p.alphaTexture >= 0) glUniform1i(p.alphaTexture, family == ShaderFamily::Text ? 1 : 0);
         if (p.fogToBlack >= 0) glUniform1i(p.fogToBlack, material.blendMode() == BlendMode::Additive ? 1 : 0);

@@ -49,7 +49,8 @@ private:
         uint64_t viewSerial = 0;
         GLint viewProjection = -1, shadowMatrix = -1, texST = -1;
         GLint cameraPos = -1, fogMode = -1, fogColor = -1, fog = -1;
-        GLint color = -1, emission = -1, metallic = -1, smoothness = -1, useVertexColor = -1, alphaTexture = -1;
+        GLint color = -1, emission = -1, metallic = -1, smoothness = -1, highlight = -1, useVertexColor = -1,
+              alphaTexture = -1;
         GLint fogToBlack = -1;
         GLint sunDir = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
         GLint skyTop = -1, skyHorizon = -1, skyGround = -1, pointCount = -1, pointPos = -1, pointColor = -1;
