@@ -6,7 +6,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -41,11 +40,29 @@ private:
         Ref<Collider> self, other;
         Collision collision;  // Collision events: what `self` hears
     };
+    struct NewContact {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        const PhysicsObject* objectA;
+        const PhysicsObject* objectB;
+        Collision forA, forB;
+        bool velocitySet = false;
+    };
+    using TriggerEntry = std::pair<PairKey, TriggerPair>;
+    using TouchEntry = std::pair<PairKey, uint64_t>;  // pair -> the last step it touched
     void QueueTrigger(EventKind kind, Collider* a, Collider* b);
     void Deliver(const Event& event);
+    bool InTriggers(const PairKey& key) const;
 
-    std::map<PairKey, TriggerPair> triggers_;
-    std::map<PairKey, uint64_t> touching_;  // pair -> the last step it touched
+    // Sorted by pair, as few pairs touch at once that a sorted array beats a tree made anew each step;
+    // events still go out in pair order.
+    std::vector<TriggerEntry> triggers_;
+    std::vector<TouchEntry> touching_;
+    // One step's scratch, kept to reuse its memory.
+    std::vector<TriggerEntry> overlapping_;
+    std::vector<TouchEntry> began_;
+    std::vector<NewContact> contacts_;
     std::vector<Event> events_;
     std::vector<Ref<Behaviour>> listeners_;  // Deliver's
     bool delivering_ = false;
