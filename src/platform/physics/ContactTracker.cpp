@@ -33,11 +33,25 @@ bool ContactTracker::InTriggers(const PairKey& key) const {
     return it != triggers_.end() && it->first == key;
 }
 
+void ContactTracker::NoteTrigger(Collider* trigger, Collider* other, float separation) {
+    triggerTouches_.push_back(TriggerTouch{trigger, other, separation});
+}
+
 void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
     overlapping_.clear();
     began_.clear();
     contacts_.clear();
     auto byKey = [](const auto& entry, const PairKey& key) { return entry.first < key; };
+    // Real overlap to enter; the margin the touch was noted within to stay.
+    auto overlap = [&](Collider* a, Collider* b, float distance) {
+        PairKey key = KeyOf(a, b);
+        if (distance < 0 || InTriggers(key)) {
+            bool aFirst = a->sequence() < b->sequence();
+            overlapping_.emplace_back(key, TriggerPair{aFirst ? a : b, aFirst ? b : a});
+        }
+    };
+    for (const TriggerTouch& touch : triggerTouches_) overlap(touch.trigger, touch.other, touch.separation);
+    triggerTouches_.clear();
 
     int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -51,16 +65,12 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
             Collider* a = PhysicsWorld::ColliderAt(*objectA, point.m_index0);
             Collider* b = PhysicsWorld::ColliderAt(*objectB, point.m_index1);
             if (!a || !b || a == b) continue;
-            PairKey key = KeyOf(a, b);
             float distance = point.getDistance();
             if (trigger) {
-                // Real overlap to enter; the manifold's own margin to stay.
-                if (distance < 0 || InTriggers(key)) {
-                    bool aFirst = a->sequence() < b->sequence();
-                    overlapping_.emplace_back(key, TriggerPair{aFirst ? a : b, aFirst ? b : a});
-                }
+                overlap(a, b, distance);  // the manifold's own margin to stay
                 continue;
             }
+            PairKey key = KeyOf(a, b);
             // A pair already touching before this step only has its step renewed; the first points of
             // a new touch make its collision.
             auto touched = std::lower_bound(touching_.begin(), touching_.end(), key, byKey);
@@ -190,6 +200,8 @@ void ContactTracker::Deliver(const Event& event) {
 
 void ContactTracker::Forget(const Collider* collider) {
     uint64_t sequence = collider->sequence();
+    std::erase_if(triggerTouches_,
+                  [&](const TriggerTouch& touch) { return touch.trigger == collider || touch.other == collider; });
     std::erase_if(touching_,
                   [&](const auto& entry) { return entry.first.first == sequence || entry.first.second == sequence; });
     for (auto it = triggers_.begin(); it != triggers_.end();) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/core/Time.h"
+#include "platform/physics/BoxSeparation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Physics.h"
@@ -97,6 +98,23 @@ private:
     const PhysicsWorld& world_;
 };
 
+OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
+    const btMatrix3x3& basis = pose.getBasis();
+    return OrientedBox{FromBt(pose.getOrigin()),
+                       {FromBt(basis.getColumn(0)), FromBt(basis.getColumn(1)), FromBt(basis.getColumn(2))},
+                       FromBt(half)};
+}
+
+// Triggers only need to know what is inside them. Between boxes the separating-axis test says so without
+// Bullet's contact points and manifolds; other pairs go through Bullet as usual.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    PhysicsWorld* world = PhysicsWorld::Get();
+    if (world && dispatcher.needsCollision(a, b) && world->TouchTrigger(*a, *b)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 }  // namespace
 
 // --- lifetime -----------------------------------------------------------------
@@ -126,6 +144,7 @@ PhysicsWorld::PhysicsWorld() {
     configuration_->setConvexConvexMultipointIterations();
     configuration_->setPlaneConvexMultipointIterations();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    dispatcher_->setNearCallback(&NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
@@ -692,6 +711,47 @@ void PhysicsWorld::SetIgnoreCollision(Collider* a, Collider* b, bool ignore) {
 
 bool PhysicsWorld::IgnoresCollision(const Collider* a, const Collider* b) const {
     return a && b && ignored_.count(KeyOf(a, b)) > 0;
+}
+
+bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObject& b) {
+    const PhysicsObject* objectA = ObjectOf(&a);
+    const PhysicsObject* objectB = ObjectOf(&b);
+    if (!objectA || !objectB) return false;
+    const bool aIsTrigger = objectA->kind == PhysicsObject::Kind::Trigger;
+    if (!aIsTrigger && objectB->kind != PhysicsObject::Kind::Trigger) return false;
+    const PhysicsObject& trigger = aIsTrigger ? *objectA : *objectB;
+    const PhysicsObject& other = aIsTrigger ? *objectB : *objectA;
+    const btCollisionShape* triggerShape = trigger.object->getCollisionShape();
+    const btCollisionShape* otherShape = other.object->getCollisionShape();
+    if (triggerShape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto* compound = otherShape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE
+                               ? static_cast<const btCompoundShape*>(otherShape)
+                               : nullptr;
+    if (compound) {
+        for (int child = 0; child < compound->getNumChildShapes(); ++child)
+            if (compound->getChildShape(child)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    } else if (otherShape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        return false;
+    }
+    const OrientedBox triggerBox = BoxAt(trigger.object->getWorldTransform(),
+                                         static_cast<const btBoxShape*>(triggerShape)->getHalfExtentsWithMargin());
+    auto touch = [&](const btBoxShape& box, const btTransform& pose, int child) {
+        Collider* inside = ColliderAt(other, child);
+        if (!inside || inside == trigger.collider) return;
+        // Within the width Bullet keeps contacts for, the tracker decides: a real overlap enters, and
+        // a pair already in stays.
+        const float separation = BoxSeparation(triggerBox, BoxAt(pose, box.getHalfExtentsWithMargin()));
+        if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation);
+    };
+    const btTransform& otherPose = other.object->getWorldTransform();
+    if (!compound) {
+        touch(*static_cast<const btBoxShape*>(otherShape), otherPose, -1);
+        return true;
+    }
+    for (int child = 0; child < compound->getNumChildShapes(); ++child)
+        touch(*static_cast<const btBoxShape*>(compound->getChildShape(child)),
+              otherPose * compound->getChildTransform(child), child);
+    return true;
 }
 
 Collider* PhysicsWorld::ColliderAt(const PhysicsObject& object, int index) {

@@ -168,6 +168,9 @@ public:
     btTransform BodyTransform(const Rigidbody& body) const;
     // The collider of a Bullet object that a contact or ray hit names by child index.
     static Collider* ColliderAt(const PhysicsObject& object, int index);
+    // A broadphase pair of a box trigger and boxes, measured for the contact tracker instead of by
+    // Bullet's narrowphase; false for pairs Bullet must handle.
+    bool TouchTrigger(const btCollisionObject& a, const btCollisionObject& b);
 
 private:
     void Reassign();
