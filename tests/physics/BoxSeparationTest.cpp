@@ -82,6 +82,14 @@ TEST(BoxSeparationTest, GivesTheGapOrOverlapAlongTheAxisThatPartsTheBoxes) {
         const float separation = BoxSeparation(BoxOf(c.a), BoxOf(c.b));
         EXPECT_NEAR(separation, c.separation, 2e-4f);
         EXPECT_EQ(BoxSeparation(BoxOf(c.b), BoxOf(c.a)), separation) << "either box first";
+        // Told when the boxes are far enough apart, the test may stop early but still tells apart and overlapping.
+        for (float enough : {0.0f, 0.02f, 0.5f}) {
+            const float early = BoxSeparation(BoxOf(c.a), BoxOf(c.b), enough);
+            EXPECT_EQ(early >= enough, separation >= enough) << enough;
+            if (separation < enough) {
+                EXPECT_EQ(early, separation) << enough;
+            }
+        }
     }
 }
 

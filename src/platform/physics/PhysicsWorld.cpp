@@ -105,13 +105,18 @@ OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
                        FromBt(half)};
 }
 
+// How much further than Bullet would look for triangles near a body a skipped search makes sure of.
+constexpr btScalar kGroundSkipSlack = 0.05f;
+
 // Triggers only need to know what is inside them. Between boxes the separating-axis test says so without
 // Bullet's contact points and manifolds; other pairs go through Bullet as usual.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     PhysicsWorld* world = PhysicsWorld::Get();
-    if (world && dispatcher.needsCollision(a, b) && world->TouchTrigger(*a, *b)) return;
+    if (world && dispatcher.needsCollision(a, b) &&
+        (world->TouchTrigger(*a, *b) || (pair.m_algorithm && world->ClearOfGround(*pair.m_algorithm, *a, *b))))
+        return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -124,6 +129,7 @@ PhysicsWorld* PhysicsWorld::Get() { return Instance().get(); }
 void PhysicsWorld::Boot() {
     Physics::gravity = Vector3(0, -9.81f, 0);
     Physics::queriesHitTriggers = false;
+    Physics::skipGroundFarBelow = true;
     Instance() = std::make_unique<PhysicsWorld>();
 }
 
@@ -641,6 +647,7 @@ void PhysicsWorld::SyncPoses() {
             collider->transform()->hasChanged = false;
         }
         if (childMoved) {
+            object.childMovedAt = stepCount_;
             object.compound->recalculateLocalAabb();
             world_->updateSingleAabb(object.rigid());
         }
@@ -740,7 +747,8 @@ bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObj
         if (!inside || inside == trigger.collider) return;
         // Within the width Bullet keeps contacts for, the tracker decides: a real overlap enters, and
         // a pair already in stays.
-        const float separation = BoxSeparation(triggerBox, BoxAt(pose, box.getHalfExtentsWithMargin()));
+        const float separation =
+            BoxSeparation(triggerBox, BoxAt(pose, box.getHalfExtentsWithMargin()), gContactBreakingThreshold);
         if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation);
     };
     const btTransform& otherPose = other.object->getWorldTransform();
@@ -751,6 +759,61 @@ bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObj
     for (int child = 0; child < compound->getNumChildShapes(); ++child)
         touch(*static_cast<const btBoxShape*>(compound->getChildShape(child)),
               otherPose * compound->getChildTransform(child), child);
+    return true;
+}
+
+bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
+                                 const btCollisionObject& b) {
+    if (!Physics::skipGroundFarBelow) return false;
+    PhysicsObject* objectA = ObjectOf(&a);
+    PhysicsObject* objectB = ObjectOf(&b);
+    if (!objectA || !objectB) return false;
+    const bool aIsBody = objectA->kind == PhysicsObject::Kind::Body;
+    const PhysicsObject& body = aIsBody ? *objectA : *objectB;
+    PhysicsObject& ground = aIsBody ? *objectB : *objectA;
+    // A collider moved within the body this step: Bullet's algorithms remake their parts when they next see it.
+    if (body.kind != PhysicsObject::Kind::Body || ground.kind != PhysicsObject::Kind::Static ||
+        body.childMovedAt == stepCount_)
+        return false;
+    const btCollisionShape* groundShape = ground.object->getCollisionShape();
+    const int groundType = groundShape->getShapeType();
+    if (groundType != TRIANGLE_MESH_SHAPE_PROXYTYPE && groundType != TERRAIN_SHAPE_PROXYTYPE) return false;
+    const btCollisionShape* bodyShape = body.object->getCollisionShape();
+    if (bodyShape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto& compound = static_cast<const btCompoundShape&>(*bodyShape);
+    const btTransform& groundPose = ground.object->getWorldTransform();
+    if (!(groundPose.getBasis() == btMatrix3x3::getIdentity())) return false;
+    // Every child of the body already has its algorithm against the ground, with nothing in its manifold.
+    manifolds_.resize(0);
+    algorithm.getAllContactManifolds(manifolds_);
+    if (manifolds_.size() != compound.getNumChildShapes()) return false;
+    btScalar reach = 0;
+    for (int m = 0; m < manifolds_.size(); ++m) {
+        if (manifolds_[m]->getNumContacts() > 0) return false;
+        reach = btMax(reach, manifolds_[m]->getContactBreakingThreshold());
+    }
+    if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
+    ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape));
+    btVector3 groundLow, groundHigh;
+    groundShape->getAabb(groundPose, groundLow, groundHigh);
+    // Bullet looks for triangles within the mesh's margin of a child's box and keeps points within the
+    // manifold's reach of it.
+    const btScalar slack = groundShape->getMargin() + reach + kGroundSkipSlack;
+    const btVector3 inset(slack, slack, slack);
+    const btTransform& bodyPose = body.object->getWorldTransform();
+    for (int child = 0; child < compound.getNumChildShapes(); ++child) {
+        const btCollisionShape* part = compound.getChildShape(child);
+        if (!part->isConvex()) return false;
+        btVector3 low, high;
+        part->getAabb(bodyPose * compound.getChildTransform(child), low, high);
+        // Well within the ground's box, so Bullet would keep the child's algorithm rather than drop it.
+        if (!TestAabbAgainstAabb2(low + inset, high - inset, groundLow, groundHigh)) return false;
+        const btScalar floor = low.y() - slack;
+        if (!ground.heights->Above(btVector3(low.x() - slack, floor, low.z() - slack),
+                                   btVector3(high.x() + slack, floor, high.z() + slack), 1))
+            return false;
+    }
+    ++profile_.groundSkips;
     return true;
 }
 

@@ -64,6 +64,7 @@ struct PhysicsObject {
     std::unique_ptr<btCollisionObject> object;
     int layer = 0;
     bool inWorld = false;
+    uint64_t childMovedAt = UINT64_MAX;  // Body: the step before which a collider last moved within it
     bool dirty = true;
     uint64_t order = 0;  // when it was made: pose syncs go in this order, as Bullet's results depend on it
 
@@ -171,6 +172,9 @@ public:
     // A broadphase pair of a box trigger and boxes, measured for the contact tracker instead of by
     // Bullet's narrowphase; false for pairs Bullet must handle.
     bool TouchTrigger(const btCollisionObject& a, const btCollisionObject& b);
+    // Whether a body's pair with a static mesh or terrain can skip Bullet's search this step: the body's
+    // shapes are so far above the ground beneath them that the search would find nothing and change nothing.
+    bool ClearOfGround(btCollisionAlgorithm& algorithm, const btCollisionObject& a, const btCollisionObject& b);
 
 private:
     void Reassign();
@@ -264,6 +268,7 @@ private:
     std::vector<RayResult> wheelGround_;
     std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
     std::vector<float> sprungWeights_;
+    btManifoldArray manifolds_;  // ClearOfGround's
 
     friend class WheelCollider;
     friend class PhysicsDebugDraw;
