@@ -115,7 +115,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     PhysicsWorld* world = PhysicsWorld::Get();
     if (world && dispatcher.needsCollision(a, b) &&
-        (world->TouchTrigger(*a, *b) || (pair.m_algorithm && world->ClearOfGround(*pair.m_algorithm, *a, *b))))
+        (world->TouchTrigger(*a, *b) || (pair.m_algorithm && (world->ClearOfGround(*pair.m_algorithm, *a, *b) ||
+                                                              world->CompoundsApart(*pair.m_algorithm, *a, *b)))))
         return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -129,7 +130,7 @@ PhysicsWorld* PhysicsWorld::Get() { return Instance().get(); }
 void PhysicsWorld::Boot() {
     Physics::gravity = Vector3(0, -9.81f, 0);
     Physics::queriesHitTriggers = false;
-    Physics::skipGroundFarBelow = true;
+    Physics::skipSearchesThatFindNothing = true;
     Instance() = std::make_unique<PhysicsWorld>();
 }
 
@@ -764,7 +765,7 @@ bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObj
 
 bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
                                  const btCollisionObject& b) {
-    if (!Physics::skipGroundFarBelow) return false;
+    if (!Physics::skipSearchesThatFindNothing) return false;
     PhysicsObject* objectA = ObjectOf(&a);
     PhysicsObject* objectB = ObjectOf(&b);
     if (!objectA || !objectB) return false;
@@ -814,6 +815,79 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
             return false;
     }
     ++profile_.groundSkips;
+    return true;
+}
+
+namespace {
+
+// Whether a child of `compound` posed at `pose` has a box that meets `low`..`high` (world space).
+bool AnyChildMeets(const btCompoundShape& compound, const btTransform& pose, const btVector3& low,
+                   const btVector3& high, std::vector<const btDbvtNode*>& stack) {
+    auto meets = [&](int child) {
+        btVector3 childLow, childHigh;
+        compound.getChildShape(child)->getAabb(pose * compound.getChildTransform(child), childLow, childHigh);
+        return TestAabbAgainstAabb2(childLow, childHigh, low, high);
+    };
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree || !tree->m_root) {
+        for (int child = 0; child < compound.getNumChildShapes(); ++child)
+            if (meets(child)) return true;
+        return false;
+    }
+    // Down the compound's own tree, whose boxes are in its frame: a node's box posed in the world holds
+    // the world boxes of all the children under it, so no child whose box meets is passed over.
+    stack.clear();
+    stack.push_back(tree->m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        btVector3 nodeLow, nodeHigh;
+        btTransformAabb(node->volume.Mins(), node->volume.Maxs(), 0, pose, nodeLow, nodeHigh);
+        if (!TestAabbAgainstAabb2(nodeLow, nodeHigh, low, high)) continue;
+        if (node->isleaf()) {
+            if (meets(node->dataAsInt)) return true;
+        } else {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
+                                  const btCollisionObject& b) {
+    if (!Physics::skipSearchesThatFindNothing) return false;
+    const PhysicsObject* objectA = ObjectOf(&a);
+    const PhysicsObject* objectB = ObjectOf(&b);
+    if (!objectA || !objectB) return false;
+    for (const PhysicsObject* object : {objectA, objectB})
+        if (object->kind == PhysicsObject::Kind::Trigger ||
+            (object->kind == PhysicsObject::Kind::Body && object->childMovedAt == stepCount_))
+            return false;
+    const btCollisionShape* shapeA = a.getCollisionShape();
+    const btCollisionShape* shapeB = b.getCollisionShape();
+    if (shapeA->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || shapeB->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+        return false;
+    // No pair of children has an algorithm yet: Bullet makes one only for children whose boxes meet.
+    manifolds_.resize(0);
+    algorithm.getAllContactManifolds(manifolds_);
+    if (manifolds_.size() != 0) return false;
+    // The children of the one with fewer (a car's body) against the other's tree (a barrier run's).
+    const bool aFewer = static_cast<const btCompoundShape*>(shapeA)->getNumChildShapes() <=
+                        static_cast<const btCompoundShape*>(shapeB)->getNumChildShapes();
+    const auto& few = static_cast<const btCompoundShape&>(aFewer ? *shapeA : *shapeB);
+    const auto& many = static_cast<const btCompoundShape&>(aFewer ? *shapeB : *shapeA);
+    const btTransform& fewPose = (aFewer ? a : b).getWorldTransform();
+    const btTransform& manyPose = (aFewer ? b : a).getWorldTransform();
+    const btVector3 slack(kGroundSkipSlack, kGroundSkipSlack, kGroundSkipSlack);
+    for (int child = 0; child < few.getNumChildShapes(); ++child) {
+        btVector3 low, high;
+        few.getChildShape(child)->getAabb(fewPose * few.getChildTransform(child), low, high);
+        if (AnyChildMeets(many, manyPose, low - slack, high + slack, nodeStack_)) return false;
+    }
+    ++profile_.apartSkips;
     return true;
 }
 

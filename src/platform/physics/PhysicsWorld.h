@@ -175,6 +175,9 @@ public:
     // Whether a body's pair with a static mesh or terrain can skip Bullet's search this step: the body's
     // shapes are so far above the ground beneath them that the search would find nothing and change nothing.
     bool ClearOfGround(btCollisionAlgorithm& algorithm, const btCollisionObject& a, const btCollisionObject& b);
+    // Whether a pair of compounds (a body and a barrier run, two bodies) can skip Bullet's search this step:
+    // none of their children's boxes meet, and none of their children have an algorithm to keep or drop.
+    bool CompoundsApart(btCollisionAlgorithm& algorithm, const btCollisionObject& a, const btCollisionObject& b);
 
 private:
     void Reassign();
@@ -268,7 +271,8 @@ private:
     std::vector<RayResult> wheelGround_;
     std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
     std::vector<float> sprungWeights_;
-    btManifoldArray manifolds_;  // ClearOfGround's
+    btManifoldArray manifolds_;                 // ClearOfGround's and CompoundsApart's
+    std::vector<const btDbvtNode*> nodeStack_;  // CompoundsApart's
 
     friend class WheelCollider;
     friend class PhysicsDebugDraw;
