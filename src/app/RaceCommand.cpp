@@ -21,7 +21,6 @@
 #include "platform/json/JsonUtility.h"
 #include "platform/physics/Physics.h"
 #include "platform/reflect/TypeBuilder.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -241,8 +240,9 @@ int RaceCommand::SetUp(const Options& options, RaceRecorder*& recorder) {
     // Nobody listens to a simulated race: no sound device, not even the loopback one, mixes its sounds,
     // and no voices are kept for them (a big field would fill every voice for nothing).
     AudioEngine::KeepNoVoices();
-    // Nothing is looked at: skip culling and draw lists altogether.
-    RenderSystem::enabled = false;
+    // Nothing is looked at: skip culling and draw lists altogether, and the callbacks that only pose
+    // what would be drawn (markers, cameras, drivers' rigs, particles).
+    Engine::SetDrawing(false);
     UISystem::drawing = false;
 
     if (!SceneManager::LoadSceneNow("GamePlay2")) return 2;

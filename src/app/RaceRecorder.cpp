@@ -29,10 +29,15 @@ void RaceRecorder::LateUpdate() {
         raceStartTime = Time::time;
         laps = race->totalLaps;
     }
-    for (Statistics* stats : Object::FindObjectsOfType<Statistics>()) {
-        Racer* known = nullptr;
-        for (Racer& racer : racers)
-            if (racer.stats.get() == stats) known = &racer;
+    const std::vector<Statistics*> field = Object::FindObjectsOfType<Statistics>();
+    for (size_t k = 0; k < field.size(); ++k) {
+        Statistics* stats = field[k];
+        // The field keeps its order from frame to frame, so a racer's line is nearly always the one
+        // at its own place; the search is for a field that changed.
+        Racer* known = k < racers.size() && racers[k].stats.get() == stats ? &racers[k] : nullptr;
+        if (!known)
+            for (Racer& racer : racers)
+                if (racer.stats.get() == stats) known = &racer;
         if (!known) {
             racers.push_back({});
             known = &racers.back();

@@ -20,6 +20,7 @@
 PITLANE_DEFINE_TYPE(RiderFigure)
 
 void RiderFigure::Reflect(TypeBuilder<RiderFigure>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("suitColor", &RiderFigure::suitColor)
         .Field("helmetColor", &RiderFigure::helmetColor)
         .Field("rider", &RiderFigure::rider)
@@ -53,7 +54,8 @@ struct Builder {
         bone->transform()->SetLocalPosition(offset);
         return bone->transform();
     }
-    // A body part hung on `bone`, posed in the bone's own axes.
+    // A body part hung on `bone`, posed in the bone's own axes. The parts are a hand's breadth across: the
+    // low-poly primitives look the same at that size and cost a software renderer half the vertices.
     void Part(Transform* bone, const char* mesh, const Vector3& at, const Quaternion& turn, const Vector3& size,
               const std::shared_ptr<Material>& material) {
         GameObject* part = GameObject::Create(std::string(bone->gameObject()->name) + " Part");
@@ -69,7 +71,7 @@ struct Builder {
     }
     // A limb segment from the bone to the next joint at `toNext`.
     void Limb(Transform* bone, const Vector3& toNext, float thickness, const std::shared_ptr<Material>& material) {
-        Part(bone, "Cylinder", toNext * 0.5f, Quaternion::FromToRotation(Vector3::up, toNext),
+        Part(bone, "LowCylinder", toNext * 0.5f, Quaternion::FromToRotation(Vector3::up, toNext),
              Vector3(thickness, toNext.magnitude() * 0.5f + thickness * 0.3f, thickness), material);
     }
     // A gloved hand with its fingers as one curled bone, in the hand's axes: forward along the forearm.
@@ -107,8 +109,8 @@ void RiderFigure::Awake() {
     b.Part(hips, "Cube", Vector3(0, 0.02f, 0), Quaternion::identity, Vector3(0.32f, 0.16f, 0.24f), b.suit);
     b.Part(spine, "Cube", Vector3(0, 0.1f, 0), Quaternion::identity, Vector3(0.34f, 0.24f, 0.22f), b.suit);
     b.Part(chest, "Cube", Vector3(0, 0.1f, 0), Quaternion::identity, Vector3(0.42f, 0.22f, 0.24f), b.suit);
-    b.Part(neck, "Cylinder", Vector3(0, 0.04f, 0), Quaternion::identity, Vector3(0.1f, 0.05f, 0.1f), b.suit);
-    b.Part(head, "Sphere", Vector3(0, 0.06f, 0), Quaternion::identity, Vector3(0.27f, 0.28f, 0.3f), b.helmet);
+    b.Part(neck, "LowCylinder", Vector3(0, 0.04f, 0), Quaternion::identity, Vector3(0.1f, 0.05f, 0.1f), b.suit);
+    b.Part(head, "LowSphere", Vector3(0, 0.06f, 0), Quaternion::identity, Vector3(0.27f, 0.28f, 0.3f), b.helmet);
     b.Part(head, "Cube", Vector3(0, 0.07f, 0.12f), Quaternion::identity, Vector3(0.2f, 0.08f, 0.08f), b.visor);
 
     for (int side : {-1, 1}) {

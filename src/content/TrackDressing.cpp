@@ -93,8 +93,9 @@ void BuildMinimapOutline(Transform* root, const TrackLayout& layout, int layer) 
     int pairs = static_cast<int>(layout.centreLine.size());
     for (int i = 0; i < pairs; ++i) {
         int a = i * 2, b = ((i + 1) % pairs) * 2;
-        // Both windings: the outline is seen from above whichever way the track runs.
-        for (int t : {a, b, a + 1, a + 1, b, b + 1, a, a + 1, b, a + 1, b + 1, b}) triangles.push_back(t);
+        // Wound like the road, whose right always lies to the right of its way: facing up whichever way the
+        // track runs, so the camera above sees every triangle once.
+        for (int t : {a, b, a + 1, a + 1, b, b + 1}) triangles.push_back(t);
     }
     mesh->SetVertices(std::move(vertices));
     mesh->SetNormals(std::move(normals));

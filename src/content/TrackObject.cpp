@@ -166,6 +166,9 @@ int LayerOr(const char* name, int fallback) {
 // nothing, while drawn first they would all be shaded and then covered.
 constexpr int kGroundQueue = RenderQueue::Geometry + 100;
 
+// Barrier boxes baked into one drawn mesh, in the order they stand along one side of a chunk.
+constexpr size_t kBarriersPerRun = 12;
+
 // Cells along a side of one drawn terrain patch.
 constexpr int kTerrainPatchCells = 32;
 
@@ -366,7 +369,7 @@ void TrackObject::BuildEnvironment(Transform* root) {
 void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
     GameObject* road = Child(root, "Road");
     int trackLayer = LayerOr(kTrackLayer, 0);
-    int wall = 0;
+    int run = 0;
     for (size_t c = 0; c < layout_.chunks.size(); ++c) {
         const TrackLayout::Chunk& chunk = layout_.chunks[c];
         std::string index = (c < 10 ? "0" : "") + std::to_string(c);
@@ -386,12 +389,19 @@ void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
         walls->layer = trackLayer;
         auto* collider = walls->AddComponent<CompoundBoxCollider>();
         collider->SetSharedMaterial(palette.wallPhysics);
-        for (const TrackLayout::Box& box : chunk.walls) {
-            collider->AddBox(box.center, box.rotation, box.size);
-            if (!buildVisuals) continue;
-            GameObject* barrier = Child(walls->transform(), "Wall " + std::to_string(wall++), box.center, box.rotation);
-            barrier->transform()->SetLocalScale(box.size);
-            AddLook(barrier, Mesh::Primitive("Cube"), palette.barrier);
+        for (const TrackLayout::Box& box : chunk.walls) collider->AddBox(box.center, box.rotation, box.size);
+        if (!buildVisuals) continue;
+        // Hundreds of barrier boxes stand along a lap: a few runs of them, each baked into one mesh, are
+        // culled and sorted for a fraction of the work, and a run is short enough that the shadow map takes
+        // little beyond the boxes it covers.
+        for (size_t first = 0; first < chunk.walls.size(); first += kBarriersPerRun) {
+            std::vector<Matrix4x4> placements;
+            for (size_t k = first; k < std::min(first + kBarriersPerRun, chunk.walls.size()); ++k)
+                placements.push_back(
+                    Matrix4x4::TRS(chunk.walls[k].center, chunk.walls[k].rotation, chunk.walls[k].size));
+            std::string name = "Barriers " + std::to_string(++run);
+            AddLook(Child(walls->transform(), name), Mesh::Baked(*Mesh::Primitive("Cube"), placements, name),
+                    palette.barrier);
         }
     }
 }
@@ -506,6 +516,9 @@ void TrackObject::BuildGround(Transform* root, const Palette& palette) {
             look->SetRenderQueue(kGroundQueue);
             look->mainTextureScale = Vector2(side / kGroundRepeat, side / kGroundRepeat);
             AddLook(ground, Mesh::Primitive("Cube"), look);
+            // Everything stands on it, so its shadow could only fall under it, yet it would fill the whole
+            // shadow map every frame.
+            ground->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -17,11 +18,13 @@
 PITLANE_DEFINE_TYPE(VehicleBody)
 
 void VehicleBody::Reflect(TypeBuilder<VehicleBody>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("style", &VehicleBody::style)
         .Field("shell", &VehicleBody::shell)
         .Field("cabin", &VehicleBody::cabin)
         .Field("noseDrop", &VehicleBody::noseDrop)
         .Field("tailDrop", &VehicleBody::tailDrop)
+        .Field("detailDistance", &VehicleBody::detailDistance)
         .Field("lodDistance", &VehicleBody::lodDistance);
 }
 
@@ -35,6 +38,8 @@ struct Section {
 
 constexpr int kStations = 16;
 constexpr int kAround = 16;
+// The coarse stand-in: half the points round each section and every other station.
+constexpr int kCoarseAround = 8;
 
 float Smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -48,8 +53,18 @@ std::vector<float> UniformStations() {
     return stations;
 }
 
+// Every other station, the two ends kept.
+std::vector<float> Thinned(const std::vector<float>& stations) {
+    std::vector<float> kept;
+    for (size_t s = 0; s < stations.size(); s += 2) kept.push_back(stations[s]);
+    if (stations.size() > 1 && kept.back() != stations.back()) kept.push_back(stations.back());
+    return kept;
+}
+
 std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(float)>& at, float squareness,
-                           const std::vector<float>& stations = UniformStations()) {
+                           bool coarse, const std::vector<float>& allStations = UniformStations()) {
+    const std::vector<float> stations = coarse ? Thinned(allStations) : allStations;
+    const int around = coarse ? kCoarseAround : kAround;
     const int count = static_cast<int>(stations.size());
     auto mesh = std::make_shared<Mesh>(name);
     std::vector<Vector3> vertices;
@@ -58,8 +73,8 @@ std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(
         float z = stations[static_cast<size_t>(s)];
         Section section = at(z);
         float middle = (section.bottom + section.top) * 0.5f, half = (section.top - section.bottom) * 0.5f;
-        for (int k = 0; k < kAround; ++k) {
-            float angle = 2 * 3.14159265f * static_cast<float>(k) / kAround;
+        for (int k = 0; k < around; ++k) {
+            float angle = 2 * 3.14159265f * static_cast<float>(k) / around;
             float c = std::cos(angle), sn = std::sin(angle);
             float x = std::copysign(std::pow(std::fabs(c), 2 / squareness), c);
             float y = std::copysign(std::pow(std::fabs(sn), 2 / squareness), sn);
@@ -68,9 +83,9 @@ std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(
         }
     }
     for (int s = 0; s + 1 < count; ++s)
-        for (int k = 0; k < kAround; ++k) {
-            int a = s * kAround + k, b = s * kAround + (k + 1) % kAround;
-            int c = a + kAround, d = b + kAround;
+        for (int k = 0; k < around; ++k) {
+            int a = s * around + k, b = s * around + (k + 1) % around;
+            int c = a + around, d = b + around;
             triangles.insert(triangles.end(), {a, b, c, b, d, c});
         }
     // The two ends, closed with a fan round their centres.
@@ -78,8 +93,8 @@ std::shared_ptr<Mesh> Loft(const std::string& name, const std::function<Section(
         Section section = at(end == 0 ? -0.5f : 0.5f);
         int centre = static_cast<int>(vertices.size());
         vertices.push_back({0, (section.bottom + section.top) * 0.5f, end == 0 ? -0.5f : 0.5f});
-        for (int k = 0; k < kAround; ++k) {
-            int a = end * kAround + k, b = end * kAround + (k + 1) % kAround;
+        for (int k = 0; k < around; ++k) {
+            int a = end * around + k, b = end * around + (k + 1) % around;
             if (end == 0)
                 triangles.insert(triangles.end(), {centre, b, a});
             else
@@ -160,7 +175,7 @@ std::vector<float> StationsFor(const std::vector<WheelArch>& arches) {
 }  // namespace
 
 std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, float tailDrop,
-                                             const std::vector<WheelArch>& arches) {
+                                             const std::vector<WheelArch>& arches, bool coarse) {
     if (style == BodyStyle::Motorbike) {
         // A tank that swells toward the rider's knees and tapers to the steering head.
         return Loft(
@@ -170,18 +185,16 @@ std::shared_ptr<Mesh> VehicleBody::ShellMesh(BodyStyle style, float noseDrop, fl
                 float top = 0.5f - noseDrop * front - tailDrop * rear;
                 return Section{-0.5f, top, 0.42f - 0.12f * front, 0.5f - 0.2f * front - 0.15f * rear};
             },
-            2.6f);
+            2.6f, coarse);
     }
-    if (!arches.empty()) {
-        auto mesh = ShellLoft(style, noseDrop, tailDrop, arches);
-        AddArchLips(*mesh, arches);
-        return mesh;
-    }
-    return ShellLoft(style, noseDrop, tailDrop, arches);
+    auto mesh = ShellLoft(style, noseDrop, tailDrop, arches, coarse);
+    // The lips are a few pixels across where the coarse shell stands in, and cast no shadow of their own.
+    if (!arches.empty() && !coarse) AddArchLips(*mesh, arches);
+    return mesh;
 }
 
 std::shared_ptr<Mesh> VehicleBody::ShellLoft(BodyStyle style, float noseDrop, float tailDrop,
-                                             const std::vector<WheelArch>& arches) {
+                                             const std::vector<WheelArch>& arches, bool coarse) {
     float squareness = style == BodyStyle::Truck ? 7.0f : style == BodyStyle::SportsCar ? 3.2f : 4.0f;
     float bonnet = style == BodyStyle::Truck ? 0.12f : 0.32f;  // share of the length the nose slope takes
     return Loft(
@@ -194,10 +207,10 @@ std::shared_ptr<Mesh> VehicleBody::ShellLoft(BodyStyle style, float noseDrop, fl
             float pinch = 1 - 0.1f * std::max(front * front, rear);
             return Section{ArchBottom(z, bottom, top, arches), top, 0.5f * pinch, 0.47f * pinch};
         },
-        squareness, StationsFor(arches));
+        squareness, coarse, StationsFor(arches));
 }
 
-std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
+std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style, bool coarse) {
     if (style == BodyStyle::Motorbike) {
         // The fairing: tall behind the screen, narrowing and dropping to a nose.
         return Loft(
@@ -206,7 +219,7 @@ std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
                 float nose = Smooth((z + 0.3f) / 0.8f);
                 return Section{-0.5f + 0.25f * nose, 0.5f - 0.55f * nose, 0.5f - 0.3f * nose, 0.38f - 0.3f * nose};
             },
-            2.4f);
+            2.4f, coarse);
     }
     float rake = style == BodyStyle::SportsCar ? 0.45f : style == BodyStyle::Truck ? 0.12f : 0.3f;
     return Loft(
@@ -218,7 +231,7 @@ std::shared_ptr<Mesh> VehicleBody::CabinMesh(BodyStyle style) {
             float top = 0.5f - 0.9f * std::max(front, rear);
             return Section{-0.5f, std::max(top, -0.45f), 0.5f, 0.4f};
         },
-        style == BodyStyle::Truck ? 6.0f : 3.5f);
+        style == BodyStyle::Truck ? 6.0f : 3.5f, coarse);
 }
 
 std::vector<WheelArch> VehicleBody::ArchesFor(const Transform& shell, const GameObject& car) {
@@ -244,20 +257,48 @@ void VehicleBody::Awake() {
     if (!cabin)
         if (Transform* part = transform()->Find(bike ? "Chassis/Fairing" : "Body/Cabin"))
             cabin = part->gameObject()->GetComponent<MeshFilter>();
-    shellMesh_ = ShellMesh(style, noseDrop, tailDrop,
-                           bike || !shell ? std::vector<WheelArch>{} : ArchesFor(*shell->transform(), *gameObject()));
+    const std::vector<WheelArch> arches =
+        bike || !shell ? std::vector<WheelArch>{} : ArchesFor(*shell->transform(), *gameObject());
+    shellMesh_ = ShellMesh(style, noseDrop, tailDrop, arches);
     cabinMesh_ = CabinMesh(style);
     if (shell) shell->mesh = shellMesh_;
     if (cabin) cabin->mesh = cabinMesh_;
+    // A simulated race draws nothing.
+    if (!RenderSystem::enabled) return;
+    coarseShell_ = ShellMesh(style, noseDrop, tailDrop, arches, true);
+    coarseCabin_ = CabinMesh(style, true);
+    AddShadowStandIn(shell.get(), coarseShell_);
+    AddShadowStandIn(cabin.get(), coarseCabin_);
+}
+
+// The shadow map needs only the outline: the part's detailed mesh casts none, and a child in the same place
+// with the coarse mesh casts it instead.
+void VehicleBody::AddShadowStandIn(MeshFilter* part, const std::shared_ptr<Mesh>& coarse) {
+    if (!part) return;
+    auto* look = part->GetComponent<MeshRenderer>();
+    if (!look || look->shadowCastingMode == ShadowCastingMode::Off ||
+        look->shadowCastingMode == ShadowCastingMode::ShadowsOnly)
+        return;
+    GameObject* standIn = GameObject::Create(part->gameObject()->name + " Shadow");
+    standIn->layer = part->gameObject()->layer;
+    standIn->transform()->SetParent(part->transform(), false);
+    standIn->AddComponent<MeshFilter>()->mesh = coarse;
+    auto* caster = standIn->AddComponent<MeshRenderer>();
+    caster->sharedMaterials = look->sharedMaterials;
+    caster->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    look->shadowCastingMode = ShadowCastingMode::Off;
 }
 
 void VehicleBody::LateUpdate() {
     if (!RenderSystem::enabled) return;
     Camera* eye = Camera::main();
-    bool near =
-        !eye || (eye->transform()->position() - transform()->position()).sqrMagnitude() < lodDistance * lodDistance;
-    if (near == detailed_) return;
-    detailed_ = near;
-    if (shell) shell->mesh = near ? shellMesh_ : Mesh::Primitive("Cube");
-    if (cabin) cabin->mesh = near ? cabinMesh_ : Mesh::Primitive("Cube");
+    float distance = eye ? (eye->transform()->position() - transform()->position()).sqrMagnitude() : 0;
+    Look look = distance < detailDistance * detailDistance ? Look::Detailed
+                : distance < lodDistance * lodDistance     ? Look::Coarse
+                                                           : Look::Box;
+    if (look == look_) return;
+    look_ = look;
+    std::shared_ptr<Mesh> box = Mesh::Primitive("Cube");
+    if (shell) shell->mesh = look == Look::Detailed ? shellMesh_ : look == Look::Coarse ? coarseShell_ : box;
+    if (cabin) cabin->mesh = look == Look::Detailed ? cabinMesh_ : look == Look::Coarse ? coarseCabin_ : box;
 }

@@ -24,16 +24,19 @@ struct WheelArch {
 // and a plan (sides drawn in at both ends), with a rounded cross-section; the cabin leans its pillars in and
 // narrows toward the roof. The meshes fill the same unit box, so each part keeps the size the prefab gives it.
 // A motorbike's "shell" is its tank and its "cabin" the fairing, which sweeps down to a pointed nose.
-// Far from the main camera the parts go back to plain boxes, which cost no more than the original boxes.
+// Past detailDistance from the main camera the parts take coarse meshes of the same shape (a quarter of the
+// triangles, no arch lips), past lodDistance plain boxes, which cost no more than the original boxes. The
+// shadow map always gets the coarse shapes.
 class VehicleBody : public Behaviour {
     PITLANE_OBJECT(VehicleBody, Behaviour)
 public:
     BodyStyle style = BodyStyle::Car;
     Ref<MeshFilter> shell;
     Ref<MeshFilter> cabin;
-    float noseDrop = 0.4f;   // share of the shell's height the bonnet falls by at the nose
-    float tailDrop = 0.2f;   // the same at the tail
-    float lodDistance = 90;  // metres
+    float noseDrop = 0.4f;      // share of the shell's height the bonnet falls by at the nose
+    float tailDrop = 0.2f;      // the same at the tail
+    float detailDistance = 30;  // metres
+    float lodDistance = 90;     // metres
 
     void Awake() override;
     void LateUpdate() override;
@@ -41,17 +44,21 @@ public:
     // Meshes in the unit box (-0.5..0.5 on every axis), front toward +z. Over each arch the shell's lower
     // edge curves up clear of the tyre, and a flared lip outlines the arch on both flanks (just outside the
     // box's sides).
+    // Coarse: a quarter of the triangles and no lips, for the middle distance and the shadow map.
     static std::shared_ptr<Mesh> ShellMesh(BodyStyle style, float noseDrop, float tailDrop,
-                                           const std::vector<WheelArch>& arches = {});
+                                           const std::vector<WheelArch>& arches = {}, bool coarse = false);
     // The arches for the wheels under a car's shell, one per axle.
     static std::vector<WheelArch> ArchesFor(const Transform& shell, const GameObject& car);
-    static std::shared_ptr<Mesh> CabinMesh(BodyStyle style);
+    static std::shared_ptr<Mesh> CabinMesh(BodyStyle style, bool coarse = false);
 
-    bool detailed() const { return detailed_; }
+    enum class Look { Detailed, Coarse, Box };
+    Look look() const { return look_; }
+    bool detailed() const { return look_ == Look::Detailed; }
 
 private:
     static std::shared_ptr<Mesh> ShellLoft(BodyStyle style, float noseDrop, float tailDrop,
-                                           const std::vector<WheelArch>& arches);
-    std::shared_ptr<Mesh> shellMesh_, cabinMesh_;
-    bool detailed_ = true;
+                                           const std::vector<WheelArch>& arches, bool coarse);
+    static void AddShadowStandIn(MeshFilter* part, const std::shared_ptr<Mesh>& coarse);
+    std::shared_ptr<Mesh> shellMesh_, cabinMesh_, coarseShell_, coarseCabin_;
+    Look look_ = Look::Detailed;
 };

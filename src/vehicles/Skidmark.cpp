@@ -13,7 +13,10 @@ constexpr size_t kIndexCount = Skidmark::MAX_MARKS * 6;
 
 PITLANE_DEFINE_TYPE(Skidmark)
 
-void Skidmark::Reflect(TypeBuilder<Skidmark>& type) { type.Field("skidmarksMaterial", &Skidmark::skidmarksMaterial); }
+void Skidmark::Reflect(TypeBuilder<Skidmark>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
+    type.Field("skidmarksMaterial", &Skidmark::skidmarksMaterial);
+}
 
 void Skidmark::AllocateMeshArrays() {
     vertices.assign(kVertexCount, Vector3::zero);

@@ -154,15 +154,12 @@ void Slipstream(Vehicle& v) {
     // The wake is always another racer's, and most of the time none is ahead: the ray through the whole
     // track is only cast when one is near enough to be met.
     if (!RacerNearRay(self, origin, forward, v.slipstreamRayLength)) return;
-    const int ignoreLayer = ProjectSettings::NameToLayer("IgnoreCollision");
-    for (const RaycastHit& hit : Physics::RaycastAll(origin, forward, v.slipstreamRayLength)) {
-        if (hit.transform->IsChildOf(self)) continue;  // our own body is no one to follow
-        Statistics* owner = Statistics::OwnerOf(hit.transform);
-        if (hit.collider->gameObject()->layer == ignoreLayer) return;
-        if (owner && v.currentSpeed > 40 && v.motorInput > 0)
-            v.rigid->AddForce(self->forward() * v.slipstreamStrength, ForceMode::Acceleration);
-        return;
-    }
+    // Our own body is no one to follow: the first thing met beyond it decides.
+    RaycastHit hit;
+    if (!Physics::RaycastPast(origin, forward, self, hit, v.slipstreamRayLength)) return;
+    if (hit.collider->gameObject()->layer == ProjectSettings::NameToLayer("IgnoreCollision")) return;
+    if (Statistics::OwnerOf(hit.transform) && v.currentSpeed > 40 && v.motorInput > 0)
+        v.rigid->AddForce(self->forward() * v.slipstreamStrength, ForceMode::Acceleration);
 }
 
 template <class Vehicle>

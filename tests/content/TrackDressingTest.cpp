@@ -6,6 +6,8 @@
 #include "content/TrackDefinition.h"
 #include "content/TrackDressing.h"
 #include "content/TrackObject.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ProjectSettings.h"
@@ -90,6 +92,19 @@ TEST_F(EngineTest, EveryTrackGetsAGantryOverTheLineSpotsAndAMinimapOutline) {
         ASSERT_NE(outline, nullptr);
         EXPECT_EQ(outline->gameObject()->layer, minimapLayer) << "only the minimap camera draws it";
         EXPECT_NE(outline->gameObject()->GetComponent<MeshRenderer>(), nullptr);
+        // Seen from above, where the minimap camera looks down, every triangle shows its front (the road's
+        // winding) and none is drawn twice.
+        auto* shape = outline->gameObject()->GetComponent<MeshFilter>();
+        ASSERT_TRUE(shape && shape->mesh);
+        const std::vector<int> tris = shape->mesh->triangles();
+        const std::vector<Vector3>& at = shape->mesh->vertices;
+        ASSERT_FALSE(tris.empty());
+        int facingDown = 0;
+        for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+            Vector3 a = at[tris[t]], b = at[tris[t + 1]], c = at[tris[t + 2]];
+            if (Vector3::Cross(b - a, c - a).y <= 0) ++facingDown;
+        }
+        EXPECT_EQ(facingDown, 0);
         Object::DestroyImmediate(object);
     }
 }

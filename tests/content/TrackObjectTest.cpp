@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/GameObject.h"
@@ -374,6 +376,47 @@ TEST_F(TrackObjectTest, RaceStartsOnTheBuiltTrackWithTheRacersOnTheGrid) {
 }
 
 // Every track of the game builds without complaint and with a route the race can use.
+// The barriers are drawn as a few baked runs, which together show every wall box the physics holds cars
+// with, each where its box is.
+TEST_F(TrackObjectTest, TheDrawnBarriersCoverEveryWallBoxOfTheShippedTrack) {
+    TrackObject* track = MakeTrack(kTrack0);
+    ASSERT_TRUE(track->built);
+    const auto cube = Mesh::Primitive("Cube");
+    size_t boxes = 0;
+    const std::vector<TrackLayout::Chunk>& chunks = track->layout().chunks;
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        const TrackLayout::Chunk& chunk = chunks[c];
+        if (chunk.walls.empty()) continue;
+        boxes += chunk.walls.size();
+        Transform* walls =
+            track->transform()->Find(std::string("Road/Chunk ") + (c < 10 ? "0" : "") + std::to_string(c) + "/Walls");
+        ASSERT_NE(walls, nullptr) << c;
+        ASSERT_EQ(walls->gameObject()->GetComponent<CompoundBoxCollider>()->boxes.size(), chunk.walls.size());
+        std::vector<Vector3> drawn;
+        size_t triangles = 0;
+        for (Transform* run : Children(walls->gameObject())) {
+            auto* shape = run->gameObject()->GetComponent<MeshFilter>();
+            auto* look = run->gameObject()->GetComponent<MeshRenderer>();
+            ASSERT_TRUE(shape && shape->mesh && look);
+            EXPECT_EQ(look->sharedMaterial()->name, "Barrier");
+            triangles += shape->mesh->indexCount() / 3;
+            for (const Vector3& v : shape->mesh->vertices) drawn.push_back(run->TransformPoint(v));
+        }
+        EXPECT_EQ(triangles, chunk.walls.size() * cube->indexCount() / 3);
+        EXPECT_LT(walls->childCount(), chunk.walls.size()) << "fewer renderers than boxes";
+        // Every corner of every box is a corner of the drawn runs.
+        for (const TrackLayout::Box& box : chunk.walls)
+            for (int corner = 0; corner < 8; ++corner) {
+                Vector3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+                Vector3 at = box.center + box.rotation * Vector3::Scale(box.size, local);
+                bool found = std::any_of(drawn.begin(), drawn.end(),
+                                         [&](const Vector3& v) { return (v - at).magnitude() < 1e-2f; });
+                EXPECT_TRUE(found) << "a wall corner at " << at.x << ", " << at.y << ", " << at.z;
+            }
+    }
+    EXPECT_GT(boxes, 100u);
+}
+
 TEST_F(TrackObjectTest, EveryTrackBuilds) {
     for (const char* file : {"tracks/track0_harbour_loop.track.json", "tracks/track1_quarry_hills.track.json",
                              "tracks/track2_pinewood_park.track.json", "tracks/track3_speedbowl_oval.track.json",

@@ -122,6 +122,14 @@ TEST_F(NearbyStaticsTest, ABodysShortRaysMeetWhatUncachedRaysMeetAsItMovesAndThe
     for (float z = 2; z < 38; z += 0.37f) compare(Vector3(6.2f, 0, z), "driving up the grid");
     for (float x = 2; x < 22; x += 0.5f) compare(Vector3(x, 0, 20), "crossing onto the barrier");
     compare(Vector3(4, 0, 4.7f), "on grid corners");
+    // Wheels a hair inside, on and outside the grid's outer edges, where a wheel's ray lies beside all
+    // the remembered triangles or just reaches the outermost.
+    for (float off : {-0.004f, -0.0004f, 0.0f, 0.0003f, 0.002f}) {
+        compare(Vector3(0.8f + off, 0, 10), "on the grid's low x edge");
+        compare(Vector3(19.2f + off, 0, 10), "on the grid's high x edge");
+        compare(Vector3(6, 0, 1.3f + off), "on the grid's low z edge");
+        compare(Vector3(0.8f + off, 0, 1.3f + off), "on the grid's corner");
+    }
     auto onBarrier = compare(Vector3(21.8f, 0, 12.2f), "on the barrier");
     ASSERT_TRUE(onBarrier[0].hit);
     EXPECT_EQ(onBarrier[0].result.collider, blocks);

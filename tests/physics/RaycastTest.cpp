@@ -228,6 +228,78 @@ TEST_F(RaycastTest, RaysAtBodiesMeetTheSameBodiesAmongAFewOrAMultitude) {
     }
 }
 
+TEST_F(RaycastTest, RaysAtABodysPartsFollowTheBodyAndEachPartWhereverTheyMove) {
+    // A body of three boxes meets many rays between two steps; the parts' places are worked out once
+    // for all of them. Each ray after a move must meet the parts where they are now, and a ray cast
+    // again before anything moves must give the same answer to the last bit.
+    GameObject* racer = GameObject::Create("Racer");
+    racer->transform()->SetPosition(Vector3(0, 1, 10));
+    auto* body = racer->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    GameObject* parts[3] = {};
+    const char* names[3] = {"Left", "Middle", "Right"};
+    for (int i = 0; i < 3; ++i) {
+        parts[i] = GameObject::Create(names[i]);
+        parts[i]->transform()->SetParent(racer->transform(), false);
+        parts[i]->transform()->SetLocalPosition(Vector3(-1.5f + 1.5f * static_cast<float>(i), 0, 0));
+        parts[i]->AddComponent<BoxCollider>()->SetSize(Vector3(1, 1, 1));
+    }
+    const float xs[] = {-1.5f, -0.35f, 0, 0.45f, 1.2f, 1.5f, 2.2f};
+    // The ray from z = 0 at each x, and what it should meet: the part's name and the face's distance
+    // ("": a ray along a part's side, whichever way it goes).
+    auto expectFaces = [&](const char* label, const std::vector<std::pair<const char*, float>>& expected) {
+        std::vector<RayQuery> rays;
+        for (float x : xs) rays.push_back({Vector3(x, 1, 0), Vector3::forward, 30});
+        std::vector<RayQuery> again = rays;
+        Physics::RaycastEach(rays, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Bodies);
+        Physics::RaycastEach(again, nullptr, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
+                             RayTargets::Bodies);
+        for (size_t k = 0; k < rays.size(); ++k) {
+            const std::string at = std::string(label) + ", x = " + std::to_string(xs[k]);
+            const bool pinned = !expected[k].first || *expected[k].first;
+            if (pinned) {
+                ASSERT_EQ(rays[k].hit, expected[k].first != nullptr) << at;
+            }
+            ASSERT_EQ(again[k].hit, rays[k].hit) << at;
+            if (!rays[k].hit) continue;
+            if (pinned) {
+                EXPECT_EQ(rays[k].result.collider->gameObject()->name, expected[k].first) << at;
+                EXPECT_NEAR(rays[k].result.distance, expected[k].second, 1e-4f) << at;
+            }
+            EXPECT_EQ(again[k].result.collider, rays[k].result.collider) << at;
+            EXPECT_EQ(again[k].result.distance, rays[k].result.distance) << at;
+            EXPECT_EQ(again[k].result.normal.z, rays[k].result.normal.z) << at;
+        }
+    };
+    expectFaces("as built", {{"Left", 9.5f},
+                             {"Middle", 9.5f},
+                             {"Middle", 9.5f},
+                             {"Middle", 9.5f},
+                             {"Right", 9.5f},
+                             {"Right", 9.5f},
+                             {nullptr, 0}});
+    racer->transform()->SetPosition(Vector3(0.7f, 1, 6));
+    expectFaces("the body moved",
+                {{nullptr, 0}, {"Left", 5.5f}, {nullptr, 0}, {"Middle", 5.5f}, {"", 0}, {nullptr, 0}, {"Right", 5.5f}});
+    parts[1]->transform()->SetLocalPosition(Vector3(0, 0, -2));
+    expectFaces("one part moved on it",
+                {{nullptr, 0}, {"Left", 5.5f}, {nullptr, 0}, {"Middle", 3.5f}, {"", 0}, {nullptr, 0}, {"Right", 5.5f}});
+    // Turned round its origin: the outer parts swap sides, and the moved one now lies beyond them.
+    racer->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+    expectFaces("the body turned",
+                {{nullptr, 0}, {"Right", 5.5f}, {nullptr, 0}, {"Middle", 7.5f}, {"", 0}, {nullptr, 0}, {"Left", 5.5f}});
+    body->SetIsKinematic(false);
+    body->useGravity = false;
+    body->SetVelocity(Vector3(0, 0, -10));
+    Step(1, 0.1f);  // the physics moves it a metre nearer
+    expectFaces("the step moved it",
+                {{nullptr, 0}, {"Right", 4.5f}, {nullptr, 0}, {"Middle", 6.5f}, {"", 0}, {nullptr, 0}, {"Left", 4.5f}});
+    Step(1, 0.1f);  // and on, with nothing else told
+    expectFaces("the next step moved it",
+                {{nullptr, 0}, {"Right", 3.5f}, {nullptr, 0}, {"Middle", 5.5f}, {"", 0}, {nullptr, 0}, {"Left", 3.5f}});
+}
+
 TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {
     // A 4 x 4 grid of 2 m squares, tilted a little so that no two triangles lie at one height.
     GameObject* ground = SlopedGrid(4, 4, 0.1f, 0.05f);
@@ -246,6 +318,59 @@ TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRay
     RayQuery tooShort[] = {{Vector3(0, 1, 0), Vector3::down, 0.5f}};
     Physics::RaycastEach(tooShort);
     EXPECT_FALSE(tooShort[0].hit);
+}
+
+TEST_F(RaycastTest, RaysAlongTheFacesOfAnObjectsBoxMeetWhatBulletsOwnRayMeets) {
+    // A batch ray passes most boxes near it by both ends, which settles it at once; rays whose ends lie
+    // on a face of the box, or touch an edge or a corner of it, must still be looked at in full.
+    GameObject* ground = SlopedGrid(3, 3, 0.1f, 0.05f);  // x and z 0..6, heights 0..0.45
+    ground->transform()->SetPosition(Vector3(1, 0, 1));
+    const float top = 0.45f, lowX = 1, highX = 7, lowZ = 1, highZ = 7;
+    struct Case {
+        const char* label;
+        Vector3 from, to;
+    } cases[] = {
+        {"down onto the middle", {4, 2, 4}, {4, -1, 4}},
+        {"down the low x face", {lowX, 2, 4}, {lowX, -1, 4}},
+        {"down the high z face", {4, 2, highZ}, {4, -1, highZ}},
+        {"down the low z face", {4, 2, lowZ}, {4, -1, lowZ}},
+        {"down a corner edge", {highX, 2, highZ}, {highX, -1, highZ}},
+        {"just outside the low x face", {std::nextafter(lowX, 0.0f), 2, 4}, {std::nextafter(lowX, 0.0f), -1, 4}},
+        {"along the high corner at the top", {0, top, 7}, {8, top, 7}},
+        {"slanting in over the low z face", {4, 1, 0}, {4, 0, 3}},
+        {"ending on the top face's height", {4, 3, 4}, {4, top, 4}},
+        {"ending just above the grid", {2, 3, 2}, {2, 0.2f, 2}},
+        {"passing beside the box", {0, 1, 0}, {0, -1, 8}},
+    };
+    // One batch of them all, so that the grid is near the batch but off many of its rays, and a sweep
+    // of rays across its low x side, from well outside to inside, in the same batch.
+    std::vector<std::string> labels;
+    std::vector<RayQuery> batch;
+    for (const Case& c : cases) {
+        labels.push_back(c.label);
+        batch.push_back({c.from, c.to - c.from, (c.to - c.from).magnitude()});
+    }
+    for (int step = 0; step <= 120; ++step) {
+        const float x = lowX - 0.1f + 0.001f * static_cast<float>(step);
+        labels.push_back("sweep at x = " + std::to_string(x));
+        batch.push_back({Vector3(x, 2, 3), Vector3::down, 3});
+    }
+    Physics::RaycastEach(batch);
+    int met = 0;
+    for (size_t k = 0; k < batch.size(); ++k) {
+        RaycastHit plain;
+        const bool hit = Physics::Raycast(batch[k].origin, batch[k].direction, plain, batch[k].maxDistance);
+        ASSERT_EQ(batch[k].hit, hit) << labels[k];
+        if (!hit) continue;
+        ++met;
+        EXPECT_EQ(batch[k].result.collider, plain.collider) << labels[k];
+        EXPECT_EQ(batch[k].result.triangleIndex, plain.triangleIndex) << labels[k];
+        EXPECT_FLOAT_EQ(batch[k].result.distance, plain.distance) << labels[k];
+    }
+    EXPECT_TRUE(batch[0].hit) << "the middle";
+    EXPECT_FALSE(batch[std::size(cases)].hit) << "the sweep starts off the grid";
+    EXPECT_TRUE(batch.back().hit) << "and ends on it";
+    EXPECT_GT(met, 20);
 }
 
 TEST_F(RaycastTest, RaysLaterInAFrameSeeWhatMovedOrChangedSinceTheFirst) {

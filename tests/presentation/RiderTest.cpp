@@ -2,6 +2,8 @@
 
 #include "content/RiderFigure.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -112,6 +114,15 @@ TEST_F(EngineTest, EveryVehicleInTheRaceHasItsDriverOrRiderAtTheControls) {
         ASSERT_TRUE(animator && animator->isHuman());
         sawBike |= racer->GetComponent<Motorbike_Controller>() != nullptr;
         EXPECT_TRUE(ik->car_controller || ik->bike_controller);
+        // Eight figures stand on every grid: each a few hundred triangles, not thousands.
+        size_t triangles = 0;
+        auto* figure = racer->GetComponentInChildren<RiderFigure>();
+        ASSERT_NE(figure, nullptr);
+        for (MeshRenderer* part : figure->GetComponentsInChildren<MeshRenderer>())
+            if (auto* shape = part->GetComponent<MeshFilter>(); shape && shape->mesh)
+                triangles += shape->mesh->indexCount() / 3;
+        EXPECT_GT(triangles, 0u);
+        EXPECT_LT(triangles, 1000u);
         for (auto [bone, target] : {std::pair{HumanBodyBones::LeftHand, ik->leftHandTarget.get()},
                                     std::pair{HumanBodyBones::RightHand, ik->rightHandTarget.get()}}) {
             ASSERT_NE(target, nullptr);

@@ -468,3 +468,82 @@ TEST_F(DisplayTest, AMirrorShowsItsReflectionTextureWhereItIsOnScreen) {
     EXPECT_LE(Difference(frame.At(kWidth / 2 + 10, kHeight / 2), Color32(0, 120, 250, 255)), 1);
     EXPECT_EQ(frame.At(2, 2), Color32(0, 0, 0, 255));
 }
+
+// A text with a rim and a shadow is one run of glyph quads, drawn once: ink on top, the rim around it, the
+// shadow showing beyond the rim on its side.
+TEST_F(DisplayTest, AnOutlinedTextDrawsInkRimAndShadowInOnePass) {
+    FlatCamera(Bytes(0, 160, 0));
+    UIText text;
+    text.text = "HI";
+    text.fontSize = 40;
+    text.bold = true;
+    text.color = Color::white;
+    text.min = {10, 10};
+    text.max = {150, 90};
+    text.outlineWidth = 2;
+    text.outlineColor = Color::black;
+    text.shadowOffset = {4, -4};
+    text.shadowColor = Color(1, 0, 0, 1);
+    UIDrawList list;
+    list.Add(text);
+    std::vector<UIVertex> vertices;
+    std::vector<UIBatch> batches;
+    UIRenderer::Build(list, vertices, batches);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_TRUE(batches[0].outlined);
+    EXPECT_EQ(vertices.size(), 12u) << "two glyphs, one quad each";
+
+    UIRenderer::Submit(list);
+    Frame frame = Render();
+    int ink = 0, rim = 0, shadow = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            Color32 c = frame.At(x, y);
+            ink += c.r > 240 && c.g > 240 && c.b > 240;
+            rim += c.r < 20 && c.g < 20 && c.b < 20;
+            shadow += c.r > 240 && c.g < 20 && c.b < 20;
+        }
+    EXPECT_GT(ink, 150);
+    EXPECT_GT(rim, 100);
+    EXPECT_GT(shadow, 40);
+    // Along a row through the "H"'s crossbar, from inside the ink leftwards: ink, then rim, then grass.
+    bool sawInk = false, sawRimAfterInk = false, sawGrassAfterRim = false;
+    int row = -1;
+    for (int y = 20; y < 80 && row < 0; ++y)
+        for (int x = 10; x < 40; ++x)
+            if (frame.At(x, y).r > 240 && frame.At(x, y).g > 240) {
+                row = y;
+                break;
+            }
+    ASSERT_GE(row, 0) << "the H is drawn";
+    for (int x = 40; x >= 0; --x) {
+        Color32 c = frame.At(x, row);
+        if (c.r > 240 && c.g > 240) sawInk = true;
+        if (sawInk && c.r < 20 && c.g < 20) sawRimAfterInk = true;
+        if (sawRimAfterInk && c.g > 140 && c.r < 20) sawGrassAfterRim = true;
+    }
+    EXPECT_TRUE(sawInk && sawRimAfterInk && sawGrassAfterRim) << "row " << row;
+}
+
+// Frames whose UI did not change draw from the geometry already on the GPU; one that changed must show the
+// change, also after an unchanged one.
+TEST_F(DisplayTest, AnUnchangedUIFrameDrawsTheSameAndAChangedOneShowsTheChange) {
+    FlatCamera(Color::black);
+    auto frameWithPanelAt = [&](float x) {
+        UIDrawList list;
+        UIQuad panel;
+        panel.min = {x, 10};
+        panel.max = {x + 20, 30};
+        panel.color = Bytes(0, 0, 255);
+        list.Add(panel);
+        UIRenderer::Submit(list);
+        return Render();
+    };
+    const float places[] = {10, 10, 10, 60, 60, 10};
+    for (size_t k = 0; k < std::size(places); ++k) {
+        Frame frame = frameWithPanelAt(places[k]);
+        float other = places[k] == 10 ? 60 : 10;
+        EXPECT_EQ(frame.At(static_cast<int>(places[k]) + 10, 20), Color32(0, 0, 255, 255)) << "frame " << k;
+        EXPECT_EQ(frame.At(static_cast<int>(other) + 10, 20), Color32(0, 0, 0, 255)) << "frame " << k;
+    }
+}

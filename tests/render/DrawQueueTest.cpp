@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/core/Mathf.h"
 #include "platform/render/DrawQueue.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "render/RenderFixtures.h"
 
@@ -131,4 +135,49 @@ TEST_F(DrawQueueTest, OpaquePartsSharingMeshAndMaterialRunTogetherAndDrawAsOne) 
     Step(1);
     EXPECT_EQ(RenderSystem::lastFrame().draws, 6);
     EXPECT_EQ(RenderSystem::lastFrame().batches, 3);
+}
+
+TEST(DrawQueueSmallThings, TooSmallToSeeComparesTheBoundingSphereOnScreenWithTheLimit) {
+    // A unit cube's bounding sphere has a radius of sqrt(0.75) = 0.866.
+    const Bounds cube(Vector3::zero, Vector3::one);
+    struct Case {
+        const char* what;
+        Vector3 eye;
+        float pixelsPerUnit, minimumPixels;
+        bool tooSmall;
+    };
+    const Case cases[] = {
+        {"near: 86.6 px", {0, 0, -10}, 1000, 1.5f, false},
+        {"far: 0.87 px", {0, 0, -1000}, 1000, 1.5f, true},
+        {"just over the limit", {0, 0, -570}, 1000, 1.5f, false},
+        {"just under the limit", {0, 0, -580}, 1000, 1.5f, true},
+        {"eye inside the sphere", {0, 0, -0.5f}, 1e-3f, 1.5f, false},
+        {"orthographic camera", {0, 0, -1e6f}, 0, 1.5f, false},
+        {"limit switched off", {0, 0, -1e6f}, 1000, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawQueue::TooSmallToSee(cube, c.eye, c.pixelsPerUnit, c.minimumPixels), c.tooSmall) << c.what;
+}
+
+TEST_F(DrawQueueTest, PerspectiveCamerasLeaveOutThingsTooSmallToSeeAndOrthographicOnesDrawThem) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    camera->farClipPlane = 5000;
+    auto cube = Mesh::Primitive("Cube");
+    MakeMeshObject("pebble near", cube, Unlit(Color::white), {0, 0, 10}, Vector3::zero, Vector3::one * 0.1f);
+    MakeMeshObject("pebble far", cube, Unlit(Color::white), {0, 0, 800}, Vector3::zero, Vector3::one * 0.1f);
+    MakeMeshObject("house far", cube, Unlit(Color::white), {0, 0, 800}, Vector3::zero, Vector3::one * 10);
+    const float pixels = DrawQueue::PixelsPerUnit(*camera);
+    // 720 rows under a 60 degree view: 360 / tan(30 degrees).
+    EXPECT_NEAR(pixels, camera->pixelRect().height * 0.5f / std::tan(30 * Mathf::Deg2Rad), 0.5f);
+    EXPECT_EQ(Order(camera), (std::vector<std::string>{"pebble near", "house far"}));
+
+    const float saved = QualitySettings::smallObjectPixels;
+    QualitySettings::smallObjectPixels = 0;
+    EXPECT_EQ(Order(camera).size(), 3u) << "everything with the limit off";
+    QualitySettings::smallObjectPixels = saved;
+
+    camera->orthographic = true;
+    camera->orthographicSize = 500;
+    EXPECT_EQ(DrawQueue::PixelsPerUnit(*camera), 0);
+    EXPECT_EQ(Order(camera).size(), 3u) << "an orthographic view does not shrink what is far";
 }

@@ -66,3 +66,66 @@ TEST_F(FontTest, Utf8DecodesAndBadBytesBecomeReplacementCharacters) {
     // Accented text measures like any other and draws glyphs from the atlas.
     EXPECT_GT(Font::Measure("Caf\xC3\xA9", 20).x, Font::Measure("Caf", 20).x);
 }
+
+// A glyph with a rim or a shadow gets a cell of its own: its ink in red exactly where the plain glyph's ink is,
+// the rim in green around it (at least half covering the pixels next to the ink), the ink again in blue at the shadow's
+// offset, and a quad that covers all three.
+TEST_F(FontTest, GlyphsWithARimOrShadowCarryThemInTheirOwnCell) {
+    struct Case {
+        const char* name;
+        GlyphEffects effects;
+        int rimPixels;  // at least this many pixels off the ink are at least half rim
+    } cases[] = {
+        {"rim", {2, {0, 0}}, 60},
+        {"thin rim", {0.75f, {0, 0}}, 10},
+        {"shadow down and right", {0, {2, -3}}, 0},
+        {"shadow up and left, with a rim", {1.5f, {-1, 1}}, 40},
+    };
+    Font* font = Font::Get(true);
+    const Texture2D& atlas = *font->atlas();
+    auto texel = [&](const GlyphQuad& q, int x, int y) {  // x, y: pixels of the text block
+        int ax = static_cast<int>(std::lround(q.uvMin.x * atlas.width())) + x - static_cast<int>(q.min.x);
+        int ay = static_cast<int>(std::lround(q.uvMin.y * atlas.height())) + y - static_cast<int>(q.min.y);
+        bool inside = x >= q.min.x && x < q.max.x && y >= q.min.y && y < q.max.y;
+        return inside ? atlas.GetPixel32(ax, ay) : Color32(0, 0, 0, 0);
+    };
+    for (const Case& c : cases) {
+        std::vector<GlyphQuad> plain, baked;
+        font->Layout("O", 24, plain);
+        font->Layout("O", 24, baked, nullptr, c.effects);
+        ASSERT_EQ(plain.size(), 1u);
+        ASSERT_EQ(baked.size(), 1u) << c.name;
+        const GlyphQuad &p = plain[0], &b = baked[0];
+        Vector2 shadow = c.effects.shadow;
+        EXPECT_LE(b.min.x, std::min(p.min.x - c.effects.outline, p.min.x + shadow.x)) << c.name;
+        EXPECT_LE(b.min.y, std::min(p.min.y - c.effects.outline, p.min.y + shadow.y)) << c.name;
+        EXPECT_GE(b.max.x, std::max(p.max.x + c.effects.outline, p.max.x + shadow.x)) << c.name;
+        EXPECT_GE(b.max.y, std::max(p.max.y + c.effects.outline, p.max.y + shadow.y)) << c.name;
+
+        int inkMismatch = 0, shadowMismatch = 0, rimBelowInk = 0, rimOutside = 0, rimFar = 0;
+        for (int y = static_cast<int>(b.min.y); y < static_cast<int>(b.max.y); ++y)
+            for (int x = static_cast<int>(b.min.x); x < static_cast<int>(b.max.x); ++x) {
+                Color32 cell = texel(b, x, y);
+                uint8_t ink = texel(p, x, y).a;
+                inkMismatch += cell.r != ink;
+                shadowMismatch += cell.b != texel(p, x - static_cast<int>(shadow.x), y - static_cast<int>(shadow.y)).a;
+                rimBelowInk += c.effects.outline > 0 && cell.g < cell.r;
+                rimOutside += ink == 0 && cell.g >= 128;
+                // Farther from the ink than the rim reaches, plus the pixel its edge fades over.
+                bool nearInk = false;
+                int reach = static_cast<int>(std::ceil(c.effects.outline + 1));
+                for (int dy = -reach; dy <= reach && !nearInk; ++dy)
+                    for (int dx = -reach; dx <= reach && !nearInk; ++dx) nearInk = texel(p, x + dx, y + dy).a > 0;
+                rimFar += !nearInk && cell.g > 0;
+            }
+        EXPECT_EQ(inkMismatch, 0) << c.name << ": the ink stays where the plain glyph has it";
+        EXPECT_EQ(shadowMismatch, 0) << c.name;
+        EXPECT_EQ(rimBelowInk, 0) << c.name << ": the rim lies under all of the ink";
+        EXPECT_EQ(rimFar, 0) << c.name;
+        if (c.effects.outline > 0)
+            EXPECT_GE(rimOutside, c.rimPixels) << c.name << ": a rim around the ink";
+        else
+            EXPECT_EQ(rimOutside, 0) << c.name << ": no rim asked for";
+    }
+    EXPECT_EQ(Font::Get(false)->atlas(), font->atlas()) << "both faces share one atlas";
+}

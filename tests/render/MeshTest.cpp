@@ -70,8 +70,9 @@ TEST(MeshTest, PrimitivesAreClosedOutwardFacingAndUnitSized) {
         const char* name;
         Vector3 size;
     };
-    const Case cases[] = {{"Cube", {1, 1, 1}},        {"Sphere", {1, 1, 1}},  {"Cylinder", {1, 2, 1}},
-                          {"LowCylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
+    const Case cases[] = {{"Cube", {1, 1, 1}},      {"Sphere", {1, 1, 1}},      {"Cylinder", {1, 2, 1}},
+                          {"LowSphere", {1, 1, 1}}, {"LowCylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}},
+                          {"Quad", {1, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto mesh = Mesh::Primitive(c.name);
@@ -88,10 +89,59 @@ TEST(MeshTest, PrimitivesAreClosedOutwardFacingAndUnitSized) {
     EXPECT_EQ(Mesh::Primitive("Teapot"), nullptr);
     EXPECT_EQ(Mesh::Primitive("LowCylinder")->indexCount() * 2, Mesh::Primitive("Cylinder")->indexCount())
         << "half the sides";
-    EXPECT_EQ(Mesh::Primitive("LowCylinder")->name, "LowCylinder") << "named as scene files name it";
+    EXPECT_LT(Mesh::Primitive("LowSphere")->indexCount() * 2, Mesh::Primitive("Sphere")->indexCount())
+        << "under half the triangles";
+    for (const char* name : {"LowCylinder", "LowSphere"})
+        EXPECT_EQ(Mesh::Primitive(name)->name, name) << "named as scene files name it";
     // The plane faces up, the quad toward a camera behind it (at -z).
     EXPECT_TRUE(Near(Mesh::Primitive("Plane")->normals[0], Vector3::up));
     EXPECT_TRUE(Near(Mesh::Primitive("Quad")->normals[0], Vector3::back));
+}
+
+TEST(MeshTest, ABakedMeshPlacesEachCopyAsItsMatrixWouldAndKeepsItFacingOut) {
+    const auto cube = Mesh::Primitive("Cube");
+    struct Case {
+        const char* what;
+        Matrix4x4 placement;
+    };
+    const Case cases[] = {
+        {"moved", Matrix4x4::Translate({5, 0, -2})},
+        {"turned and stretched", Matrix4x4::TRS({0, 1, 0}, Quaternion::Euler(0, 30, 10), {0.4f, 2, 9})},
+        {"mirrored", Matrix4x4::TRS({-3, 0, 0}, Quaternion::identity, {-1, 1, 1})},
+    };
+    std::vector<Matrix4x4> placements;
+    for (const Case& c : cases) placements.push_back(c.placement);
+    auto baked = Mesh::Baked(*cube, placements, "Run");
+    EXPECT_EQ(baked->name, "Run");
+    ASSERT_EQ(baked->vertices.size(), cube->vertices.size() * placements.size());
+    ASSERT_EQ(baked->indexCount(), cube->indexCount() * placements.size());
+    ASSERT_EQ(baked->uv.size(), baked->vertices.size());
+    const std::vector<int> tris = baked->triangles();
+    const size_t perCopy = cube->vertices.size(), trianglesPerCopy = cube->indexCount() / 3;
+    for (size_t k = 0; k < placements.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const Matrix4x4& m = placements[k];
+        for (size_t i = 0; i < perCopy; ++i) {
+            EXPECT_TRUE(Near(baked->vertices[k * perCopy + i], m.MultiplyPoint3x4(cube->vertices[i]), 1e-4f));
+            EXPECT_EQ(baked->uv[k * perCopy + i], cube->uv[i]);
+        }
+        // Each face still faces away from the copy's centre, with its normal along that way.
+        const Vector3 centre = m.MultiplyPoint3x4(Vector3::zero);
+        for (size_t t = k * trianglesPerCopy; t < (k + 1) * trianglesPerCopy; ++t) {
+            Vector3 a = baked->vertices[tris[t * 3]], b = baked->vertices[tris[t * 3 + 1]],
+                    c = baked->vertices[tris[t * 3 + 2]];
+            Vector3 out = (a + b + c) / 3 - centre;
+            // Wound as every mesh of the game is (see FacesOutward).
+            EXPECT_GT(Vector3::Dot(Vector3::Cross(b - a, c - a), out), 0) << "triangle " << t;
+            EXPECT_GT(Vector3::Dot(baked->normals[tris[t * 3]], out), 0) << "triangle " << t;
+            EXPECT_NEAR(baked->normals[tris[t * 3]].magnitude(), 1, 1e-4f);
+        }
+    }
+    Bounds expected = cube->bounds.Transformed(placements[0]);
+    for (const Matrix4x4& m : placements) expected.Encapsulate(cube->bounds.Transformed(m));
+    EXPECT_TRUE(Near(baked->bounds.min(), expected.min(), 1e-3f));
+    EXPECT_TRUE(Near(baked->bounds.max(), expected.max(), 1e-3f));
+    EXPECT_EQ(Mesh::Baked(*cube, {}, "None")->indexCount(), 0u);
 }
 
 TEST(MeshTest, SubmeshesKeepTheirOwnTrianglesAndEveryChangeMovesTheVersion) {

@@ -32,6 +32,20 @@ public:
 PITLANE_DEFINE_TYPE(WillRenderProbe)
 void WillRenderProbe::Reflect(TypeBuilder<WillRenderProbe>&) {}
 
+// Moves another object to a set place when its own object is about to be drawn.
+class WillRenderMover final : public Behaviour {
+    PITLANE_OBJECT(WillRenderMover, Behaviour)
+public:
+    void OnWillRenderObject() override {
+        if (target) target->SetPosition(to);
+    }
+    Transform* target = nullptr;
+    Vector3 to;
+};
+
+PITLANE_DEFINE_TYPE(WillRenderMover)
+void WillRenderMover::Reflect(TypeBuilder<WillRenderMover>&) {}
+
 }  // namespace
 
 class NullBackendTest : public EngineTest {};
@@ -84,6 +98,37 @@ TEST_F(NullBackendTest, WillRenderRunsOncePerCameraThatSeesTheObject) {
     box->GetComponent<MeshRenderer>()->SetEnabled(false);
     Step(1);
     EXPECT_TRUE(probe->seenBy.empty());
+}
+
+// Cameras of one frame share what renderers worked out of their poses, but never past a move.
+TEST_F(NullBackendTest, LaterCamerasSeeWhatAWillRenderHookMovedAndEveryFrameSeesTheNewPlaces) {
+    Camera* first = MakeCamera({0, 0, -10}, Vector3::zero, "first");
+    Camera* second = MakeCamera({0, 0, -10}, Vector3::zero, "second");
+    first->depth = 0;
+    second->depth = 1;
+    GameObject* mover = MakeMeshObject("mover", Mesh::Primitive("Cube"), Unlit(Color::red), Vector3::zero);
+    GameObject* moved = MakeMeshObject("moved", Mesh::Primitive("Cube"), Unlit(Color::red), {2, 0, 0});
+    auto* hook = mover->AddComponent<WillRenderMover>();
+    hook->target = moved->transform();
+    hook->to = {0, 0, -100};  // behind both cameras
+    auto* probe = moved->AddComponent<WillRenderProbe>();
+    Step(1);
+    EXPECT_EQ(probe->seenBy, (std::vector<std::string>{"first"})) << "moved away during the first camera's pass";
+
+    probe->seenBy.clear();
+    hook->SetEnabled(false);
+    moved->transform()->SetPosition({-2, 0, 0});
+    Step(1);
+    EXPECT_EQ(probe->seenBy, (std::vector<std::string>{"first", "second"})) << "back in view the next frame";
+
+    // A camera drawn on its own, outside the frame, sees the latest place too.
+    probe->seenBy.clear();
+    moved->transform()->SetPosition({0, 0, -100});
+    RenderSystem::RenderCamera(*first);
+    EXPECT_TRUE(probe->seenBy.empty());
+    moved->transform()->SetPosition({0, 0, 0});
+    RenderSystem::RenderCamera(*first);
+    EXPECT_EQ(probe->seenBy, (std::vector<std::string>{"first"}));
 }
 
 TEST_F(NullBackendTest, ParticlesEmitMoveAndDieOnTheirOwnRandomSequence) {

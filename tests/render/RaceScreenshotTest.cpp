@@ -1,9 +1,12 @@
 #include <set>
 
 #include "platform/render/Camera.h"
+#include "platform/render/UIRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/CanvasRenderer.h"
+#include "platform/ui/Text.h"
 #include "render/RenderFixtures.h"
 #include "shell/GamePlayHandler.h"
 
@@ -43,6 +46,39 @@ TEST_F(DisplayTest, TenSecondsIntoARaceTheFrameShowsTheTrackAndThePlayersCarInTh
             if (c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b) ++paint;
         }
     EXPECT_GE(paint, 40) << "the red car near (" << cx << ", " << cy << ")";
+}
+
+// The shipped HUD's outlined texts each reach the renderer as one run that carries its rim and shadow, and are
+// drawn as one outlined glyph quad per character.
+TEST_F(DisplayTest, TheShippedHudDrawsEachOutlinedTextOnce) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
+    RunSeconds(10);
+    Render();
+    int outlinedTexts = 0;
+    for (const Text* text : Object::FindObjectsOfType<Text>())
+        if (text->isActiveAndEnabled() && text->outlineWidth > 0 && !text->text.empty()) ++outlinedTexts;
+    ASSERT_GT(outlinedTexts, 10) << "the race HUD outlines its read-outs";
+    int runs = 0, outlinedRuns = 0;
+    for (const UIDrawList& list : CanvasRenderer::lastFrame())
+        for (const UIDrawItem& item : list.items) {
+            if (item.kind != UIDrawItem::Kind::Text) continue;
+            ++runs;
+            if (item.text.outlineWidth <= 0) continue;
+            ++outlinedRuns;
+            UIDrawList one;
+            one.Add(item.text);
+            std::vector<UIVertex> vertices;
+            std::vector<UIBatch> batches;
+            UIRenderer::Build(one, vertices, batches);
+            ASSERT_EQ(batches.size(), 1u) << item.text.text;
+            EXPECT_TRUE(batches[0].outlined) << item.text.text;
+            size_t inked = 0;
+            for (char c : item.text.text) inked += c != ' ';
+            EXPECT_EQ(vertices.size(), inked * 6) << item.text.text;
+        }
+    EXPECT_LE(outlinedRuns, outlinedTexts) << "no copies of a text for its rim or shadow";
+    EXPECT_GE(outlinedRuns, outlinedTexts / 2) << "the shown read-outs keep their rims";
+    EXPECT_GT(runs, outlinedRuns);
 }
 
 }  // namespace

@@ -81,3 +81,34 @@ TEST_F(TextMeshTest, NamedRenderTexturesAreSharedAcrossASceneFile) {
     EXPECT_EQ(RenderTexture::Named("Trackside", 1, 1, 0), target);
     for (GameObject* root : roots) Object::DestroyImmediate(root);
 }
+
+// The mesh is kept between frames and made again when any value it is drawn from changes.
+TEST_F(TextMeshTest, ChangingAnyValueRebuildsTheMeshAndNothingElseDoes) {
+    struct Case {
+        const char* name;
+        void (*change)(TextMesh&);
+    } cases[] = {
+        {"text", [](TextMesh& t) { t.text = "P2\nLAP 3"; }},
+        {"font size", [](TextMesh& t) { t.fontSize = 60; }},
+        {"character size", [](TextMesh& t) { t.characterSize = 0.3f; }},
+        {"line spacing", [](TextMesh& t) { t.lineSpacing = 2; }},
+        {"anchor", [](TextMesh& t) { t.anchor = TextAnchor::MiddleCenter; }},
+        {"alignment", [](TextMesh& t) { t.alignment = TextAlignment::Right; }},
+        {"bold", [](TextMesh& t) { t.bold = true; }},
+        {"colour", [](TextMesh& t) { t.color = Color(1, 0, 0, 1); }},
+    };
+    auto snapshot = [](const TextMesh& t) {
+        const Mesh* m = t.mesh();
+        return std::make_pair(m->vertices, m->colors32.empty() ? Color32() : m->colors32[0]);
+    };
+    for (const Case& c : cases) {
+        TextMesh* tag = Make("P1\nLAP 2");
+        auto before = snapshot(*tag);
+        EXPECT_EQ(snapshot(*tag).first, before.first) << c.name << ": nothing changed";
+        c.change(*tag);
+        auto after = snapshot(*tag);
+        bool colourMoved =
+            after.second.r != before.second.r || after.second.g != before.second.g || after.second.b != before.second.b;
+        EXPECT_TRUE(after.first != before.first || colourMoved) << c.name;
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/MathAsserts.h"
 #include "platform/render/Font.h"
@@ -230,4 +231,150 @@ TEST(UIGeometryTest, ImagesShownAtAboutTheirSizeAreMarkedFullSize) {
     ASSERT_EQ(batches.size(), 2u);
     EXPECT_TRUE(batches[0].fullSize);
     EXPECT_FALSE(batches[1].fullSize);
+}
+
+// The frame cache reuses last frame's geometry: whatever changed between two frames, what it gives must be
+// exactly what building the new list from scratch gives.
+TEST(UIGeometryTest, TheFrameCacheGivesWhatBuildingAfreshGives) {
+    if (!Font::Get(false)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto label = [](const char* words, float x, float size = 18) {
+        UIText text;
+        text.text = words;
+        text.min = {x, 100};
+        text.max = {x + 200, 140};
+        text.fontSize = size;
+        text.color = Color::white;
+        return text;
+    };
+    auto outlined = [&](const char* words, float x) {
+        UIText text = label(words, x);
+        text.outlineWidth = 1.5f;
+        text.outlineColor = Color::black;
+        text.shadowOffset = {1, -1};
+        text.shadowColor = Color(0, 0, 0, 0.5f);
+        return text;
+    };
+    auto list = [](std::initializer_list<UIDrawItem> items) {
+        UIDrawList made;
+        made.items = items;
+        return made;
+    };
+    auto quad = [](float x) {
+        UIQuad made;
+        made.min = {x, 10};
+        made.max = {x + 30, 40};
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    auto text = [](const UIText& made) { return UIDrawItem{UIDrawItem::Kind::Text, {}, made}; };
+    const UIDrawList first =
+        list({quad(0), text(label("LAP 1/3", 10)), text(outlined("00:12:34", 300)), quad(50), text(label("P1", 600))});
+    struct Case {
+        const char* name;
+        UIDrawList next;
+        bool changed;
+        size_t reused;  // texts whose quads come from the first frame
+    } cases[] = {
+        {"the same frame again", first, false, 0},
+        {"the timer ticks",
+         list({quad(0), text(label("LAP 1/3", 10)), text(outlined("00:12:35", 300)), quad(50), text(label("P1", 600))}),
+         true, 2},
+        {"a panel moves",
+         list({quad(5), text(label("LAP 1/3", 10)), text(outlined("00:12:34", 300)), quad(50), text(label("P1", 600))}),
+         true, 3},
+        {"a text moves by a pixel",
+         list({quad(0), text(label("LAP 1/3", 11)), text(outlined("00:12:34", 300)), quad(50), text(label("P1", 600))}),
+         true, 2},
+        {"the same text twice", list({text(label("P1", 600)), text(label("P1", 600)), text(label("P1", 600))}), true,
+         1},
+        {"texts swap places", list({text(label("P1", 600)), quad(0), text(label("LAP 1/3", 10))}), true, 2},
+        {"the same words, the rim gone",
+         list({quad(0), text(label("LAP 1/3", 10)), text(label("00:12:34", 300)), quad(50), text(label("P1", 600))}),
+         true, 2},
+        {"everything gone", list({}), true, 0},
+    };
+    auto same = [](const std::vector<UIVertex>& a, const std::vector<UIVertex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(UIVertex)) == 0;
+    };
+    for (const Case& c : cases) {
+        UIRenderer::FrameCache cache;
+        EXPECT_TRUE(cache.Update(first)) << c.name << ": a first frame is always built";
+        EXPECT_EQ(cache.Update(c.next), c.changed) << c.name;
+        EXPECT_EQ(cache.reusedTexts(), c.changed ? c.reused : 0u) << c.name;
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        UIRenderer::Build(c.next, vertices, batches);
+        EXPECT_TRUE(same(cache.vertices(), vertices)) << c.name;
+        ASSERT_EQ(cache.batches().size(), batches.size()) << c.name;
+        for (size_t k = 0; k < batches.size(); ++k) {
+            const UIBatch &got = cache.batches()[k], &want = batches[k];
+            EXPECT_TRUE(got.texture == want.texture && got.alphaOnly == want.alphaOnly &&
+                        got.outlined == want.outlined && got.first == want.first && got.count == want.count &&
+                        got.clip == want.clip)
+                << c.name << ", run " << k;
+        }
+    }
+}
+
+// Items of one kind are drawn together when nothing between them overlaps; whatever overlaps keeps its order.
+TEST(UIGeometryTest, RunsGatherItemsOfAKindWithoutChangingWhatCoversWhat) {
+    if (!Font::Get(false)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto panel = [](float x, float y, float w, float h) {
+        UIQuad made;
+        made.min = {x, y};
+        made.max = {x + w, y + h};
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    auto label = [](const char* words, float x, float y) {
+        UIText made;
+        made.text = words;
+        made.min = {x, y};
+        made.max = {x + 200, y + 28};
+        made.fontSize = 16;
+        return UIDrawItem{UIDrawItem::Kind::Text, {}, made};
+    };
+    struct Case {
+        const char* name;
+        std::vector<UIDrawItem> items;
+        size_t draws;
+    } cases[] = {
+        {"rows of a panel and its text",
+         {panel(0, 0, 200, 28), label("1 Ava", 0, 0), panel(0, 30, 200, 28), label("2 Ben", 0, 30),
+          panel(0, 60, 200, 28), label("3 You", 0, 60)},
+         2},
+        {"a panel over a text over a panel", {panel(0, 0, 300, 40), label("LAP", 0, 0), panel(0, 0, 300, 40)}, 3},
+        {"a panel beside a text between two panels",
+         {panel(0, 0, 100, 40), label("LAP", 0, 0), panel(500, 0, 100, 40)},
+         2},
+        {"a text over a panel cannot join the text before the panel",
+         {label("A", 0, 0), panel(300, 0, 50, 50), label("B", 310, 10)},
+         3},
+    };
+    for (Case& c : cases) {
+        UIDrawList list;
+        for (size_t k = 0; k < c.items.size(); ++k) {  // each item's colour names it
+            Color colour(Color32(static_cast<uint8_t>(k + 1), 0, 0, 255));
+            (c.items[k].kind == UIDrawItem::Kind::Text ? c.items[k].text.color : c.items[k].quad.color) = colour;
+            list.items.push_back(c.items[k]);
+        }
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        UIRenderer::Build(list, vertices, batches);
+        EXPECT_EQ(batches.size(), c.draws) << c.name;
+        std::vector<size_t> drawnAt(c.items.size(), SIZE_MAX);
+        std::vector<Vector2> lo(c.items.size(), Vector2(1e9f, 1e9f)), hi(c.items.size(), Vector2(-1e9f, -1e9f));
+        for (size_t v = 0; v < vertices.size(); ++v) {
+            size_t k = vertices[v].color.r - 1u;
+            ASSERT_LT(k, c.items.size()) << c.name;
+            drawnAt[k] = std::min(drawnAt[k], v);
+            lo[k] = Vector2::Min(lo[k], vertices[v].position);
+            hi[k] = Vector2::Max(hi[k], vertices[v].position);
+        }
+        for (size_t i = 0; i < c.items.size(); ++i)
+            for (size_t j = i + 1; j < c.items.size(); ++j) {
+                bool overlap = lo[i].x < hi[j].x && lo[j].x < hi[i].x && lo[i].y < hi[j].y && lo[j].y < hi[i].y;
+                if (overlap) {
+                    EXPECT_LT(drawnAt[i], drawnAt[j]) << c.name << ": item " << i << " under item " << j;
+                }
+            }
+    }
 }

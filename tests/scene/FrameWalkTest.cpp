@@ -51,6 +51,23 @@ public:
     }
 };
 
+// Poses something for the picture in Update and LateUpdate; its FixedUpdate does real work.
+class Poser : public Behaviour {
+    PITLANE_OBJECT(Poser, Behaviour)
+public:
+    std::string label = "p";
+    void Start() override { Journal().push_back(label + ".Start"); }
+    void Update() override { Journal().push_back(label + ".Update"); }
+    void FixedUpdate() override { Journal().push_back(label + ".FixedUpdate"); }
+    void LateUpdate() override { Journal().push_back(label + ".LateUpdate"); }
+};
+
+// No table of its own: nothing says its callbacks only serve the picture.
+class PoserWithWork : public Poser {};
+
+PITLANE_DEFINE_TYPE(Poser)
+void Poser::Reflect(TypeBuilder<Poser>& type) { type.DrawingOnly(Behaviour::kUpdate | Behaviour::kLateUpdate); }
+
 PITLANE_DEFINE_TYPE(StartOnly)
 PITLANE_DEFINE_TYPE(LateOnly)
 PITLANE_DEFINE_TYPE(InheritsLate)
@@ -145,6 +162,29 @@ TEST_F(FrameWalkTest, AWalkInsideAWalkLeavesTheOuterWalkWhole) {
     expected.push_back("z.Update");
     expected.insert(expected.end(), late.begin(), late.end());
     EXPECT_EQ(Journal(), expected);
+}
+
+TEST_F(FrameWalkTest, DrawingOnlyCallbacksAreLeftOutWhileNothingIsDrawn) {
+    GameObject::Create("a")->AddComponent<Poser>()->label = "a";  // there before drawing stops
+    Step(1, 0.02f);
+    Journal().clear();
+    World::Get().SetDrawing(false);
+    GameObject::Create("b")->AddComponent<Poser>()->label = "b";  // comes while nothing is drawn
+    GameObject::Create("c")->AddComponent<PoserWithWork>()->label = "c";
+    GameObject::Create("d")->AddComponent<LateAndUpdate>()->label = "d";
+    Step(1, 0.02f);
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"b.Start", "c.Start", "d.Start", "a.FixedUpdate", "b.FixedUpdate",
+                                        "c.FixedUpdate", "c.Update", "d.Update", "c.LateUpdate", "d.LateUpdate"}))
+        << "starts and fixed steps still run; a type without a table of its own keeps every callback";
+
+    Journal().clear();
+    World::Get().SetDrawing(true);
+    Step(1, 0.02f);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update",
+                                                   "b.Update", "c.Update", "d.Update", "a.LateUpdate", "b.LateUpdate",
+                                                   "c.LateUpdate", "d.LateUpdate"}))
+        << "back in their places once something is drawn again";
 }
 
 TEST_F(FrameWalkTest, SearchesByTypeFollowActivityAndNewComponents) {

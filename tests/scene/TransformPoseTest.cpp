@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,7 +148,7 @@ TEST_F(TransformPoseTest, PositionAndRotationTogetherMatchSettingThemInTurnAndMa
     const Vector3 position{-2, 8, 0.4f};
     const Quaternion rotation = Quaternion::Euler(12, -70, 3);
     (void)mid->position(), (void)twinMid->position();
-    for (Transform* t : {root, mid, leaf, twinRoot, twinMid, twinMid->GetChild(0)}) t->hasChanged = false;
+    for (Transform* t : {root, mid, leaf, twinRoot, twinMid, twinMid->GetChild(0)}) t->ClearChanged();
 
     mid->SetPositionAndRotation(position, rotation);
     twinMid->SetPosition(position);
@@ -155,10 +157,114 @@ TEST_F(TransformPoseTest, PositionAndRotationTogetherMatchSettingThemInTurnAndMa
     EXPECT_TRUE(SameBits(mid->localPosition(), twinMid->localPosition()));
     EXPECT_TRUE(SameBits(mid->localRotation(), twinMid->localRotation()));
     EXPECT_TRUE(SameBits(leaf->position(), twinMid->GetChild(0)->position()));
-    EXPECT_FALSE(root->hasChanged);
-    EXPECT_TRUE(mid->hasChanged);
-    EXPECT_TRUE(leaf->hasChanged);
+    EXPECT_FALSE(root->hasChanged());
+    EXPECT_TRUE(mid->hasChanged());
+    EXPECT_TRUE(leaf->hasChanged());
     ExpectFresh("after");
+}
+
+// Marking a transform that moved skips what lies below when all of it is marked already; the flags must
+// still be, after any mix of moves, clears, reads and re-parenting, what marking every descendant of each
+// moved transform gives. Each step is checked against that plain rule, flags and poses.
+TEST_F(TransformPoseTest, ChangeFlagsFollowEveryMoveWhateverWasClearedOrReadBelow) {
+    struct Step {
+        char op;  // 'm' move, 'c' clear, 'r' read the world pose, 'p' put under `other`, 'k' copy under root
+        std::string who;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a cleared leaf below a marked mid", {{'m', "root"}, {'c', "leaf"}, {'m', "root"}}},
+        {"a cleared mid above a marked leaf", {{'m', "root"}, {'c', "mid"}, {'m', "root"}, {'m', "root"}}},
+        {"a leaf whose pose was read", {{'m', "root"}, {'r', "leaf"}, {'m', "root"}, {'r', "leaf"}, {'m', "mid"}}},
+        {"a mid whose pose was read", {{'m', "root"}, {'r', "mid"}, {'c', "root"}, {'m', "root"}}},
+        {"the middle of the chain moves", {{'m', "root"}, {'c', "leaf"}, {'m', "mid"}, {'c', "mid"}, {'m', "root"}}},
+        {"everything cleared", {{'m', "root"}, {'c', "root"}, {'c', "mid"}, {'c', "leaf"}, {'m', "root"}}},
+        {"a cleared leaf moved to another parent",
+         {{'m', "root"}, {'c', "leaf"}, {'p', "leaf"}, {'c', "leaf"}, {'m', "root"}, {'m', "other"}}},
+        {"a marked mid moved to another parent",
+         {{'m', "root"}, {'p', "mid"}, {'c', "leaf"}, {'m', "root"}, {'m', "other"}}},
+        {"a copy hung under a marked root",
+         {{'m', "root"}, {'k', "mid"}, {'c', "copy leaf"}, {'m', "root"}, {'c', "copy"}, {'m', "root"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+        }
+        Transform* copy = nullptr;
+        auto find = [&](const std::string& who) {
+            return who == "root"        ? root
+                   : who == "mid"       ? mid
+                   : who == "leaf"      ? leaf
+                   : who == "other"     ? other
+                   : who == "copy"      ? copy
+                   : who == "copy leaf" ? copy->GetChild(0)
+                                        : nullptr;
+        };
+        auto everyone = [&] {
+            std::vector<Transform*> list = all();
+            if (copy) list.insert(list.end(), {copy, copy->GetChild(0)});
+            return list;
+        };
+        for (Transform* t : everyone()) t->ClearChanged();
+        std::vector<Transform*> expected;  // the plain rule's changed transforms
+        auto markBelow = [&](Transform* moved) {
+            for (Transform* t : everyone())
+                if (t->IsChildOf(moved) && std::find(expected.begin(), expected.end(), t) == expected.end())
+                    expected.push_back(t);
+        };
+        float turn = 5;
+        for (const Step& step : c.steps) {
+            Transform* t = find(step.who);
+            ASSERT_NE(t, nullptr) << step.who;
+            if (step.op == 'm') {
+                t->SetPositionAndRotation(t->position() + Vector3(0.5f, 0, -0.25f), Quaternion::Euler(0, turn, 0));
+                turn += 7;
+                markBelow(t);
+            } else if (step.op == 'c') {
+                t->ClearChanged();
+                std::erase(expected, t);
+            } else if (step.op == 'r') {
+                (void)t->position(), (void)t->rotation();
+            } else if (step.op == 'p') {
+                t->SetParent(other, false);
+                markBelow(t);
+            } else if (step.op == 'k') {
+                copy = Object::Instantiate(t->gameObject(), root, false)->transform();
+                expected.insert(expected.end(), {copy, copy->GetChild(0)});  // new transforms start changed
+            }
+            for (Transform* each : everyone()) {
+                const bool changed = std::find(expected.begin(), expected.end(), each) != expected.end();
+                EXPECT_EQ(each->hasChanged(), changed)
+                    << each->gameObject()->name << " after " << step.op << " " << step.who;
+            }
+        }
+        ExpectFresh("at the end");
+        if (copy) {
+            EXPECT_TRUE(SameBits(copy->GetChild(0)->position(), FreshPosition(copy->GetChild(0))));
+            EXPECT_TRUE(SameBits(copy->GetChild(0)->rotation(), FreshRotation(copy->GetChild(0))));
+        }
+    }
+}
+
+// An unscaled transform skips the division by its scale: the answers must be those of dividing, to the
+// bit, for the points where a division could tell (signed zeros, the tiniest numbers, infinities).
+TEST_F(TransformPoseTest, UnscaledTransformsGiveTheSameInversePointsAsScaledOnes) {
+    const float tiny = 1e-40f;  // below the normal range
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 points[] = {
+        {3, -1, 8}, {-0.0f, 0.0f, -0.0f}, {tiny, -tiny, 1}, {inf, -inf, 2}, {3e38f, -3e38f, 1e-30f}};
+    leaf->SetLocalScale({1, 1, 1});
+    mid->SetLocalScale({1, 1, 1});
+    for (const Vector3& point : points)
+        for (Transform* t : {leaf, mid, root, other}) {
+            SCOPED_TRACE(t->gameObject()->name + " " + point.ToString());
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(point), FreshInversePoint(t, point)));
+        }
 }
 
 TEST_F(TransformPoseTest, CopiesWorkOutTheirOwnPose) {

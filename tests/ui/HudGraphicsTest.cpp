@@ -37,25 +37,26 @@ protected:
     }
 };
 
-TEST_F(HudGraphics, AnOutlinedTextDrawsItsRimAndShadowBehindItAndFadesThemWithIt) {
+TEST_F(HudGraphics, AnOutlinedTextSendsOneRunCarryingItsRimAndShadowFadedWithIt) {
     GameObject* canvas = MakeCanvas();
     Text* text = MakeLabel("Lap", canvas, {100, 100}, {300, 50}, "LAP :1/3");
     text->color = Color(1, 1, 1, 0.5f);
-    ASSERT_EQ(Texts().size(), 1u) << "no rim by default";
+    std::vector<UIText> runs = Texts();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outlineWidth, 0) << "no rim by default";
+    EXPECT_EQ(runs[0].shadowOffset, Vector2::zero) << "no shadow by default";
 
     text->outlineWidth = 2;
     text->outlineColor = Color(0, 0, 0, 1);
     text->shadowOffset = {3, 3};
-    std::vector<UIText> runs = Texts();
-    ASSERT_EQ(runs.size(), 6u) << "shadow, four rim copies, the text";
-    EXPECT_EQ(runs.back().color, Color(1, 1, 1, 0.5f)) << "the text itself comes last, on top";
-    EXPECT_FLOAT_EQ(runs[0].min.x - runs.back().min.x, 3);
-    EXPECT_FLOAT_EQ(runs[0].min.y - runs.back().min.y, -3) << "the shadow falls down the screen";
-    for (size_t k = 1; k < 5; ++k) {
-        EXPECT_FLOAT_EQ(runs[k].color.a, 0.5f) << "the rim fades with the text";
-        float dx = runs[k].min.x - runs.back().min.x, dy = runs[k].min.y - runs.back().min.y;
-        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 2, 0.01f);
-    }
+    text->shadowColor = Color(0.2f, 0, 0, 0.6f);
+    runs = Texts();
+    ASSERT_EQ(runs.size(), 1u) << "rim and shadow are drawn with the glyphs, not as copies";
+    EXPECT_EQ(runs[0].color, Color(1, 1, 1, 0.5f));
+    EXPECT_FLOAT_EQ(runs[0].outlineWidth, 2);
+    EXPECT_EQ(runs[0].outlineColor, Color(0, 0, 0, 0.5f)) << "the rim fades with the text";
+    EXPECT_EQ(runs[0].shadowOffset, Vector2(3, -3)) << "the shadow falls down the screen";
+    EXPECT_EQ(runs[0].shadowColor, Color(0.2f, 0, 0, 0.3f)) << "the shadow fades with the text";
 }
 
 TEST_F(HudGraphics, ANeedleReachesOutFromItsPivotTowardsItsAngle) {

@@ -13,6 +13,7 @@
 PITLANE_DEFINE_TYPE(Animator)
 
 void Animator::Reflect(TypeBuilder<Animator>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     // Poses before the LateUpdates of the scripts that read the pose.
     type.ExecutionOrder(-50);
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/ProjectSettings.h"
 #include "platform/scene/SceneFile.h"
@@ -148,6 +149,11 @@ void Engine::Frame(float realDelta) {
 
     world.FlushDestroyed();
     SceneManager::ProcessRequests();
+}
+
+void Engine::SetDrawing(bool drawing) {
+    RenderSystem::enabled = drawing;
+    World::Get().SetDrawing(drawing);
 }
 
 void Engine::RunHeadless(float frameDelta, double quitAfter) {

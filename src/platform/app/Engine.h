@@ -33,6 +33,9 @@ public:
     // Frames of a fixed length, as fast as the machine allows, until
     // `quitAfter` seconds of game time (or a quit request).
     static void RunHeadless(float frameDelta, double quitAfter);
+    // Whether anything is drawn (RenderSystem::enabled). Off, the frames also leave out the callbacks
+    // that only serve the picture.
+    static void SetDrawing(bool drawing);
     // The same, but paced to the wall clock.
     static void RunRealTime(float frameDelta, double quitAfter);
     // Frames in the window until quit (window closed, Application::Quit) or `quitAfter` seconds of game

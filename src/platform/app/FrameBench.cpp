@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/UIRenderer.h"
 #include "platform/system/Window.h"
 
 namespace {
@@ -60,6 +61,7 @@ bool FrameBench::Run(int frames, float frameDelta, const std::function<bool()>& 
     // Processor time beside the clock: a software rasteriser's threads show how much drawing work a frame is,
     // even when other programs share the machine and stretch the clock times.
     double mainStart = ThreadCpuMs(), processStart = ProcessCpuMs();
+    const UIRenderer::Stats uiStart = UIRenderer::stats();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -78,13 +80,22 @@ bool FrameBench::Run(int frames, float frameDelta, const std::function<bool()>& 
         times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
     std::printf("frames: n=%d median_ms=%.2f p95_ms=%.2f\n", frames, median, rank(0.95));
     const RenderSystem::Stats& last = RenderSystem::lastFrame();
-    char work[160];
+    char work[256];
     std::snprintf(work, sizeof work, "bench: processor time per frame %.2f ms on the game's thread, %.2f ms on others",
                   mainMs, otherMs);
     Log::Info(work);
     Log::Info("bench: the last frame drew " + std::to_string(last.draws) + " mesh parts in " +
               std::to_string(last.batches) + " draws, " + std::to_string(last.triangles) + " triangles; shadow map " +
               std::to_string(last.shadowCasters) + " casters, " + std::to_string(last.shadowTriangles) + " triangles");
+    const UIRenderer::Stats& ui = UIRenderer::stats();
+    double uiFrames = static_cast<double>(std::max(1LL, ui.frames - uiStart.frames));
+    std::snprintf(work, sizeof work,
+                  "bench: the UI per frame: %.1f draws, %.0f triangles, %.0f pixels; geometry made again in %.0f%% "
+                  "of frames, %.1f texts laid out",
+                  (ui.draws - uiStart.draws) / uiFrames, (ui.triangles - uiStart.triangles) / uiFrames,
+                  (ui.pixels - uiStart.pixels) / uiFrames, 100.0 * (ui.rebuilt - uiStart.rebuilt) / uiFrames,
+                  (ui.laidOut - uiStart.laidOut) / uiFrames);
+    Log::Info(work);
     std::fflush(stdout);
     return true;
 }

@@ -61,6 +61,18 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     return hits;
 }
 
+bool Physics::RaycastPast(const Vector3& origin, const Vector3& direction, const Transform* ignore, RaycastHit& hit,
+                          float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    Vector3 unit;
+    float length = 0;
+    PhysicsWorld::RayFilter filter;
+    if (!Prepare(direction, maxDistance, triggers, unit, length, filter, layerMask)) return false;
+    PhysicsWorld::RayResult result;
+    if (!PhysicsWorld::Get()->RayFirstOutside(origin, origin + unit * length, filter, ignore, result)) return false;
+    PhysicsWorld::FillHit(result, hit);
+    return true;
+}
+
 void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int layerMask,
                           QueryTriggerInteraction triggers, RayTargets targets) {
     // Kept between calls: every AI driver casts a batch or two each frame.

@@ -12,6 +12,7 @@
 
 class Collider;
 class Rigidbody;
+class Transform;
 
 // What a batch of rays looks at: everything, only colliders without a body (what never moves by
 // itself), or only colliders on bodies.
@@ -76,6 +77,11 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The first of RaycastAll's hits whose collider is neither on `ignore` nor under it (a ray cast
+    // from inside a vehicle), without the cost of finding everything beyond it.
+    static bool RaycastPast(const Vector3& origin, const Vector3& direction, const Transform* ignore, RaycastHit& hit,
+                            float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Each ray's nearest hit as Raycast finds it, but never on the colliders of `ignore` (rays cast
     // from inside a body). Meant for fans of short rays: they share one search for what lies near.
     static void RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore = nullptr,

@@ -303,7 +303,7 @@ void PhysicsWorld::Sync() {
             if (Outdated(*carried_[i], reparented)) structureDirty_ = true;
         if (reparented)
             for (WheelCollider* wheel : wheels_)
-                if (wheel->transform()->hasChanged && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
+                if (wheel->transform()->hasChanged() && FindOwner(wheel) != wheel->builtOwner_) structureDirty_ = true;
         if (!structureDirty_) ownersCheckedAt_ = membership;
     }
     if (structureDirty_) {
@@ -317,8 +317,8 @@ bool PhysicsWorld::Outdated(const Collider& collider, bool reparented) const {
     const Transform* transform = collider.transform();
     return collider.isTrigger_ != collider.builtTrigger_ || collider.gameObject()->layer != collider.builtLayer_ ||
            collider.shapeKey() != collider.builtKey_ ||
-           (transform->hasChanged && ((reparented && FindOwner(&collider) != collider.builtOwner_) ||
-                                      !NearlyEqual(transform->lossyScale(), collider.builtScale_)));
+           (transform->hasChanged() && ((reparented && FindOwner(&collider) != collider.builtOwner_) ||
+                                        !NearlyEqual(transform->lossyScale(), collider.builtScale_)));
 }
 
 void PhysicsWorld::NoteChanged(Collider* collider) {
@@ -362,9 +362,9 @@ bool PhysicsWorld::MovedSinceSync() const {
     // Static colliders report their moves and changes themselves.
     if (!changed_.empty()) return true;
     for (const Rigidbody* body : bodies_)
-        if (body->transform()->hasChanged) return true;
+        if (body->transform()->hasChanged()) return true;
     for (const Collider* collider : carried_)
-        if (collider->transform()->hasChanged || collider->gameObject()->layer != collider->builtLayer_ ||
+        if (collider->transform()->hasChanged() || collider->gameObject()->layer != collider->builtLayer_ ||
             collider->isTrigger_ != collider->builtTrigger_)
             return true;
     return false;
@@ -447,7 +447,7 @@ void PhysicsWorld::CreateSingle(Collider* collider, Rigidbody* carrier) {
     else
         collider->transform()->Watch(true);
     // Synced once as it joins, as long as its transform has moved since the physics last saw it.
-    collider->moved_ = collider->transform()->hasChanged;
+    collider->moved_ = collider->transform()->hasChanged();
     Queue(collider);
     objects_.push_back(std::move(object));
 }
@@ -532,6 +532,7 @@ void PhysicsWorld::RebuildBody(PhysicsObject& object, std::vector<Collider*> chi
     for (size_t i = 0; i < shapes.size(); ++i) compound->addChildShape(shift * locals[i], shapes[i]->shape.get());
     rigid->setCollisionShape(built.empty() ? static_cast<btCollisionShape*>(object.empty.get()) : compound.get());
     object.compound = std::move(compound);
+    object.childPosesValid = false;
     object.shapes = std::move(shapes);
     object.children = std::move(built);
     object.builtCenterOfMass = center;
@@ -630,25 +631,26 @@ void PhysicsWorld::SyncPoses() {
         PhysicsObject& object = *body->object_;
         if (!object.inWorld) continue;
         Transform* transform = body->transform();
-        if (transform->hasChanged) {
+        if (transform->hasChanged()) {
             TeleportBody(object);
-            transform->hasChanged = false;
+            transform->ClearChanged();
         }
         bool childMoved = false;
         btTransform inverseBody;
         for (size_t i = 0; i < object.children.size(); ++i) {
             Collider* collider = object.children[i];
-            if (!collider || collider->transform() == transform || !collider->transform()->hasChanged) continue;
+            if (!collider || collider->transform() == transform || !collider->transform()->hasChanged()) continue;
             if (!childMoved) inverseBody = PoseOf(transform).inverse();
             childMoved = true;
             btTransform shift(btQuaternion::getIdentity(), -ToBt(object.builtCenterOfMass));
             object.compound->updateChildTransform(
                 static_cast<int>(i), shift * inverseBody * PoseOf(collider->transform()) * object.shapes[i]->offset,
                 false);
-            collider->transform()->hasChanged = false;
+            collider->transform()->ClearChanged();
         }
         if (childMoved) {
             object.childMovedAt = stepCount_;
+            object.childPosesValid = false;
             object.compound->recalculateLocalAabb();
             world_->updateSingleAabb(object.rigid());
         }
@@ -678,7 +680,7 @@ void PhysicsWorld::SyncPoses() {
             if (!object.body) ++staticVersion_;
             object.object->setWorldTransform(PoseOf(transform) * object.shapes.front()->offset);
             world_->updateSingleAabb(object.object.get());
-            transform->hasChanged = false;
+            transform->ClearChanged();
         }
         ApplyMaterial(object);
     }
@@ -1028,9 +1030,9 @@ void PhysicsWorld::WriteBackBodies() {
             Quaternion rotation = FromBt(pose.getRotation());
             body->transform()->SetPositionAndRotation(FromBt(pose.getOrigin()) - rotation * object.builtCenterOfMass,
                                                       rotation);
-            body->transform()->hasChanged = false;
+            body->transform()->ClearChanged();
             for (Collider* collider : object.children)
-                if (collider) collider->transform()->hasChanged = false;
+                if (collider) collider->transform()->ClearChanged();
         }
         object.movePosition = object.moveRotation = false;
     }

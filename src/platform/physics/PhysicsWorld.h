@@ -83,6 +83,16 @@ struct PhysicsObject {
     // Velocities as the step began, for the speed at which contacts met.
     Vector3 preLinear, preAngular, preCenter;
 
+    // A compound of a few children: their world poses and boxes for rays, as of the object's pose
+    // `childPosesFor` (valid until the object or a child moves).
+    struct ChildPose {
+        btTransform pose;
+        btVector3 low, high;
+    };
+    std::vector<ChildPose> childPoses;
+    btTransform childPosesFor = btTransform::getIdentity();
+    bool childPosesValid = false;
+
     // Body: what lies near its own short rays.
     std::unique_ptr<NearbyStatics> nearby;
     // Static mesh: its heights, for rays that pass above it.
@@ -154,6 +164,10 @@ public:
     // The Bullet object of a registered body, for RayFilter::ignore.
     const btCollisionObject* BodyObject(const Rigidbody* body) const;
     std::vector<RayResult> RayAll(const Vector3& from, const Vector3& to, const RayFilter& filter);
+    // The first of RayAll's hits whose collider is not `skip` or under it, without testing what lies
+    // beyond it.
+    bool RayFirstOutside(const Vector3& from, const Vector3& to, const RayFilter& filter, const Transform* skip,
+                         RayResult& result);
     static void FillHit(const RayResult& result, RaycastHit& hit);
 
     void SetIgnoreCollision(Collider* a, Collider* b, bool ignore);
@@ -266,6 +280,10 @@ private:
     std::vector<RayCandidate> nearRay_;
     // Counts every change to what the broadphase's static tree may hold: objects coming, going or moved.
     uint64_t staticVersion_ = 0;
+    // RayFirstOutside's scratch lists: what the broadphase's walk along the ray visits, in its order, and
+    // the same by where each one's box begins on the ray.
+    std::vector<const btCollisionObject*> alongRay_;
+    std::vector<std::pair<btScalar, uint32_t>> alongRayByEntry_;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // RayCompound's
     std::vector<RaySegment> wheelRays_;                  // SimulateWheels' scratch lists
     std::vector<RayResult> wheelGround_;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/NearbyStatics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Transform.h"
 
 // The world's ray queries: single rays through Bullet's own search, and batches of short rays through
 // the cache of the static colliders near them (NearbyStatics), which finds exactly what Bullet would.
@@ -158,6 +160,30 @@ bool StartsWellInside(const btVector3& point, const btVector3& low, const btVect
     return true;
 }
 
+bool SameBits(const btTransform& a, const btTransform& b) {
+    for (int row = 0; row < 3; ++row)
+        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
+            return false;
+    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// A car's body meets several rays a step (the other racers' sensors) while it stands still between
+// steps: its children's world poses and boxes are worked out once, by the same sums as each ray's.
+const std::vector<PhysicsObject::ChildPose>& ChildPosesOf(PhysicsObject& owner, const btCollisionObject& object,
+                                                          const btCompoundShape& compound) {
+    const btTransform& at = object.getWorldTransform();
+    if (owner.childPosesValid && SameBits(owner.childPosesFor, at)) return owner.childPoses;
+    owner.childPoses.resize(static_cast<size_t>(compound.getNumChildShapes()));
+    for (int child = 0; child < compound.getNumChildShapes(); ++child) {
+        PhysicsObject::ChildPose& part = owner.childPoses[static_cast<size_t>(child)];
+        part.pose = at * compound.getChildTransform(child);
+        compound.getChildShape(child)->getAabb(part.pose, part.low, part.high);
+    }
+    owner.childPosesFor = at;
+    owner.childPosesValid = true;
+    return owner.childPoses;
+}
+
 class ChildRay final : public btCollisionWorld::RayResultCallback {
 public:
     ChildRay(btCollisionWorld::RayResultCallback& result, int child) : result_(result), child_(child) {
@@ -207,9 +233,8 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
 void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                                const btVector3& end, btCollisionWorld::RayResultCallback& callback,
                                const NearbyStatics* nearby, const NearbyStatics::Piece* piece) {
-    auto rayChild = [&](int child) {
+    auto rayChildAt = [&](int child, const btTransform& pose) {
         const btCollisionShape* part = compound.getChildShape(child);
-        const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
         ChildRay tagged(callback, child);
         if (part->getShapeType() != BOX_SHAPE_PROXYTYPE) {
             const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
@@ -224,15 +249,28 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
             tagged.addSingleResult(hit, true);
         }
     };
+    auto rayChild = [&](int child) {
+        rayChildAt(child, object.getWorldTransform() * compound.getChildTransform(child));
+    };
     const btDbvt* tree = compound.getDynamicAabbTree();
     if (!tree || !tree->m_root || compound.getNumChildShapes() <= kFewChildren) {
+        PhysicsObject* owner = ObjectOf(&object);
+        const auto* poses = owner ? &ChildPosesOf(*owner, object, compound) : nullptr;
         for (int child = 0; child < compound.getNumChildShapes(); ++child) {
-            btVector3 low, high, faceNormal;
-            compound.getChildShape(child)->getAabb(object.getWorldTransform() * compound.getChildTransform(child), low,
-                                                   high);
+            if (!poses) {
+                btVector3 low, high, faceNormal;
+                const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
+                compound.getChildShape(child)->getAabb(pose, low, high);
+                btScalar enter = 1;
+                if (btRayAabb(start, end, low, high, enter, faceNormal) && enter <= callback.m_closestHitFraction)
+                    rayChildAt(child, pose);
+                continue;
+            }
+            const PhysicsObject::ChildPose& part = (*poses)[static_cast<size_t>(child)];
+            btVector3 faceNormal;
             btScalar enter = 1;
-            if (!btRayAabb(start, end, low, high, enter, faceNormal) || enter > callback.m_closestHitFraction) continue;
-            rayChild(child);
+            if (btRayAabb(start, end, part.low, part.high, enter, faceNormal) && enter <= callback.m_closestHitFraction)
+                rayChildAt(child, part.pose);
         }
         return;
     }
@@ -379,8 +417,9 @@ void PhysicsWorld::RayClosestEach(std::span<const RaySegment> rays, const RayFil
         auto rayAt = [&](const RayCandidate& candidate) {
             const btBroadphaseProxy* proxy = candidate.proxy;
             // The broadphase's own test before the shape's: the ray must cross the object's box. A ray
-            // that starts well inside the box enters it at once, which is what the test would find.
-            if (!StartsWellInside(start, proxy->m_aabbMin, proxy->m_aabbMax)) {
+            // that starts well inside the box enters it at once, which is what the test would find: worth
+            // asking first where rays often start inside boxes (wheels on the road), but not among bodies.
+            if (filter.targets == RayTargets::Bodies || !StartsWellInside(start, proxy->m_aabbMin, proxy->m_aabbMax)) {
                 btScalar along = 1;
                 btVector3 faceNormal;
                 if (!btRayAabb(start, end, proxy->m_aabbMin, proxy->m_aabbMax, along, faceNormal)) return;
@@ -513,6 +552,123 @@ std::vector<PhysicsWorld::RayResult> PhysicsWorld::RayAll(const Vector3& from, c
         results.push_back(result);
     }
     return results;
+}
+
+namespace {
+
+// The nearest hit of one object at a time whose collider lies outside `skip`, as the first such of
+// the hits AllRays collects: strictly nearer only, so that at equal distances the one reported first wins.
+class NearestOutside final : public btCollisionWorld::RayResultCallback {
+public:
+    NearestOutside(const PhysicsWorld::RayFilter& filter, const Transform* skip) : filter_(filter), skip_(skip) {
+        m_flags = kRayFlags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return AcceptedByRay(proxy, filter_); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        if (!(result.m_hitFraction < m_closestHitFraction)) return m_closestHitFraction;
+        const RayHitRecord record = RecordOf(result, normalInWorldSpace);
+        const PhysicsObject* object = ObjectOf(record.object);
+        const Collider* collider =
+            object ? PhysicsWorld::ColliderAt(*object, record.part == -1 ? record.index : -1) : nullptr;
+        if (!collider || collider->transform()->IsChildOf(skip_)) return m_closestHitFraction;
+        hit = record;
+        taken = true;
+        m_closestHitFraction = record.fraction;
+        m_collisionObject = record.object;
+        return m_closestHitFraction;
+    }
+    RayHitRecord hit;
+    bool taken = false;
+
+private:
+    const PhysicsWorld::RayFilter& filter_;
+    const Transform* skip_;
+};
+
+// Bullet's hits lie in the shape's own box but for rounding and the convex cast's tolerance of a
+// millimetre: an object whose box the ray enters further than this beyond the nearest hit so far
+// has nothing nearer to give.
+constexpr btScalar kBeyondBox = 0.05f;
+
+}  // namespace
+
+bool PhysicsWorld::RayFirstOutside(const Vector3& from, const Vector3& to, const RayFilter& filter,
+                                   const Transform* skip, RayResult& result) {
+    const btVector3 start = ToBt(from), end = ToBt(to);
+    // What the broadphase's walk along the ray visits, in its order, as world_->rayTest would see it.
+    // An object whose every collider lies under `skip` (the racer's own body) can give no hit that counts.
+    struct Along final : btBroadphaseRayCallback {
+        const RayFilter& filter;
+        const Transform* skip;
+        std::vector<const btCollisionObject*>& found;
+        Along(const RayFilter& f, const Transform* s, std::vector<const btCollisionObject*>& out, const btVector3& from,
+              const btVector3& to)
+            : filter(f), skip(s), found(out) {
+            btVector3 direction = to - from;
+            direction.normalize();
+            for (int axis = 0; axis < 3; ++axis) {
+                m_rayDirectionInverse[axis] = direction[axis] == 0 ? BT_LARGE_FLOAT : 1 / direction[axis];
+                m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+            }
+            m_lambda_max = direction.dot(to - from);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!AcceptedByRay(proxy, filter)) return true;
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const PhysicsObject& owner = *ObjectOf(object);
+            const Component* whole =
+                owner.kind == PhysicsObject::Kind::Body ? static_cast<const Component*>(owner.body) : owner.collider;
+            if (skip && whole && whole->transform()->IsChildOf(skip)) return true;
+            found.push_back(object);
+            return true;
+        }
+    };
+    alongRay_.clear();
+    Along along(filter, skip, alongRay_, start, end);
+    broadphase_->rayTest(start, end, along);
+
+    // Each one is tested nearest box first, so that the walk can stop at the first box that begins
+    // beyond the nearest hit; the hit that wins is the one RayAll would list first all the same.
+    const btScalar length = (end - start).length();
+    const btScalar slack = length > 0 ? kBeyondBox / length : 1;
+    alongRayByEntry_.clear();
+    for (uint32_t i = 0; i < alongRay_.size(); ++i) {
+        const btCollisionObject& object = *alongRay_[i];
+        btVector3 low, high, normal;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+        btScalar entry = 1;
+        if (!btRayAabb(start, end, low, high, entry, normal)) entry = 0;  // rounding aside, never skipped
+        alongRayByEntry_.emplace_back(entry, i);
+    }
+    std::sort(alongRayByEntry_.begin(), alongRayByEntry_.end());
+
+    const btTransform rayFrom(btQuaternion::getIdentity(), start), rayTo(btQuaternion::getIdentity(), end);
+    RayHitRecord best;
+    uint32_t bestAt = 0;
+    bool found = false;
+    for (const auto& [entry, i] : alongRayByEntry_) {
+        if (found && entry > best.fraction + slack) break;
+        auto* object = const_cast<btCollisionObject*>(alongRay_[i]);
+        NearestOutside callback(filter, skip);
+        // One listed before the nearest so far also wins at the same distance.
+        callback.m_closestHitFraction = !found ? 1 : i < bestAt ? std::nextafter(best.fraction, 2.0f) : best.fraction;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            PhysicsObject* owner = ObjectOf(object);
+            if (owner && owner->kind == PhysicsObject::Kind::Static) {
+                if (!owner->heights) owner->heights = std::make_unique<MeshHeights>();
+                owner->heights->Update(*object, *static_cast<const btBvhTriangleMeshShape*>(shape));
+                if (owner->heights->Above(start, end, callback.m_closestHitFraction)) continue;
+            }
+        }
+        btCollisionWorld::rayTestSingle(rayFrom, rayTo, object, shape, object->getWorldTransform(), callback);
+        if (!callback.taken) continue;
+        best = callback.hit;
+        bestAt = i;
+        found = true;
+    }
+    if (!found) return false;
+    return Resolve(from, to, best.object, best.fraction, best.normal, best.part, best.index, result);
 }
 
 void PhysicsWorld::FillHit(const RayResult& result, RaycastHit& hit) {

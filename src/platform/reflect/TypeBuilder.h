@@ -141,6 +141,12 @@ public:
     }
 
     // Lower orders run first in every per-frame walk and at activation.
+    // Behaviour::FrameCallback bits of callbacks that only serve the picture and do nothing while
+    // nothing is drawn.
+    TypeBuilder& DrawingOnly(unsigned callbacks) {
+        info_.drawingOnlyCallbacks = callbacks;
+        return *this;
+    }
     TypeBuilder& ExecutionOrder(int order) {
         info_.executionOrder = order;
         return *this;

@@ -61,6 +61,9 @@ public:
     // Which per-frame callbacks a behaviour type overrides (Behaviour::FrameCallback bits):
     // the frame walks skip behaviours that would only run an empty body.
     unsigned frameCallbacks = 0;
+    // Those of them whose whole work is for the picture: the frame walks leave them out while nothing
+    // is drawn (a simulated race).
+    unsigned drawingOnlyCallbacks = 0;
     const std::type_info* cppType = nullptr;  // the C++ type the table was built for
 
     bool IsA(const TypeInfo& other) const;

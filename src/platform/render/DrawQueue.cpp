@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 
 void DrawQueue::FrustumPlanes(const Matrix4x4& m, Vector4 planes[6]) {
@@ -35,9 +36,27 @@ bool DrawQueue::Intersects(const Vector4* planes, size_t count, const Bounds& bo
     return true;
 }
 
+float DrawQueue::PixelsPerUnit(const Camera& camera) {
+    Matrix4x4 projection = camera.projectionMatrix();
+    // A perspective projection puts -z into w; an orthographic one keeps w at 1.
+    if (projection(3, 3) != 0) return 0;
+    return projection(1, 1) * camera.pixelRect().height * 0.5f;
+}
+
+bool DrawQueue::TooSmallToSee(const Bounds& bounds, const Vector3& eye, float pixelsPerUnit, float minimumPixels) {
+    if (pixelsPerUnit <= 0 || minimumPixels <= 0) return false;
+    float radius = bounds.extents.magnitude();
+    float distance = Vector3::Distance(bounds.center, eye);
+    // The bounding sphere's radius on screen, in pixels, is radius * pixelsPerUnit / distance.
+    return distance > radius && radius * pixelsPerUnit < minimumPixels * distance;
+}
+
 std::vector<Renderer*> DrawQueue::Cull(const Camera& camera, const std::vector<Renderer*>& candidates) {
     Vector4 planes[6];
     FrustumPlanes(camera.projectionMatrix() * camera.worldToCameraMatrix(), planes);
+    const float pixelsPerUnit = PixelsPerUnit(camera);
+    const float minimumPixels = QualitySettings::smallObjectPixels;
+    const Vector3 eye = camera.cameraToWorldMatrix().GetPosition();
     std::vector<Renderer*> visible;
     for (Renderer* renderer : candidates) {
         if (!renderer || renderer->isDestroying() || !renderer->isActiveAndEnabled()) continue;
@@ -46,6 +65,8 @@ std::vector<Renderer*> DrawQueue::Cull(const Camera& camera, const std::vector<R
         Bounds bounds = renderer->bounds();
         if (!Intersects(planes, bounds)) continue;
         if (!Intersects(camera.cullingPlanes.data(), camera.cullingPlanes.size(), bounds)) continue;
+        // A software renderer pays for every vertex, even of a thing that covers no whole pixel.
+        if (TooSmallToSee(bounds, eye, pixelsPerUnit, minimumPixels)) continue;
         visible.push_back(renderer);
     }
     return visible;

@@ -37,7 +37,15 @@ public:
     static bool Intersects(const Vector4 planes[6], const Bounds& bounds);
     static bool Intersects(const Vector4* planes, size_t count, const Bounds& bounds);
 
-    // Enabled renderers on the camera's layers whose bounds touch its view and its culling planes.
+    // The pixels one unit spans at one unit's distance in front of a perspective camera; 0 for an
+    // orthographic one.
+    static float PixelsPerUnit(const Camera& camera);
+    // Whether bounds seen from `eye` are smaller than `minimumPixels` in radius on a screen of pixelsPerUnit
+    // (never with pixelsPerUnit or minimumPixels at 0, nor with the eye inside the bounding sphere).
+    static bool TooSmallToSee(const Bounds& bounds, const Vector3& eye, float pixelsPerUnit, float minimumPixels);
+
+    // Enabled renderers on the camera's layers whose bounds touch its view and its culling planes and which
+    // are not too small to see (QualitySettings::smallObjectPixels).
     static std::vector<Renderer*> Cull(const Camera& camera, const std::vector<Renderer*>& candidates);
 
     // Asks each renderer for its mesh for this camera and sorts the draws.

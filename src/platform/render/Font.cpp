@@ -37,6 +37,25 @@ std::string FindFontFile(const char* file) {
 constexpr int kAtlasStart = 1024;
 constexpr int kAtlasLimit = 4096;
 
+// One texture for both faces, so a screen of text reads one atlas whatever its styles.
+struct SharedAtlas {
+    std::shared_ptr<Texture2D> texture;
+    int shelfX = 1, shelfY = 1, shelfHeight = 0;
+};
+
+SharedAtlas& Atlas() {
+    static SharedAtlas atlas = [] {
+        SharedAtlas made;
+        made.texture = std::make_shared<Texture2D>(kAtlasStart, kAtlasStart, false, true);
+        made.texture->name = "FontAtlas";
+        made.texture->filterMode = FilterMode::Bilinear;
+        made.texture->wrapMode = TextureWrapMode::Clamp;
+        made.texture->Fill(Color32(255, 255, 255, 0));
+        return made;
+    }();
+    return atlas;
+}
+
 }  // namespace
 
 struct Font::Face {
@@ -46,15 +65,11 @@ struct Font::Face {
     }
 };
 
-Font::Font(std::string path) : path_(std::move(path)), face_(std::make_unique<Face>()) {
-    atlas_ = std::make_shared<Texture2D>(kAtlasStart, kAtlasStart, false, true);
-    atlas_->name = "FontAtlas";
-    atlas_->filterMode = FilterMode::Bilinear;
-    atlas_->wrapMode = TextureWrapMode::Clamp;
-    atlas_->Fill(Color32(255, 255, 255, 0));
-}
+Font::Font(std::string path) : path_(std::move(path)), face_(std::make_unique<Face>()) {}
 
 Font::~Font() = default;
+
+const std::shared_ptr<Texture2D>& Font::atlas() const { return Atlas().texture; }
 
 bool Font::Open() {
     FT_Library library = Library();
@@ -160,8 +175,24 @@ float Font::LineHeight(float size) { return Metrics(PixelSize(size)).lineHeight;
 
 float Font::Ascender(float size) { return Metrics(PixelSize(size)).ascender; }
 
-Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixels, bool raster) {
-    uint64_t key = (static_cast<uint64_t>(codepoint) << 16) | static_cast<uint64_t>(pixels);
+GlyphEffects Font::Snap(const GlyphEffects& effects) {
+    // Finer steps would only fill the atlas with cells that look alike.
+    return {std::round(std::max(0.0f, effects.outline) * 4) / 4,
+            {std::round(effects.shadow.x), std::round(effects.shadow.y)}};
+}
+
+uint64_t Font::EffectId(const GlyphEffects& effects) {
+    GlyphEffects key = Snap(effects);
+    if (!key.any()) return 0;
+    for (size_t i = 0; i < effects_.size(); ++i)
+        if (effects_[i].outline == key.outline && effects_[i].shadow == key.shadow) return i + 1;
+    effects_.push_back(key);
+    return effects_.size();
+}
+
+Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixels, bool raster, const GlyphEffects& effects) {
+    uint64_t effect = raster ? EffectId(effects) : 0;
+    uint64_t key = (effect << 40) | (static_cast<uint64_t>(codepoint) << 16) | static_cast<uint64_t>(pixels);
     auto [it, added] = glyphs_.try_emplace(key);
     Glyph& glyph = it->second;
     if (added) {
@@ -176,44 +207,93 @@ Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixels, bool raster) {
         glyph.top = slot->bitmap_top;
         glyph.width = static_cast<int>(slot->bitmap.width);
         glyph.height = static_cast<int>(slot->bitmap.rows);
-        if (glyph.width > 0 && glyph.height > 0 && Pack(glyph)) {
-            for (int row = 0; row < glyph.height; ++row) {
-                const unsigned char* source = slot->bitmap.buffer + row * slot->bitmap.pitch;
-                // The atlas is bottom row first; bitmaps come top row first.
-                int y = glyph.atlasY + glyph.height - 1 - row;
-                for (int x = 0; x < glyph.width; ++x)
-                    atlas_->SetPixel32(glyph.atlasX + x, y, Color32(255, 255, 255, source[x]));
-            }
-            atlas_->Apply();
-        } else if (glyph.width == 0 || glyph.height == 0) {
+        if (glyph.width == 0 || glyph.height == 0)
             glyph.atlasX = glyph.atlasY = 0;  // blank glyphs need no pixels
-        }
+        else
+            Bake(glyph, slot->bitmap.buffer, slot->bitmap.pitch, effect ? effects_[effect - 1] : GlyphEffects{});
     }
     return glyph;
 }
 
-bool Font::Pack(Glyph& glyph) {
-    int w = atlas_->width(), h = atlas_->height();
-    if (shelfX_ + glyph.width + 1 > w) {
-        shelfX_ = 1;
-        shelfY_ += shelfHeight_ + 1;
-        shelfHeight_ = 0;
+void Font::Bake(Glyph& glyph, const unsigned char* bitmap, int pitch, const GlyphEffects& effects) {
+    Texture2D& atlas = *Atlas().texture;
+    const int w = glyph.width, h = glyph.height;
+    if (!effects.any()) {
+        if (!Pack(glyph)) return;
+        for (int row = 0; row < h; ++row) {
+            const unsigned char* source = bitmap + row * pitch;
+            // The atlas is bottom row first; bitmaps come top row first.
+            int y = glyph.atlasY + h - 1 - row;
+            for (int x = 0; x < w; ++x) atlas.SetPixel32(glyph.atlasX + x, y, Color32(255, 255, 255, source[x]));
+        }
+        atlas.Apply();
+        return;
     }
-    if (shelfY_ + glyph.height + 1 > h) {
+    // The cell grows by the rim on every side and by the shadow's offset on its side; rows run down here.
+    const float radius = effects.outline;
+    const int reach = radius > 0 ? static_cast<int>(std::ceil(radius + 1)) : 0;
+    const int sx = static_cast<int>(effects.shadow.x), sy = -static_cast<int>(effects.shadow.y);
+    const int padLeft = std::max(reach, -sx), padRight = std::max(reach, sx);
+    const int padTop = std::max(reach, -sy), padBottom = std::max(reach, sy);
+    const int cw = w + padLeft + padRight, ch = h + padTop + padBottom;
+    auto ink = [&](int x, int y) -> float {  // cell coordinates
+        int bx = x - padLeft, by = y - padTop;
+        if (bx < 0 || by < 0 || bx >= w || by >= h) return 0;
+        return bitmap[by * pitch + bx] / 255.0f;
+    };
+    // The rim: everything within its radius of the ink's edge. A texel's coverage says how far inside the edge
+    // its centre lies (half covered: on it), so the rim follows the glyph's outline, not its pixels.
+    std::vector<float> rim(static_cast<size_t>(cw) * ch, 0);
+    if (reach > 0)
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                float edge = 1e9f;  // distance from the texel's centre out to the ink's edge
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx)
+                        if (float source = ink(x + dx, y + dy); source > 0)
+                            edge = std::min(edge, std::sqrt(static_cast<float>(dx * dx + dy * dy)) + 0.5f - source);
+                rim[static_cast<size_t>(y) * cw + x] = Mathf::Clamp01(radius + 0.5f - edge);
+            }
+    glyph.left -= padLeft;
+    glyph.top += padTop;
+    glyph.width = cw;
+    glyph.height = ch;
+    if (!Pack(glyph)) return;
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255)); };
+    for (int y = 0; y < ch; ++y) {
+        int row = glyph.atlasY + ch - 1 - y;
+        for (int x = 0; x < cw; ++x)
+            atlas.SetPixel32(
+                glyph.atlasX + x, row,
+                Color32(byte(ink(x, y)), byte(rim[static_cast<size_t>(y) * cw + x]), byte(ink(x - sx, y - sy)), 255));
+    }
+    atlas.Apply();
+}
+
+bool Font::Pack(Glyph& glyph) {
+    SharedAtlas& shared = Atlas();
+    Texture2D& atlas = *shared.texture;
+    int w = atlas.width(), h = atlas.height();
+    if (shared.shelfX + glyph.width + 1 > w) {
+        shared.shelfX = 1;
+        shared.shelfY += shared.shelfHeight + 1;
+        shared.shelfHeight = 0;
+    }
+    if (shared.shelfY + glyph.height + 1 > h) {
         if (h * 2 > kAtlasLimit) {
             Log::Warning("Font: glyph atlas is full; some text is not drawn");
             return false;
         }
         // Grow upwards, keeping every packed glyph where it is.
-        std::vector<Color32> pixels = atlas_->GetPixels32();
+        std::vector<Color32> pixels = atlas.GetPixels32();
         pixels.resize(static_cast<size_t>(w) * h * 2, Color32(255, 255, 255, 0));
-        atlas_->Resize(w, h * 2);
-        atlas_->SetPixels32(std::move(pixels));
+        atlas.Resize(w, h * 2);
+        atlas.SetPixels32(std::move(pixels));
     }
-    glyph.atlasX = shelfX_;
-    glyph.atlasY = shelfY_;
-    shelfX_ += glyph.width + 1;
-    shelfHeight_ = std::max(shelfHeight_, glyph.height);
+    glyph.atlasX = shared.shelfX;
+    glyph.atlasY = shared.shelfY;
+    shared.shelfX += glyph.width + 1;
+    shared.shelfHeight = std::max(shared.shelfHeight, glyph.height);
     return true;
 }
 
@@ -247,7 +327,8 @@ Vector2 Font::MeasureText(std::string_view text, float size) {
     return {widest, lines * metrics.lineHeight};
 }
 
-void Font::Layout(std::string_view text, float size, std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths) {
+void Font::Layout(std::string_view text, float size, std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths,
+                  const GlyphEffects& effects) {
     int pixels = PixelSize(size);
     const SizeMetrics& metrics = Metrics(pixels);
     float penX = 0;
@@ -264,7 +345,7 @@ void Font::Layout(std::string_view text, float size, std::vector<GlyphQuad>& qua
             ++line;
             continue;
         }
-        Glyph& glyph = GlyphFor(code, pixels, true);
+        Glyph& glyph = GlyphFor(code, pixels, true, effects);
         if (previous) penX += Kerning(previous, glyph.index, pixels);
         previous = glyph.index;
         if (glyph.width > 0 && glyph.height > 0 && glyph.atlasX >= 0) {
@@ -272,7 +353,8 @@ void Font::Layout(std::string_view text, float size, std::vector<GlyphQuad>& qua
             GlyphQuad quad;
             quad.min = {penX + glyph.left, baseline + glyph.top - glyph.height};
             quad.max = {penX + glyph.left + glyph.width, baseline + glyph.top};
-            float aw = static_cast<float>(atlas_->width()), ah = static_cast<float>(atlas_->height());
+            const Texture2D& atlas = *Atlas().texture;
+            float aw = static_cast<float>(atlas.width()), ah = static_cast<float>(atlas.height());
             quad.uvMin = {glyph.atlasX / aw, glyph.atlasY / ah};
             quad.uvMax = {(glyph.atlasX + glyph.width) / aw, (glyph.atlasY + glyph.height) / ah};
             quad.line = line;

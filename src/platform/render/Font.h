@@ -19,6 +19,15 @@ struct GlyphQuad {
     int line = 0;
 };
 
+// What a glyph carries besides its own ink, baked into its atlas cell so the whole look is one quad: a rim of
+// `outline` pixels around it and a copy of the ink `shadow` pixels away (x right, y up; whole pixels). Such
+// cells hold the ink in red, the rim in green and the shadow in blue; plain cells hold the ink in alpha.
+struct GlyphEffects {
+    float outline = 0;
+    Vector2 shadow;
+    bool any() const { return outline > 0 || shadow.x != 0 || shadow.y != 0; }
+};
+
 // The game's typeface (DejaVu Sans, regular or bold, found at run time), rasterised with FreeType into one
 // shared glyph atlas. Sizes are in pixels of the em, as in any text toolkit. Measuring needs no GPU, so
 // layout works headless; the atlas is only filled when text is drawn.
@@ -37,13 +46,17 @@ public:
     // Distance between baselines and from the top of a line to its baseline.
     float LineHeight(float size);
     float Ascender(float size);
-    // Quads for every visible glyph; `lineWidths` (optional) gets each line's advance width.
+    // Quads for every visible glyph; `lineWidths` (optional) gets each line's advance width. With effects, each
+    // quad also covers the glyph's rim and shadow (the advances stay those of the plain text).
     void Layout(std::string_view text, float size, std::vector<GlyphQuad>& quads,
-                std::vector<float>* lineWidths = nullptr);
+                std::vector<float>* lineWidths = nullptr, const GlyphEffects& effects = {});
 
-    // Coverage in alpha over white, tightly packed glyphs of every size drawn so far.
-    const std::shared_ptr<Texture2D>& atlas() const { return atlas_; }
+    // Every glyph drawn so far, of both faces, every size and every effect, tightly packed in one texture.
+    const std::shared_ptr<Texture2D>& atlas() const;
     const std::string& path() const { return path_; }
+
+    // The effects as glyphs are baked with them: the rim in quarter pixels, the shadow in whole pixels.
+    static GlyphEffects Snap(const GlyphEffects& effects);
 
     // UTF-8 to code points; malformed bytes become U+FFFD.
     static std::vector<uint32_t> DecodeUtf8(std::string_view text);
@@ -63,10 +76,13 @@ private:
     bool Open();
     int PixelSize(float size) const;
     bool SelectSize(int pixels);
-    Glyph& GlyphFor(uint32_t codepoint, int pixels, bool raster);
+    Glyph& GlyphFor(uint32_t codepoint, int pixels, bool raster, const GlyphEffects& effects = {});
+    // A number for each distinct effect, so glyphs drawn with it have their own cells.
+    uint64_t EffectId(const GlyphEffects& effects);
+    void Bake(Glyph& glyph, const unsigned char* bitmap, int pitch, const GlyphEffects& effects);
     const SizeMetrics& Metrics(int pixels);
     float Kerning(uint32_t leftIndex, uint32_t rightIndex, int pixels);
-    bool Pack(Glyph& glyph);
+    static bool Pack(Glyph& glyph);
 
     std::string path_;
     struct Face;
@@ -74,6 +90,5 @@ private:
     int selectedSize_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::unordered_map<int, SizeMetrics> metrics_;
-    std::shared_ptr<Texture2D> atlas_;
-    int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
+    std::vector<GlyphEffects> effects_;  // index + 1 is the effect's id; 0 is none
 };

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <map>
 
 Mesh::Mesh(const Mesh& other)
@@ -269,6 +270,46 @@ std::shared_ptr<Mesh> Mesh::CreateQuad() {
     return b.Finish("Quad");
 }
 
+std::shared_ptr<Mesh> Mesh::Baked(const Mesh& part, const std::vector<Matrix4x4>& placements, std::string name) {
+    const size_t count = part.vertices.size();
+    const bool normals = part.normals.size() == count, uvs = part.uv.size() == count,
+               colors = part.colors32.size() == count;
+    std::vector<Vector3> vertices, turned;
+    std::vector<Vector2> uv;
+    std::vector<Color32> tints;
+    const int submeshes = std::max(part.subMeshCount(), 1);
+    std::vector<std::vector<int>> triangles(static_cast<size_t>(submeshes));
+    for (const Matrix4x4& placement : placements) {
+        const int first = static_cast<int>(vertices.size());
+        const Matrix4x4 normalMatrix = placement.inverse().transpose();
+        for (size_t i = 0; i < count; ++i) {
+            vertices.push_back(placement.MultiplyPoint3x4(part.vertices[i]));
+            if (normals) turned.push_back(normalMatrix.MultiplyVector(part.normals[i]).normalized());
+            if (uvs) uv.push_back(part.uv[i]);
+            if (colors) tints.push_back(part.colors32[i]);
+        }
+        const bool mirrored = placement.determinant() < 0;
+        for (int s = 0; s < submeshes; ++s) {
+            const std::vector<int>& source = part.GetTriangles(s);
+            std::vector<int>& target = triangles[static_cast<size_t>(s)];
+            for (size_t t = 0; t + 2 < source.size(); t += 3) {
+                target.push_back(first + source[t]);
+                target.push_back(first + source[t + (mirrored ? 2 : 1)]);
+                target.push_back(first + source[t + (mirrored ? 1 : 2)]);
+            }
+        }
+    }
+    auto mesh = std::make_shared<Mesh>(std::move(name));
+    mesh->SetVertices(std::move(vertices));
+    if (normals) mesh->SetNormals(std::move(turned));
+    if (uvs) mesh->SetUVs(std::move(uv));
+    if (colors) mesh->SetColors(std::move(tints));
+    mesh->SetSubMeshCount(submeshes);
+    for (int s = 0; s < submeshes; ++s) mesh->SetTriangles(std::move(triangles[static_cast<size_t>(s)]), s);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
     static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> shared;
     if (auto it = shared.find(name); it != shared.end()) return it->second;
@@ -281,6 +322,8 @@ std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
         made = CreateCylinder();
     else if (name == "LowCylinder")
         made = CreateCylinder(12);
+    else if (name == "LowSphere")
+        made = CreateSphere(16, 10);
     else if (name == "Plane")
         made = CreatePlane();
     else if (name == "Quad")

@@ -7,6 +7,7 @@
 #include "platform/core/Bounds.h"
 #include "platform/core/Color.h"
 #include "platform/core/Color32.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
 #include "platform/core/Vector4.h"
@@ -72,8 +73,14 @@ public:
     // Lies in the xy plane facing -z (toward a camera that looks down +z), 1 x 1.
     static std::shared_ptr<Mesh> CreateQuad();
     // A shared primitive by name: Cube, Sphere, Cylinder, LowCylinder (12 sides instead of 24, for small round
-    // parts such as wheels), Plane, Quad. Null for other names.
+    // parts such as wheels), LowSphere (16 by 10 segments instead of 24 by 16, for small round parts such as a
+    // helmet), Plane, Quad. Null for other names.
     static std::shared_ptr<Mesh> Primitive(std::string_view name);
+
+    // One mesh holding a copy of `part` at each placement (object-to-mesh matrices): still things that share a
+    // material draw as one, and are culled and sorted as one. Normals follow each placement's stretch; a
+    // mirroring placement keeps its triangles facing out. Submeshes stay apart; tangents are not kept.
+    static std::shared_ptr<Mesh> Baked(const Mesh& part, const std::vector<Matrix4x4>& placements, std::string name);
 
     // Backend side.
     mutable std::unique_ptr<GpuResource> gpu;

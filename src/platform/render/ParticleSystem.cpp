@@ -41,6 +41,8 @@ void ParticleSystem::LifetimeModule::Reflect(TypeBuilder<LifetimeModule>& type) 
 }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& type) {
+    // Particles are only ever looked at, and draw from their own random numbers.
+    type.DrawingOnly(Behaviour::kUpdate);
     type.Field("main", &ParticleSystem::main)
         .Field("emission", &ParticleSystem::emission)
         .Field("shape", &ParticleSystem::shape)

@@ -8,4 +8,7 @@ struct QualitySettings {
     static inline float shadowDistance = 50;
     // Side of the sun's shadow map, texels.
     static inline int shadowResolution = 1024;
+    // Things whose bounding sphere is smaller than this radius on screen, in pixels, are not drawn by
+    // perspective cameras; 0 draws everything.
+    static inline float smallObjectPixels = 1.5f;
 };

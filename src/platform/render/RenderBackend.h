@@ -64,12 +64,16 @@ struct UIVertex {
     Vector2 position;  // pixels, bottom-left origin
     Vector2 uv;
     Color32 color;
+    // Outlined glyphs only: the colours of their rim and shadow.
+    Color32 outline;
+    Color32 shadow;
 };
 
 // A run of UI triangles sharing a texture and a clip rectangle.
 struct UIBatch {
     const Texture* texture = nullptr;  // none: plain colour
     bool alphaOnly = false;            // glyph atlases: coverage in alpha
+    bool outlined = false;             // glyphs with their ink, rim and shadow in the atlas's colour channels
     // Every image in the run is drawn at about its own size or larger: the full-size level alone serves it.
     bool fullSize = false;
     Rect clip;           // pixels

@@ -36,6 +36,7 @@ struct State {
     std::string description = "null";
     int frame = 0;
     int depth = 0;  // nested camera renders (mirrors)
+    bool inFrame = false;
     bool shadowsReady = false;
     Matrix4x4 shadowMatrix;
     bool shadowsOn = false;
@@ -122,6 +123,8 @@ void PrepareShadows(State& s) {
     int casterCount = 0;
     for (Renderer* renderer : Renderer::all()) {
         if (renderer->shadowCastingMode == ShadowCastingMode::Off || !renderer->isActiveAndEnabled()) continue;
+        // What the viewer never shows (the minimap's outline of the road) throws no shadow into its view.
+        if ((viewer->cullingMask & (1 << (renderer->gameObject()->layer & 31))) == 0) continue;
         Bounds bounds = renderer->bounds();
         if (!DrawQueue::Intersects(planes, bounds)) continue;
         // A flat level sheet (road, kerb, verge) can only shade what lies under it, yet it would fill most of
@@ -187,7 +190,10 @@ LightingSetup BuildLighting(const State& s, const Camera& camera) {
     return lighting;
 }
 
-void CallWillRender(const std::vector<Renderer*>& visible) {
+// True when a hook of something other than a renderer ran: it may have moved or changed what the renderers
+// hold. The engine's renderers have no hook of their own.
+bool CallWillRender(const std::vector<Renderer*>& visible) {
+    bool ran = false;
     std::vector<GameObject*> objects;
     for (Renderer* renderer : visible)
         if (std::find(objects.begin(), objects.end(), renderer->gameObject()) == objects.end())
@@ -197,8 +203,12 @@ void CallWillRender(const std::vector<Renderer*>& visible) {
         for (const auto& component : object->components())
             if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.push_back(behaviour);
         for (Behaviour* behaviour : behaviours)
-            if (!behaviour->isDestroying() && behaviour->isActiveAndEnabled()) behaviour->OnWillRenderObject();
+            if (!behaviour->isDestroying() && behaviour->isActiveAndEnabled()) {
+                behaviour->OnWillRenderObject();
+                ran |= dynamic_cast<Renderer*>(behaviour) == nullptr;
+            }
     }
+    return ran;
 }
 
 }  // namespace
@@ -304,6 +314,8 @@ void RenderSystem::RenderFrame() {
     }
     ++s.frame;
     Renderer::SetRenderedFrame(s.frame);
+    s.inFrame = true;
+    Renderer::HoldPoses();
     s.current = Stats{};
     s.shadowsReady = false;
     s.backend->BeginFrame(Screen::width, Screen::height);
@@ -315,6 +327,8 @@ void RenderSystem::RenderFrame() {
     for (Camera* camera : cameras)
         if (camera->isActiveAndEnabled() && !camera->isDestroying()) RenderCamera(*camera);
 
+    Renderer::ReleasePoses();
+    s.inFrame = false;
     UIRenderer::DrawSubmitted(*s.backend);
     DebugLines::EndFrame();
     s.backend->EndFrame();
@@ -327,6 +341,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
     State& s = S();
     // A mirror seen in a mirror's image draws with the texture it has.
     if (s.depth >= 3) return;
+    // A camera drawn on its own, outside the frame, holds the poses for its pass only.
+    const bool ownHold = !s.inFrame && s.depth == 0;
+    if (ownHold) Renderer::HoldPoses();
     if (!s.shadowsReady) PrepareShadows(s);
     ++s.depth;
     ++s.current.cameras;
@@ -336,7 +353,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     std::vector<Renderer*> visible = DrawQueue::Cull(camera, Renderer::all());
     s.current.culled += static_cast<int>(Renderer::all().size() - visible.size());
     for (Renderer* renderer : visible) renderer->MarkVisible(s.frame);
-    CallWillRender(visible);
+    if (CallWillRender(visible)) Renderer::HoldPoses();
     Camera::SetCurrent(&camera);
     // The hooks may have switched renderers off or destroyed them.
     visible.erase(std::remove_if(visible.begin(), visible.end(),
@@ -405,4 +422,5 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     Camera::SetCurrent(previous);
     --s.depth;
+    if (ownHold) Renderer::ReleasePoses();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -57,13 +58,25 @@ public:
     void MarkVisible(int frame) { visibleFrame_ = frame; }
     static void SetRenderedFrame(int frame) { lastRenderedFrame_ = frame; }
 
+    // While a frame is drawn nothing moves but what the will-render hooks move, yet every camera and the
+    // shadow map ask each renderer for its bounds and matrix. Under one hold a renderer may keep what it
+    // worked out; the render system begins a new hold for each frame and after hooks ran, and releases it
+    // when the cameras are done.
+    static void HoldPoses() { poseHold_ = ++poseHolds_; }
+    static void ReleasePoses() { poseHold_ = 0; }
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     // Enabled renderers of live objects, in creation order.
     static const std::vector<Renderer*>& all();
 
+protected:
+    // The current hold, 0 when none: what was worked out under the same non-zero hold is still right.
+    static uint64_t poseHold() { return poseHold_; }
+
 private:
+    static inline uint64_t poseHold_ = 0, poseHolds_ = 0;
     std::vector<bool> ownsMaterial_;
     int visibleFrame_ = -1;
     static inline int lastRenderedFrame_ = 0;

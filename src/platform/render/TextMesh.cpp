@@ -27,16 +27,13 @@ void TextMesh::OnEnable() {
 }
 
 const Mesh* TextMesh::mesh() const {
-    Color32 c(color);
-    std::string key = text + '\x1f' + std::to_string(fontSize) + '\x1f' + std::to_string(characterSize) + '\x1f' +
-                      std::to_string(lineSpacing) + '\x1f' + std::to_string(static_cast<int>(anchor)) + '\x1f' +
-                      std::to_string(static_cast<int>(alignment)) + (bold ? "b" : "r") + std::to_string(c.r) + "," +
-                      std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+    // Called for bounds and for every camera each frame: compared field by field, not through a built string.
+    Built now{text, fontSize, characterSize, lineSpacing, anchor, alignment, bold, Color32(color)};
     Font* font = Font::Get(bold);
     // A grown atlas moves every glyph's uv.
     int atlasHeight = font ? font->atlas()->height() : 0;
-    if (!mesh_ || key != builtKey_ || atlasHeight != builtAtlasHeight_) {
-        builtKey_ = key;
+    if (!mesh_ || !(now == built_) || atlasHeight != builtAtlasHeight_) {
+        built_ = std::move(now);
         Rebuild();
         builtAtlasHeight_ = font ? font->atlas()->height() : 0;
     }

@@ -47,8 +47,23 @@ private:
     void Rebuild() const;
 
     // Built on demand from the public values, which scene files and game code set directly.
+    struct Built {
+        std::string text;
+        int fontSize = -1;
+        float characterSize = 0, lineSpacing = 0;
+        TextAnchor anchor = TextAnchor::UpperLeft;
+        TextAlignment alignment = TextAlignment::Left;
+        bool bold = false;
+        Color32 color;
+        bool operator==(const Built& other) const {
+            return text == other.text && fontSize == other.fontSize && characterSize == other.characterSize &&
+                   lineSpacing == other.lineSpacing && anchor == other.anchor && alignment == other.alignment &&
+                   bold == other.bold && color.r == other.color.r && color.g == other.color.g &&
+                   color.b == other.color.b && color.a == other.color.a;
+        }
+    };
     mutable std::shared_ptr<Mesh> mesh_;
-    mutable std::string builtKey_;
+    mutable Built built_;
     mutable int builtAtlasHeight_ = 0;
     std::shared_ptr<Material> material_;
 };

@@ -13,12 +13,30 @@ UIDrawList& Pending() {
     return list;
 }
 
+UIRenderer::Stats& Totals() {
+    static UIRenderer::Stats totals;
+    return totals;
+}
+
+UIRenderer::FrameCache& Drawn() {
+    static UIRenderer::FrameCache cache;
+    return cache;
+}
+
+// Glyph uvs are fractions of the atlas: when it grows, every laid-out text moves.
+int AtlasKey() {
+    int heights[2] = {0, 0};
+    for (int bold = 0; bold < 2; ++bold)
+        if (Font* font = Font::Get(bold == 1)) heights[bold] = font->atlas()->height();
+    return heights[0] * 65536 + heights[1];
+}
+
 struct Mapper {
     Vector2 min, max, uvMin, uvMax;
     UIVertex At(Vector2 p, Color32 color) const {
         float tx = max.x > min.x ? (p.x - min.x) / (max.x - min.x) : 0;
         float ty = max.y > min.y ? (p.y - min.y) / (max.y - min.y) : 0;
-        return {p, {uvMin.x + (uvMax.x - uvMin.x) * tx, uvMin.y + (uvMax.y - uvMin.y) * ty}, color};
+        return {p, {uvMin.x + (uvMax.x - uvMin.x) * tx, uvMin.y + (uvMax.y - uvMin.y) * ty}, color, {}, {}};
     }
 };
 
@@ -68,6 +86,8 @@ void UIRenderer::Submit(const UIDrawList& list) {
 
 const UIDrawList& UIRenderer::submitted() { return Pending(); }
 
+const UIRenderer::Stats& UIRenderer::stats() { return Totals(); }
+
 void UIRenderer::Clear() { Pending().Clear(); }
 
 void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) {
@@ -94,17 +114,23 @@ void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) {
     }
 }
 
+GlyphEffects UIRenderer::EffectsOf(const UIText& text) {
+    return Font::Snap(
+        {text.outlineColor.a > 0 ? text.outlineWidth : 0, text.shadowColor.a > 0 ? text.shadowOffset : Vector2::zero});
+}
+
 void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
     Font* font = Font::Get(text.bold);
     if (!font || text.text.empty()) return;
+    GlyphEffects effects = EffectsOf(text);
     std::vector<GlyphQuad> glyphs;
     std::vector<float> widths;
     int atlasHeight = font->atlas()->height();
-    font->Layout(text.text, text.fontSize, glyphs, &widths);
+    font->Layout(text.text, text.fontSize, glyphs, &widths, effects);
     if (font->atlas()->height() != atlasHeight) {
         glyphs.clear();
         widths.clear();
-        font->Layout(text.text, text.fontSize, glyphs, &widths);
+        font->Layout(text.text, text.fontSize, glyphs, &widths, effects);
     }
     float lineHeight = font->LineHeight(text.fontSize);
     float blockHeight = lineHeight * static_cast<float>(widths.size());
@@ -112,7 +138,8 @@ void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
                 : text.alignY < 0 ? text.min.y + blockHeight
                                   : (text.min.y + text.max.y + blockHeight) * 0.5f;
     top = std::round(top);
-    Color32 color(text.color);
+    Color32 color(text.color), outline(effects.outline > 0 ? text.outlineColor : Color::clear),
+        shadow(effects.shadow != Vector2::zero ? text.shadowColor : Color::clear);
     for (const GlyphQuad& g : glyphs) {
         float width = widths[static_cast<size_t>(g.line)];
         float left = text.alignX < 0   ? text.min.x
@@ -120,72 +147,160 @@ void UIRenderer::AppendText(const UIText& text, std::vector<UIVertex>& out) {
                                        : (text.min.x + text.max.x - width) * 0.5f;
         Vector2 offset{std::round(left), top};
         Vector2 lo = g.min + offset, hi = g.max + offset;
-        UIVertex a{lo, g.uvMin, color}, b{{lo.x, hi.y}, {g.uvMin.x, g.uvMax.y}, color};
-        UIVertex c{hi, g.uvMax, color}, d{{hi.x, lo.y}, {g.uvMax.x, g.uvMin.y}, color};
+        UIVertex a{lo, g.uvMin, color, outline, shadow},
+            b{{lo.x, hi.y}, {g.uvMin.x, g.uvMax.y}, color, outline, shadow};
+        UIVertex c{hi, g.uvMax, color, outline, shadow},
+            d{{hi.x, lo.y}, {g.uvMax.x, g.uvMin.y}, color, outline, shadow};
         out.insert(out.end(), {a, b, c, a, c, d});
     }
 }
 
 void UIRenderer::Build(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches) {
     // A glyph atlas that grows while laying out moves the uvs of glyphs laid out before: build again then.
-    auto atlasHeights = [] {
-        int heights[2] = {0, 0};
-        for (int bold = 0; bold < 2; ++bold)
-            if (Font* font = Font::Get(bold == 1)) heights[bold] = font->atlas()->height();
-        return heights[0] * 65536 + heights[1];
-    };
-    int before = atlasHeights();
+    int before = AtlasKey();
     BuildOnce(list, vertices, batches);
-    if (atlasHeights() != before) {
+    if (AtlasKey() != before) {
         vertices.clear();
         batches.clear();
         BuildOnce(list, vertices, batches);
     }
 }
 
-void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches) {
-    for (const UIDrawItem& item : list.items) {
-        bool isText = item.kind == UIDrawItem::Kind::Text;
-        Vector2 clipMin = isText ? item.text.clipMin : item.quad.clipMin;
-        Vector2 clipMax = isText ? item.text.clipMax : item.quad.clipMax;
+void UIRenderer::FrameCache::AppendText(const UIText& text, std::vector<UIVertex>& out) {
+    // Lists keep their order from frame to frame, so the text looked for is nearly always the next one.
+    for (size_t k = 0; k < texts_.size(); ++k) {
+        Laid& laid = texts_[(scan_ + k) % texts_.size()];
+        if (laid.taken || laid.text != text) continue;
+        scan_ = (scan_ + k + 1) % texts_.size();
+        out.insert(out.end(), laid.vertices.begin(), laid.vertices.end());
+        next_.push_back({laid.text, std::move(laid.vertices)});
+        laid.taken = true;
+        ++reused_;
+        return;
+    }
+    size_t before = out.size();
+    UIRenderer::AppendText(text, out);
+    ++laidOut_;
+    next_.push_back({text, std::vector<UIVertex>(out.begin() + static_cast<std::ptrdiff_t>(before), out.end())});
+}
+
+bool UIRenderer::FrameCache::Update(const UIDrawList& list) {
+    int key = AtlasKey();
+    if (built_ && key == atlasKey_ && list.items == list_.items) return false;
+    if (key != atlasKey_) texts_.clear();
+    vertices_.clear();
+    batches_.clear();
+    next_.clear();
+    reused_ = laidOut_ = 0;
+    scan_ = 0;
+    BuildOnce(list, vertices_, batches_, this);
+    if (AtlasKey() != key) {  // grew while laying out: nothing laid out before it holds
+        texts_.clear();
+        next_.clear();
+        vertices_.clear();
+        batches_.clear();
+        reused_ = laidOut_ = 0;
+        BuildOnce(list, vertices_, batches_, this);
+    }
+    pixels_ = 0;
+    for (size_t i = 0; i + 2 < vertices_.size(); i += 3) {
+        Vector2 a = vertices_[i].position, b = vertices_[i + 1].position, c = vertices_[i + 2].position;
+        pixels_ += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    texts_ = std::move(next_);
+    next_.clear();
+    list_ = list;
+    atlasKey_ = AtlasKey();
+    built_ = true;
+    return true;
+}
+
+void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches,
+                           FrameCache* cache) {
+    // Each draw changes the pipeline's state, so items that share a texture, a program and a clip are drawn
+    // together: an item joins an earlier run of its kind when nothing drawn after that run overlaps it. Blending
+    // order only matters where pixels overlap, so the picture is the same as drawing every item in list order.
+    struct Run {
+        UIBatch batch;
+        std::vector<UIVertex> vertices;
+        std::vector<Rect> boxes;  // of each item in the run
+    };
+    std::vector<Run> runs;
+    std::vector<UIVertex> item;
+    for (const UIDrawItem& entry : list.items) {
+        bool isText = entry.kind == UIDrawItem::Kind::Text;
+        Vector2 clipMin = isText ? entry.text.clipMin : entry.quad.clipMin;
+        Vector2 clipMax = isText ? entry.text.clipMax : entry.quad.clipMax;
         if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
-        const Texture* texture = nullptr;
-        bool fullSize = false;
+        item.clear();
+        UIBatch key;
         if (isText) {
-            Font* font = Font::Get(item.text.bold);
+            Font* font = Font::Get(entry.text.bold);
             if (!font) continue;
-            size_t before = vertices.size();
-            AppendText(item.text, vertices);
-            if (vertices.size() == before) continue;
-            texture = font->atlas().get();
+            if (cache)
+                cache->AppendText(entry.text, item);
+            else
+                AppendText(entry.text, item);
+            key.texture = font->atlas().get();
+            key.alphaOnly = true;
+            key.outlined = EffectsOf(entry.text).any();
         } else {
-            if (item.quad.color.a <= 0) continue;
-            texture = item.quad.texture;
-            fullSize = texture && DrawnAtFullSize(item.quad);
-            AppendQuad(item.quad, vertices);
+            if (entry.quad.color.a <= 0) continue;
+            key.texture = entry.quad.texture;
+            key.fullSize = key.texture && DrawnAtFullSize(entry.quad);
+            AppendQuad(entry.quad, item);
         }
-        Rect clip(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
-        uint32_t end = static_cast<uint32_t>(vertices.size());
-        if (!batches.empty()) {
-            UIBatch& last = batches.back();
-            if (last.texture == texture && last.alphaOnly == isText && last.fullSize == fullSize && last.clip == clip &&
-                last.first + last.count <= end) {
-                last.count = end - last.first;
-                continue;
+        if (item.empty()) continue;
+        key.clip = Rect(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
+        Vector2 lo = item[0].position, hi = lo;
+        for (const UIVertex& v : item) {
+            lo = Vector2::Min(lo, v.position);
+            hi = Vector2::Max(hi, v.position);
+        }
+        Rect box(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        auto overlaps = [&](const Rect& other) {
+            return box.x < other.xMax() && other.x < box.xMax() && box.y < other.yMax() && other.y < box.yMax();
+        };
+        Run* target = nullptr;
+        for (size_t k = runs.size(); k-- > 0;) {
+            Run& run = runs[k];
+            const UIBatch& b = run.batch;
+            if (b.texture == key.texture && b.alphaOnly == key.alphaOnly && b.outlined == key.outlined &&
+                b.fullSize == key.fullSize && b.clip == key.clip) {
+                target = &run;
+                break;
             }
+            if (std::any_of(run.boxes.begin(), run.boxes.end(), overlaps)) break;
         }
-        uint32_t first = batches.empty() ? 0 : batches.back().first + batches.back().count;
-        if (end > first) batches.push_back({texture, isText, fullSize, clip, first, end - first});
+        if (!target) {
+            runs.push_back({key, {}, {}});
+            target = &runs.back();
+        }
+        target->vertices.insert(target->vertices.end(), item.begin(), item.end());
+        target->boxes.push_back(box);
+    }
+    for (Run& run : runs) {
+        run.batch.first = static_cast<uint32_t>(vertices.size());
+        run.batch.count = static_cast<uint32_t>(run.vertices.size());
+        vertices.insert(vertices.end(), run.vertices.begin(), run.vertices.end());
+        batches.push_back(run.batch);
     }
 }
 
 void UIRenderer::DrawSubmitted(RenderBackend& backend) {
     UIDrawList& list = Pending();
     if (!list.items.empty() && backend.drawsPixels()) {
-        std::vector<UIVertex> vertices;
-        std::vector<UIBatch> batches;
-        Build(list, vertices, batches);
-        if (!batches.empty()) backend.DrawUI(vertices, batches);
+        FrameCache& drawn = Drawn();
+        Stats& totals = Totals();
+        ++totals.frames;
+        if (drawn.Update(list)) {
+            ++totals.rebuilt;
+            totals.laidOut += static_cast<long long>(drawn.laidOutTexts());
+        }
+        totals.draws += static_cast<long long>(drawn.batches().size());
+        totals.triangles += static_cast<long long>(drawn.vertices().size() / 3);
+        totals.pixels += drawn.pixels();
+        if (!drawn.batches().empty()) backend.DrawUI(drawn.vertices(), drawn.batches());
     }
     list.Clear();
 }

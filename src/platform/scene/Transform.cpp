@@ -12,10 +12,21 @@ PITLANE_DEFINE_TYPE(Transform)
 void Transform::Reflect(TypeBuilder<Transform>&) {}
 
 void Transform::MarkChanged() {
-    if (!hasChanged && watchers_ > 0 && changeWatcher_) changeWatcher_(this);
-    hasChanged = true;
+    if (!hasChanged_ && watchers_ > 0 && changeWatcher_) changeWatcher_(this);
+    hasChanged_ = true;
     known_ &= kInverseLocalRotation;
+    if (belowMarked_) return;
     for (Transform* child : children_) child->MarkChanged();
+    belowMarked_ = true;
+}
+
+void Transform::UnmarkAbove() const {
+    for (const Transform* node = parent_; node && node->belowMarked_; node = node->parent_) node->belowMarked_ = false;
+}
+
+void Transform::ClearChanged() {
+    hasChanged_ = false;
+    UnmarkAbove();
 }
 
 void Transform::ForgetWorldPose() {
@@ -50,12 +61,14 @@ void Transform::SetLocalScale(const Vector3& scale) {
 Vector3 Transform::WorkOutPosition() const {
     worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
     known_ |= kWorldPosition;
+    UnmarkAbove();
     return worldPosition_;
 }
 
 Quaternion Transform::WorkOutRotation() const {
     worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
     known_ |= kWorldRotation;
+    UnmarkAbove();
     return worldRotation_;
 }
 
@@ -103,6 +116,8 @@ Vector3 Transform::TransformVector(const Vector3& vector) const {
 namespace {
 
 Vector3 InverseScale(const Vector3& v, const Vector3& scale) {
+    // Most transforms are not scaled, and a division by one gives back what it was given.
+    if (scale.x == 1 && scale.y == 1 && scale.z == 1) return v;
     auto safe = [](float value, float by) { return by == 0 ? 0.0f : value / by; };
     return {safe(v.x, scale.x), safe(v.y, scale.y), safe(v.z, scale.z)};
 }

@@ -74,7 +74,8 @@ public:
 
     // Set when this transform or an ancestor moves; whoever mirrors it (the
     // physics) clears it.
-    bool hasChanged = true;
+    bool hasChanged() const { return hasChanged_; }
+    void ClearChanged();
     // A watched transform reports to the watcher each time hasChanged goes up, so the physics hears
     // of the few static colliders that move instead of looking at every one each step.
     using ChangeWatcher = void (*)(Transform*);
@@ -86,6 +87,8 @@ private:
     static inline ChangeWatcher changeWatcher_ = nullptr;
     int watchers_ = 0;
     void MarkChanged();
+    // Clears belowMarked_ on the parents that count this transform as marked.
+    void UnmarkAbove() const;
     // Forgets the remembered poses of this transform and its descendants.
     void ForgetWorldPose();
 
@@ -103,6 +106,11 @@ private:
     Vector3 WorkOutPosition() const;
     Quaternion WorkOutRotation() const;
     mutable uint8_t known_ = 0;
+    bool hasChanged_ = true;
+    // Every transform below this one has hasChanged set and no remembered world pose, so marking this
+    // one again need not walk them: a car's meshes, which nothing reads while the car moves, are
+    // walked once instead of every step. Whatever undoes that below clears it here and further up.
+    mutable bool belowMarked_ = false;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Quaternion inverseLocalRotation_;

@@ -37,6 +37,7 @@ void World::Clear() {
     behaviours_.clear();
     for (auto& list : callbackLists_) list.clear();
     behavioursDirty_ = false;
+    drawing_ = true;
     startsPending_ = false;
     for (RunningRoutine& routine : routines_)
         if (routine.handle) routine.handle.destroy();
@@ -73,9 +74,7 @@ Component* World::Attach(GameObject* object, std::unique_ptr<Component> componen
     object->components_.push_back(std::move(component));
     if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
         raw->isBehaviour_ = true;
-        // A type without a table of its own may override anything its table's type does not.
-        const TypeInfo& type = behaviour->GetType();
-        if (type.cppType && typeid(*behaviour) == *type.cppType) behaviour->frameCallbacks_ = type.frameCallbacks;
+        behaviour->frameCallbacks_ = FrameCallbacksOf(*behaviour);
         // Slots of behaviours destroyed at once are null until compacted; the ordered insert reads every slot.
         CompactBehaviours();
         auto before = [](const Behaviour* a, const Behaviour* b) {
@@ -99,6 +98,26 @@ Component* World::Attach(GameObject* object, std::unique_ptr<Component> componen
         }
     }
     return raw;
+}
+
+unsigned World::FrameCallbacksOf(const Behaviour& behaviour) const {
+    // A type without a table of its own may override anything its table's type does not.
+    const TypeInfo& type = behaviour.GetType();
+    if (!type.cppType || typeid(behaviour) != *type.cppType)
+        return Behaviour::kUpdate | Behaviour::kFixedUpdate | Behaviour::kLateUpdate;
+    return drawing_ ? type.frameCallbacks : type.frameCallbacks & ~type.drawingOnlyCallbacks;
+}
+
+void World::SetDrawing(bool drawing) {
+    if (drawing == drawing_) return;
+    drawing_ = drawing;
+    CompactBehaviours();
+    for (auto& list : callbackLists_) list.clear();
+    for (Behaviour* behaviour : behaviours_) {
+        behaviour->frameCallbacks_ = FrameCallbacksOf(*behaviour);
+        for (size_t k = 0; k < callbackLists_.size(); ++k)
+            if (behaviour->frameCallbacks_ & (1u << k)) callbackLists_[k].push_back(behaviour);
+    }
 }
 
 void World::NoteEnabled(Component* component) {
@@ -400,6 +419,7 @@ GameObject* World::CloneNode(const GameObject& original, Transform* parent, Clon
     if (parent) {
         to->parent_ = parent;
         parent->children_.push_back(to);
+        to->UnmarkAbove();
     }
     to->ForgetWorldPose();
     context.Map(&original, copy);

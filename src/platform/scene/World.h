@@ -96,6 +96,10 @@ public:
     bool IsInvoking(const Behaviour* owner, std::string_view method) const;
 
     size_t behaviourCount() const { return behaviours_.size(); }
+    // Whether anything is drawn. While not, the frame walks leave out the callbacks that types declare
+    // drawing-only (their Start still runs); back to drawing on Clear.
+    void SetDrawing(bool drawing);
+    bool drawing() const { return drawing_; }
     // Changes whenever a component or object comes, goes or changes its
     // activity, so searches by type can keep their answer until then.
     uint64_t structureVersion() const { return structureVersion_; }
@@ -127,6 +131,7 @@ private:
         ++membershipVersion_;
     }
     void NoteEnabled(Component* component);
+    unsigned FrameCallbacksOf(const Behaviour& behaviour) const;
 
     template <class Call>
     void ForEachActiveBehaviour(unsigned callback, Call&& call);
@@ -167,6 +172,7 @@ private:
     std::vector<std::unique_ptr<std::vector<Behaviour*>>> walkCopies_;
     size_t walkDepth_ = 0;
     bool behavioursDirty_ = false;
+    bool drawing_ = true;
     // Some enabled behaviour may not have started yet.
     bool startsPending_ = false;
     std::vector<RunningRoutine> routines_;

@@ -6,6 +6,11 @@
 
 PITLANE_DEFINE_TYPE(Text)
 
+namespace {
+// Pixels of rim for each pixel of outline width.
+constexpr float kOutlineReach = 1.0f;
+}  // namespace
+
 void Text::Reflect(TypeBuilder<Text>& type) {
     type.Field("text", &Text::text)
         .Field("font", &Text::font)
@@ -69,20 +74,14 @@ void Text::Populate(const DrawArgs& args, UIDrawList& list) const {
     run.clipMin = args.clipMin;
     run.clipMax = args.clipMax;
     // The rim and shadow fade with the text itself.
-    auto behind = [&](const Color& colour, Vector2 offset) {
-        UIText copy = run;
-        copy.color = Color(colour.r, colour.g, colour.b, colour.a * run.color.a);
-        copy.min = run.min + offset;
-        copy.max = run.max + offset;
-        list.Add(copy);
-    };
-    if (shadowOffset.x != 0 || shadowOffset.y != 0)
-        behind(shadowColor, Vector2(shadowOffset.x, -shadowOffset.y) * args.pixelsPerUnit);
+    auto faded = [&](const Color& colour) { return Color(colour.r, colour.g, colour.b, colour.a * run.color.a); };
+    if (shadowOffset.x != 0 || shadowOffset.y != 0) {
+        run.shadowOffset = Vector2(shadowOffset.x, -shadowOffset.y) * args.pixelsPerUnit;
+        run.shadowColor = faded(shadowColor);
+    }
     if (outlineWidth > 0) {
-        // Four diagonal copies read as a rim at HUD sizes for half the glyphs of eight.
-        const float d = outlineWidth * args.pixelsPerUnit * 0.7071f;
-        for (Vector2 offset : {Vector2(d, d), Vector2(-d, d), Vector2(d, -d), Vector2(-d, -d)})
-            behind(outlineColor, offset);
+        run.outlineWidth = outlineWidth * args.pixelsPerUnit * kOutlineReach;
+        run.outlineColor = faded(outlineColor);
     }
     list.Add(run);
 }

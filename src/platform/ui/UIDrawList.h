@@ -30,6 +30,8 @@ struct UIQuad {
     bool fillClockwise = true;
     Vector2 clipMin{-1e9f, -1e9f};  // scissor rectangle, pixels
     Vector2 clipMax{1e9f, 1e9f};
+
+    friend bool operator==(const UIQuad&, const UIQuad&) = default;
 };
 
 struct UIText {
@@ -42,14 +44,26 @@ struct UIText {
     // -1 left/bottom, 0 centre, 1 right/top
     int alignX = -1;
     int alignY = 1;
+    // A rim around every glyph (its width in pixels; 0 none) and a copy offset behind (pixels, x right, y up;
+    // zero none), drawn in the same pass as the glyphs.
+    float outlineWidth = 0;
+    Color outlineColor = Color::clear;
+    Vector2 shadowOffset;
+    Color shadowColor = Color::clear;
     Vector2 clipMin{-1e9f, -1e9f};
     Vector2 clipMax{1e9f, 1e9f};
+
+    friend bool operator==(const UIText&, const UIText&) = default;
 };
 
 struct UIDrawItem {
     enum class Kind { Quad, Text } kind = Kind::Quad;
     UIQuad quad;
     UIText text;
+
+    friend bool operator==(const UIDrawItem& a, const UIDrawItem& b) {
+        return a.kind == b.kind && (a.kind == Kind::Text ? a.text == b.text : a.quad == b.quad);
+    }
 };
 
 struct UIDrawList {

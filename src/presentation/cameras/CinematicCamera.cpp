@@ -11,6 +11,7 @@
 PITLANE_DEFINE_TYPE(CinematicCamera)
 
 void CinematicCamera::Reflect(TypeBuilder<CinematicCamera>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("target", &CinematicCamera::target)
         .Field("CameraPositionsParent", &CinematicCamera::CameraPositionsParent)
         .Field("spotsObjectName", &CinematicCamera::spotsObjectName);

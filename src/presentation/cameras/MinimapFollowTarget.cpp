@@ -8,6 +8,7 @@
 PITLANE_DEFINE_TYPE(MinimapFollowTarget)
 
 void MinimapFollowTarget::Reflect(TypeBuilder<MinimapFollowTarget>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("target", &MinimapFollowTarget::target)
         .Field("height", &MinimapFollowTarget::height)
         .Field("followPosition", &MinimapFollowTarget::followPosition)

@@ -9,6 +9,7 @@
 PITLANE_DEFINE_TYPE(OrbitAroundCamera)
 
 void OrbitAroundCamera::Reflect(TypeBuilder<OrbitAroundCamera>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("target", &OrbitAroundCamera::target)
         .Field("distance", &OrbitAroundCamera::distance)
         .Field("height", &OrbitAroundCamera::height)

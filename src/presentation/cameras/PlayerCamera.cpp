@@ -15,6 +15,7 @@
 PITLANE_DEFINE_TYPE(PlayerCamera)
 
 void PlayerCamera::Reflect(TypeBuilder<PlayerCamera>& type) {
+    type.DrawingOnly(Behaviour::kLateUpdate);
     type.Field("cameraMode", &PlayerCamera::cameraMode)
         .Field("target", &PlayerCamera::target)
         .Field("distance", &PlayerCamera::distance)

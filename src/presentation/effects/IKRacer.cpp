@@ -15,6 +15,7 @@
 PITLANE_DEFINE_TYPE(IKRacer)
 
 void IKRacer::Reflect(TypeBuilder<IKRacer>& type) {
+    type.DrawingOnly(Behaviour::kUpdate | Behaviour::kLateUpdate);
     type.Field("enableIK", &IKRacer::enableIK)
         .Field("rightHandTarget", &IKRacer::rightHandTarget)
         .Field("leftHandTarget", &IKRacer::leftHandTarget)

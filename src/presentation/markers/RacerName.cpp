@@ -13,6 +13,7 @@
 PITLANE_DEFINE_TYPE(RacerName)
 
 void RacerName::Reflect(TypeBuilder<RacerName>& type) {
+    type.DrawingOnly(Behaviour::kUpdate);
     type.Field("displayMode", &RacerName::displayMode)
         .Field("target", &RacerName::target)
         .Field("target_stats", &RacerName::target_stats)

@@ -7,6 +7,7 @@
 PITLANE_DEFINE_TYPE(RacerPointer)
 
 void RacerPointer::Reflect(TypeBuilder<RacerPointer>& type) {
+    type.DrawingOnly(Behaviour::kUpdate);
     type.Field("target", &RacerPointer::target).Field("height", &RacerPointer::height);
 }
 

@@ -12,6 +12,7 @@
 PITLANE_DEFINE_TYPE(WaypointArrow)
 
 void WaypointArrow::Reflect(TypeBuilder<WaypointArrow>& type) {
+    type.DrawingOnly(Behaviour::kUpdate);
     type.Field("stats", &WaypointArrow::stats)
         .Field("waypointArrow", &WaypointArrow::waypointArrow)
         .Field("rotateSpeed", &WaypointArrow::rotateSpeed)

@@ -162,7 +162,8 @@ GLRenderBackend::~GLRenderBackend() {
             for (auto& byPoints : byShadows)
                 for (Program& p : byPoints)
                     if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &present_})
+    for (Program* p :
+         {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &ui_[4], &present_})
         if (p->id) glDeleteProgram(p->id);
     GLuint arrays[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, arrays);
@@ -215,6 +216,7 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.emission = at("uEmission");
     p.metallic = at("uMetallic");
     p.smoothness = at("uSmoothness");
+    p.highlight = at("uHighlight");
     p.useVertexColor = at("uUseVertexColor");
     p.alphaTexture = at("uAlphaTexture");
     p.fogToBlack = at("uFogToBlack");
@@ -275,6 +277,7 @@ bool GLRenderBackend::Build() {
          BuildProgram(ui_[kUIImage], GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
          BuildProgram(ui_[kUIImageFullSize], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define FULL_SIZE\n") &&
          BuildProgram(ui_[kUIGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define GLYPHS\n") &&
+         BuildProgram(ui_[kUIOutlinedGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define OUTLINED\n") &&
          BuildProgram(ui_[kUIPlain], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define PLAIN\n") &&
          BuildProgram(present_, GLShaders::kPresentVertex, GLShaders::kPresentFragment,
                       skipDecode_ ? "" : "#define ENCODE\n");
@@ -293,6 +296,12 @@ bool GLRenderBackend::Build() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
                           reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, outline)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, shadow)));
     glBindVertexArray(0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -586,8 +595,11 @@ void GLRenderBackend::RenderShadowMap(const Matrix4x4& lightViewProjection, cons
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Beyond the map's edges the border's far depth leaves everything lit.
+        const float far[4] = {1, 1, 1, 1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -782,7 +794,13 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
                         material.mainTextureOffset.y);
         if (p.emission >= 0) Upload3(ColorSpace::ToLinear(material.GetColor("_EmissionColor")), p.emission);
         if (p.metallic >= 0) glUniform1f(p.metallic, Mathf::Clamp01(material.GetFloat("_Metallic")));
-        if (p.smoothness >= 0) glUniform1f(p.smoothness, Mathf::Clamp01(material.GetFloat("_Glossiness")));
+        float smoothness = Mathf::Clamp01(material.GetFloat("_Glossiness"));
+        if (p.smoothness >= 0) glUniform1f(p.smoothness, smoothness);
+        if (p.highlight >= 0) {
+            // Blinn-Phong's power exp2(11 s + 1), normalised by (power + 8) / 8 and scaled by smoothness.
+            float power = std::exp2(11.0f * smoothness + 1.0f);
+            glUniform2f(p.highlight, (power + 8.0f) / 8.0f * smoothness, power * 1.442695f);
+        }
         if (p.useVertexColor >= 0) glUniform1i(p.useVertexColor, material.shader->usesVertexColor() ? 1 : 0);
         if (p.alphaTexture >= 0) glUniform1i(p.alphaTexture, family == ShaderFamily::Text ? 1 : 0);
         if (p.fogToBlack >= 0) glUniform1i(p.fogToBlack, material.blendMode() == BlendMode::Additive ? 1 : 0);
@@ -852,8 +870,15 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     }
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    // A UI that did not change since the last frame is drawn from the buffer it already has.
+    bool same = uiUploaded_.size() == vertices.size() &&
+                std::memcmp(uiUploaded_.data(), vertices.data(), vertices.size() * sizeof(UIVertex)) == 0;
+    if (!same) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        uiUploaded_ = vertices;
+        ++uiUploads_;
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const UIBatch& batch : batches) {
         int x0 = std::max(0, static_cast<int>(std::floor(batch.clip.x)));
@@ -864,7 +889,7 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
         glScissor(x0, y0, x1 - x0, y1 - y0);
         // A software rasteriser pays for every texel read: plain panels read none.
         if (batch.alphaOnly) {
-            UseProgram(ui_[kUIGlyphs]);
+            UseProgram(ui_[batch.outlined ? kUIOutlinedGlyphs : kUIGlyphs]);
         } else if (!batch.texture) {
             UseProgram(ui_[kUIPlain]);
         } else {

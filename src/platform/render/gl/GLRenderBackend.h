@@ -49,7 +49,8 @@ private:
         uint64_t viewSerial = 0;
         GLint viewProjection = -1, shadowMatrix = -1, texST = -1;
         GLint cameraPos = -1, fogMode = -1, fogColor = -1, fog = -1;
-        GLint color = -1, emission = -1, metallic = -1, smoothness = -1, useVertexColor = -1, alphaTexture = -1;
+        GLint color = -1, emission = -1, metallic = -1, smoothness = -1, highlight = -1, useVertexColor = -1,
+              alphaTexture = -1;
         GLint fogToBlack = -1;
         GLint sunDir = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
         GLint skyTop = -1, skyHorizon = -1, skyGround = -1, pointCount = -1, pointPos = -1, pointColor = -1;
@@ -91,8 +92,10 @@ private:
     Program sky_, sun_, depth_, present_;
     // The UI's programs: textured images, images at full size (their top level only), glyph coverage, and plain
     // colour (no texture read at all).
-    enum UIProgram { kUIImage, kUIImageFullSize, kUIGlyphs, kUIPlain, kUIPrograms };
+    enum UIProgram { kUIImage, kUIImageFullSize, kUIGlyphs, kUIOutlinedGlyphs, kUIPlain, kUIPrograms };
     Program ui_[kUIPrograms];
+    std::vector<UIVertex> uiUploaded_;  // what the UI's vertex buffer holds
+    uint64_t uiUploads_ = 0;
     GLuint emptyVao_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint instanceVbo_ = 0;  // the model matrices of the draw at hand, bound into every mesh's vertex array

@@ -13,12 +13,13 @@ uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uTexST;
 uniform int uUseVertexColor;
+uniform vec3 uSunDir;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vClip;
-out vec4 vShadow;
+out vec3 vShadow;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -33,7 +34,11 @@ void main() {
     vColor = uUseVertexColor == 1 ? aColor : vec4(1.0);
     gl_Position = uViewProjection * world;
     vClip = gl_Position;
-    vShadow = uShadowMatrix * world;
+    // The sun's view is orthographic (w = 1), so the map's coordinates need no divide per pixel. The bias
+    // against acne grows on faces turned edgewise to the sun; the lit side of a face is whichever faces it.
+    vShadow = (uShadowMatrix * world).xyz;
+    float slope = clamp(1.0 - abs(dot(normalize(vNormal), uSunDir)), 0.0, 1.0);
+    vShadow.z -= 0.0006 + 0.0025 * slope;
 }
 )";
 
@@ -54,15 +59,15 @@ const char* const GLShaders::kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
 in vec4 vClip;
-in vec4 vShadow;
+in vec3 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform vec3 uEmission;
 uniform float uMetallic;
 uniform float uSmoothness;
+uniform vec2 uHighlight;  // the sun highlight's peak and exponent scale, which depend on the material only
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -79,15 +84,11 @@ uniform sampler2D uReflectionTex;
 uniform float uReflectionStrength;
 #endif
 
-float Shadow(vec3 n) {
+float Shadow() {
 #ifdef SHADOWS
-    vec3 p = vShadow.xyz / vShadow.w;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    // Slope-scaled bias against acne on surfaces that face away from the sun.
-    float slope = clamp(1.0 - dot(n, -uSunDir), 0.0, 1.0);
-    p.z -= 0.0006 + 0.0025 * slope;
-    // One filtered tap: the sampler compares the four nearest texels and blends the answers.
-    return mix(1.0, texture(uShadowMap, p), uShadowStrength);
+    // One filtered tap: the sampler compares the four nearest texels and blends the answers. Outside the map
+    // its border answers "lit", so no test is needed for that here.
+    return mix(1.0, texture(uShadowMap, vShadow), uShadowStrength);
 #else
     return 1.0;
 #endif
@@ -106,14 +107,14 @@ vec3 Sky(vec3 d) {
 }
 
 void main() {
-    vec4 albedo = uColor * texture(uMainTex, vUV) * vColor;
+    // Lit materials take no vertex colours: leaving them out spares every pixel four interpolated values.
+    vec4 albedo = uColor * texture(uMainTex, vUV);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
-    float ndl = max(dot(n, l), 0.0);
-    // Faces turned from the sun are dark whatever the shadow map says: no tap for them.
-    float sun = 0.0;
-    if (ndl > 0.0) sun = ndl * Shadow(n);
+    // No branch round the tap for faces turned from the sun: most pixels face it, and a software
+    // rasteriser pays for the test on all of them.
+    float sun = max(dot(n, l), 0.0) * Shadow();
 #ifdef MATTE
     // Neither metallic nor smooth: no highlight and no sky reflection to work out.
     vec3 diffuse = albedo.rgb;
@@ -132,11 +133,10 @@ void main() {
     float smoothness = clamp(uSmoothness, 0.0, 1.0);
     vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
     vec3 f0 = mix(vec3(0.04), albedo.rgb, uMetallic);
-    // Blinn-Phong with exp2(11 s + 1) as the power, as x^p = exp2(p log2 x) ~ exp2(p (x - 1) / ln 2) near the
-    // peak, where a highlight shows: one exponential per pixel instead of a logarithm and an exponential.
-    float power = exp2(11.0 * smoothness + 1.0);
-    float peak = (power + 8.0) / 8.0 * smoothness;
-    float lobe = power * 1.442695;
+    // Blinn-Phong as x^p = exp2(p log2 x) ~ exp2(p (x - 1) / ln 2) near the peak, where a highlight shows:
+    // one exponential per pixel instead of a logarithm and an exponential.
+    float peak = uHighlight.x;
+    float lobe = uHighlight.y;
     vec3 h = normalize(l + v);
     vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
     vec3 specular = fresnel * (peak * exp2(lobe * (max(dot(n, h), 0.0) - 1.0)));
@@ -178,7 +178,7 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vClip;
-in vec4 vShadow;
+in vec3 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -301,10 +301,20 @@ layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
+vec4 Linear(vec4 c) { return vec4(mix(c.rgb / 12.92, pow((c.rgb + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c.rgb)), c.a); }
+#ifdef OUTLINED
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aShadow;
+out vec4 vOutline;
+out vec4 vShadow;
+#endif
 void main() {
     vUV = aUV;
-    vColor = vec4(mix(aColor.rgb / 12.92, pow((aColor.rgb + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), aColor.rgb)),
-                  aColor.a);
+    vColor = Linear(aColor);
+#ifdef OUTLINED
+    vOutline = Linear(aOutline);
+    vShadow = Linear(aShadow);
+#endif
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -317,8 +327,22 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 #else
 uniform sampler2D uMainTex;
+#ifdef OUTLINED
+in vec4 vOutline;
+in vec4 vShadow;
+#endif
 void main() {
-#ifdef GLYPHS
+#ifdef OUTLINED
+    // Ink over rim over shadow, from one texel: red holds the ink, green the rim, blue the shadow.
+    vec3 cover = texture(uMainTex, vUV).rgb * vec3(vColor.a, vOutline.a, vShadow.a);
+    vec3 c = vShadow.rgb * cover.b;
+    float a = cover.b;
+    c = vOutline.rgb * cover.g + c * (1.0 - cover.g);
+    a = cover.g + a * (1.0 - cover.g);
+    c = vColor.rgb * cover.r + c * (1.0 - cover.r);
+    a = cover.r + a * (1.0 - cover.r);
+    fragColor = vec4(c / max(a, 1e-5), a);
+#elif defined(GLYPHS)
     fragColor = vec4(vColor.rgb, vColor.a * texture(uMainTex, vUV).a);
 #elif defined(FULL_SIZE)
     // One level read bilinearly instead of two: half the texel reads, and no level worked out per pixel.
