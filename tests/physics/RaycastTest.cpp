@@ -282,22 +282,52 @@ TEST_F(RaycastTest, RaysAtABodysPartsFollowTheBodyAndEachPartWhereverTheyMove) {
     racer->transform()->SetPosition(Vector3(0.7f, 1, 6));
     expectFaces("the body moved",
                 {{nullptr, 0}, {"Left", 5.5f}, {nullptr, 0}, {"Middle", 5.5f}, {"", 0}, {nullptr, 0}, {"Right", 5.5f}});
-    parts[1]->transform()->SetLocalPosition(Vector3(0, 0, -2));
-    expectFaces("one part moved on it",
-                {{nullptr, 0}, {"Left", 5.5f}, {nullptr, 0}, {"Middle", 3.5f}, {"", 0}, {nullptr, 0}, {"Right", 5.5f}});
+    // The middle part forward and aside, into the gap between it and the right one.
+    parts[1]->transform()->SetLocalPosition(Vector3(0.6f, 0, -2));
+    expectFaces("one part moved on it", {{nullptr, 0},
+                                         {"Left", 5.5f},
+                                         {nullptr, 0},
+                                         {nullptr, 0},
+                                         {"Middle", 3.5f},
+                                         {"Middle", 3.5f},
+                                         {"Right", 5.5f}});
     // Turned round its origin: the outer parts swap sides, and the moved one now lies beyond them.
     racer->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
-    expectFaces("the body turned",
-                {{nullptr, 0}, {"Right", 5.5f}, {nullptr, 0}, {"Middle", 7.5f}, {"", 0}, {nullptr, 0}, {"Left", 5.5f}});
+    expectFaces("the body turned", {{nullptr, 0},
+                                    {"Right", 5.5f},
+                                    {"Middle", 7.5f},
+                                    {"Middle", 7.5f},
+                                    {nullptr, 0},
+                                    {nullptr, 0},
+                                    {"Left", 5.5f}});
     body->SetIsKinematic(false);
     body->useGravity = false;
     body->SetVelocity(Vector3(0, 0, -10));
     Step(1, 0.1f);  // the physics moves it a metre nearer
-    expectFaces("the step moved it",
-                {{nullptr, 0}, {"Right", 4.5f}, {nullptr, 0}, {"Middle", 6.5f}, {"", 0}, {nullptr, 0}, {"Left", 4.5f}});
+    expectFaces("the step moved it", {{nullptr, 0},
+                                      {"Right", 4.5f},
+                                      {"Middle", 6.5f},
+                                      {"Middle", 6.5f},
+                                      {nullptr, 0},
+                                      {nullptr, 0},
+                                      {"Left", 4.5f}});
     Step(1, 0.1f);  // and on, with nothing else told
-    expectFaces("the next step moved it",
-                {{nullptr, 0}, {"Right", 3.5f}, {nullptr, 0}, {"Middle", 5.5f}, {"", 0}, {nullptr, 0}, {"Left", 3.5f}});
+    expectFaces("the next step moved it", {{nullptr, 0},
+                                           {"Right", 3.5f},
+                                           {"Middle", 5.5f},
+                                           {"Middle", 5.5f},
+                                           {nullptr, 0},
+                                           {nullptr, 0},
+                                           {"Left", 3.5f}});
+    body->SetVelocity(Vector3(10, 0, 0));
+    Step(1, 0.1f);  // a metre sideways, off the line of rays that met it before
+    expectFaces("a step moved it sideways", {{nullptr, 0},
+                                             {nullptr, 0},
+                                             {"Right", 3.5f},
+                                             {"Right", 3.5f},
+                                             {"Middle", 5.5f},
+                                             {"Middle", 5.5f},
+                                             {nullptr, 0}});
 }
 
 TEST_F(RaycastTest, RaycastEachMeetsMeshTrianglesAsRaycastDoesForShortAndLongRays) {

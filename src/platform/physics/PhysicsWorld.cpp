@@ -521,7 +521,7 @@ void PhysicsWorld::RebuildBody(PhysicsObject& object, std::vector<Collider*> chi
     for (size_t i = 0; i < shapes.size(); ++i) compound->addChildShape(shift * locals[i], shapes[i]->shape.get());
     rigid->setCollisionShape(built.empty() ? static_cast<btCollisionShape*>(object.empty.get()) : compound.get());
     object.compound = std::move(compound);
-    object.childPosesValid = false;
+    object.childBoxesValid = false;
     object.shapes = std::move(shapes);
     object.children = std::move(built);
     object.builtCenterOfMass = center;
@@ -639,7 +639,7 @@ void PhysicsWorld::SyncPoses() {
         }
         if (childMoved) {
             object.childMovedAt = stepCount_;
-            object.childPosesValid = false;
+            object.childBoxesValid = false;
             object.compound->recalculateLocalAabb();
             world_->updateSingleAabb(object.rigid());
         }

@@ -83,15 +83,14 @@ struct PhysicsObject {
     // Velocities as the step began, for the speed at which contacts met.
     Vector3 preLinear, preAngular, preCenter;
 
-    // A compound of a few children: their world poses and boxes for rays, as of the object's pose
-    // `childPosesFor` (valid until the object or a child moves).
-    struct ChildPose {
-        btTransform pose;
+    // A compound of a few children: their world boxes for rays, as of the object's pose `childBoxesFor`
+    // (valid until the object or a child moves).
+    struct ChildBox {
         btVector3 low, high;
     };
-    std::vector<ChildPose> childPoses;
-    btTransform childPosesFor = btTransform::getIdentity();
-    bool childPosesValid = false;
+    std::vector<ChildBox> childBoxes;
+    btTransform childBoxesFor = btTransform::getIdentity();
+    bool childBoxesValid = false;
 
     // Body: what lies near its own short rays.
     std::unique_ptr<NearbyStatics> nearby;

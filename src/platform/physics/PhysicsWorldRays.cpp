@@ -168,20 +168,19 @@ bool SameBits(const btTransform& a, const btTransform& b) {
 }
 
 // A car's body meets several rays a step (the other racers' sensors) while it stands still between
-// steps: its children's world poses and boxes are worked out once, by the same sums as each ray's.
-const std::vector<PhysicsObject::ChildPose>& ChildPosesOf(PhysicsObject& owner, const btCollisionObject& object,
-                                                          const btCompoundShape& compound) {
+// steps: its children's world boxes are worked out once, by the same sums as each ray's.
+const std::vector<PhysicsObject::ChildBox>& ChildBoxesOf(PhysicsObject& owner, const btCollisionObject& object,
+                                                         const btCompoundShape& compound) {
     const btTransform& at = object.getWorldTransform();
-    if (owner.childPosesValid && SameBits(owner.childPosesFor, at)) return owner.childPoses;
-    owner.childPoses.resize(static_cast<size_t>(compound.getNumChildShapes()));
+    if (owner.childBoxesValid && SameBits(owner.childBoxesFor, at)) return owner.childBoxes;
+    owner.childBoxes.resize(static_cast<size_t>(compound.getNumChildShapes()));
     for (int child = 0; child < compound.getNumChildShapes(); ++child) {
-        PhysicsObject::ChildPose& part = owner.childPoses[static_cast<size_t>(child)];
-        part.pose = at * compound.getChildTransform(child);
-        compound.getChildShape(child)->getAabb(part.pose, part.low, part.high);
+        PhysicsObject::ChildBox& box = owner.childBoxes[static_cast<size_t>(child)];
+        compound.getChildShape(child)->getAabb(at * compound.getChildTransform(child), box.low, box.high);
     }
-    owner.childPosesFor = at;
-    owner.childPosesValid = true;
-    return owner.childPoses;
+    owner.childBoxesFor = at;
+    owner.childBoxesValid = true;
+    return owner.childBoxes;
 }
 
 class ChildRay final : public btCollisionWorld::RayResultCallback {
@@ -233,8 +232,9 @@ bool PhysicsWorld::Resolve(const Vector3& from, const Vector3& to, const btColli
 void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompoundShape& compound, const btVector3& start,
                                const btVector3& end, btCollisionWorld::RayResultCallback& callback,
                                const NearbyStatics* nearby, const NearbyStatics::Piece* piece) {
-    auto rayChildAt = [&](int child, const btTransform& pose) {
+    auto rayChild = [&](int child) {
         const btCollisionShape* part = compound.getChildShape(child);
+        const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
         ChildRay tagged(callback, child);
         if (part->getShapeType() != BOX_SHAPE_PROXYTYPE) {
             const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), end);
@@ -249,28 +249,22 @@ void PhysicsWorld::RayCompound(const btCollisionObject& object, const btCompound
             tagged.addSingleResult(hit, true);
         }
     };
-    auto rayChild = [&](int child) {
-        rayChildAt(child, object.getWorldTransform() * compound.getChildTransform(child));
-    };
     const btDbvt* tree = compound.getDynamicAabbTree();
     if (!tree || !tree->m_root || compound.getNumChildShapes() <= kFewChildren) {
         PhysicsObject* owner = ObjectOf(&object);
-        const auto* poses = owner ? &ChildPosesOf(*owner, object, compound) : nullptr;
+        const auto* boxes = owner ? &ChildBoxesOf(*owner, object, compound) : nullptr;
         for (int child = 0; child < compound.getNumChildShapes(); ++child) {
-            if (!poses) {
-                btVector3 low, high, faceNormal;
-                const btTransform pose = object.getWorldTransform() * compound.getChildTransform(child);
-                compound.getChildShape(child)->getAabb(pose, low, high);
-                btScalar enter = 1;
-                if (btRayAabb(start, end, low, high, enter, faceNormal) && enter <= callback.m_closestHitFraction)
-                    rayChildAt(child, pose);
-                continue;
+            btVector3 low, high, faceNormal;
+            if (boxes) {
+                low = (*boxes)[static_cast<size_t>(child)].low;
+                high = (*boxes)[static_cast<size_t>(child)].high;
+            } else {
+                compound.getChildShape(child)->getAabb(object.getWorldTransform() * compound.getChildTransform(child),
+                                                       low, high);
             }
-            const PhysicsObject::ChildPose& part = (*poses)[static_cast<size_t>(child)];
-            btVector3 faceNormal;
             btScalar enter = 1;
-            if (btRayAabb(start, end, part.low, part.high, enter, faceNormal) && enter <= callback.m_closestHitFraction)
-                rayChildAt(child, part.pose);
+            if (!btRayAabb(start, end, low, high, enter, faceNormal) || enter > callback.m_closestHitFraction) continue;
+            rayChild(child);
         }
         return;
     }
