@@ -166,9 +166,6 @@ int LayerOr(const char* name, int fallback) {
 // nothing, while drawn first they would all be shaded and then covered.
 constexpr int kGroundQueue = RenderQueue::Geometry + 100;
 
-// Barrier boxes baked into one drawn mesh, in the order they stand along one side of a chunk.
-constexpr size_t kBarriersPerRun = 12;
-
 // Cells along a side of one drawn terrain patch.
 constexpr int kTerrainPatchCells = 32;
 
@@ -369,7 +366,6 @@ void TrackObject::BuildEnvironment(Transform* root) {
 void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
     GameObject* road = Child(root, "Road");
     int trackLayer = LayerOr(kTrackLayer, 0);
-    int run = 0;
     for (size_t c = 0; c < layout_.chunks.size(); ++c) {
         const TrackLayout::Chunk& chunk = layout_.chunks[c];
         std::string index = (c < 10 ? "0" : "") + std::to_string(c);
@@ -391,18 +387,13 @@ void TrackObject::BuildRoad(Transform* root, const Palette& palette) {
         collider->SetSharedMaterial(palette.wallPhysics);
         for (const TrackLayout::Box& box : chunk.walls) collider->AddBox(box.center, box.rotation, box.size);
         if (!buildVisuals) continue;
-        // Hundreds of barrier boxes stand along a lap: a few runs of them, each baked into one mesh, are
-        // culled and sorted for a fraction of the work, and a run is short enough that the shadow map takes
-        // little beyond the boxes it covers.
-        for (size_t first = 0; first < chunk.walls.size(); first += kBarriersPerRun) {
-            std::vector<Matrix4x4> placements;
-            for (size_t k = first; k < std::min(first + kBarriersPerRun, chunk.walls.size()); ++k)
-                placements.push_back(
-                    Matrix4x4::TRS(chunk.walls[k].center, chunk.walls[k].rotation, chunk.walls[k].size));
-            std::string name = "Barriers " + std::to_string(++run);
-            AddLook(Child(walls->transform(), name), Mesh::Baked(*Mesh::Primitive("Cube"), placements, name),
-                    palette.barrier);
-        }
+        // Hundreds of barrier boxes stand along a lap: baked into one mesh per chunk they are culled, sorted
+        // and drawn as a few dozen things.
+        std::vector<Matrix4x4> placements;
+        for (const TrackLayout::Box& box : chunk.walls)
+            placements.push_back(Matrix4x4::TRS(box.center, box.rotation, box.size));
+        AddLook(Child(walls->transform(), "Barriers"),
+                Mesh::Baked(*Mesh::Primitive("Cube"), placements, "Barriers " + index), palette.barrier);
     }
 }
 

@@ -35,7 +35,7 @@ public:
     Ref<MeshFilter> cabin;
     float noseDrop = 0.4f;      // share of the shell's height the bonnet falls by at the nose
     float tailDrop = 0.2f;      // the same at the tail
-    float detailDistance = 30;  // metres
+    float detailDistance = 15;  // metres
     float lodDistance = 90;     // metres
 
     void Awake() override;

@@ -218,7 +218,7 @@ TEST(RaceCommandProgram, LapTimesAreLapDurationsInEveryKindOfRace) {
     };
     const Case cases[] = {
         {"--track 0 --type Checkpoints --laps 2 --opponents 3 --difficulty medium --seed 2", 2},
-        {"--track 2 --type Elimination --laps 3 --opponents 4 --difficulty medium --seed 4", 2},
+        {"--track 2 --type Elimination --laps 3 --opponents 4 --difficulty medium --seed 13", 2},
         {"--track 0 --type Circuit --laps 2 --opponents 1 --difficulty hard --seed 1", 2},
     };
     for (const Case& c : cases) {

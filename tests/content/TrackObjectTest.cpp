@@ -376,8 +376,8 @@ TEST_F(TrackObjectTest, RaceStartsOnTheBuiltTrackWithTheRacersOnTheGrid) {
 }
 
 // Every track of the game builds without complaint and with a route the race can use.
-// The barriers are drawn as a few baked runs, which together show every wall box the physics holds cars
-// with, each where its box is.
+// The barriers are drawn as one baked mesh per chunk, which shows every wall box the physics holds cars with,
+// each where its box is.
 TEST_F(TrackObjectTest, TheDrawnBarriersCoverEveryWallBoxOfTheShippedTrack) {
     TrackObject* track = MakeTrack(kTrack0);
     ASSERT_TRUE(track->built);
@@ -403,7 +403,7 @@ TEST_F(TrackObjectTest, TheDrawnBarriersCoverEveryWallBoxOfTheShippedTrack) {
             for (const Vector3& v : shape->mesh->vertices) drawn.push_back(run->TransformPoint(v));
         }
         EXPECT_EQ(triangles, chunk.walls.size() * cube->indexCount() / 3);
-        EXPECT_LT(walls->childCount(), chunk.walls.size()) << "fewer renderers than boxes";
+        EXPECT_EQ(walls->childCount(), 1u) << "one drawn mesh for the chunk's boxes";
         // Every corner of every box is a corner of the drawn runs.
         for (const TrackLayout::Box& box : chunk.walls)
             for (int corner = 0; corner < 8; ++corner) {

@@ -68,8 +68,8 @@ TEST_F(FontTest, Utf8DecodesAndBadBytesBecomeReplacementCharacters) {
 }
 
 // A glyph with a rim or a shadow gets a cell of its own: its ink in red exactly where the plain glyph's ink is,
-// the rim in green around it (at least half covering the pixels next to the ink), the ink again in blue at the shadow's
-// offset, and a quad that covers all three.
+// the rim in green around it (at least half covering the pixels next to the ink), the ink again in blue at the
+// shadow's offset, and a quad no larger than what shows of the three, and covering all of it.
 TEST_F(FontTest, GlyphsWithARimOrShadowCarryThemInTheirOwnCell) {
     struct Case {
         const char* name;
@@ -97,14 +97,15 @@ TEST_F(FontTest, GlyphsWithARimOrShadowCarryThemInTheirOwnCell) {
         ASSERT_EQ(baked.size(), 1u) << c.name;
         const GlyphQuad &p = plain[0], &b = baked[0];
         Vector2 shadow = c.effects.shadow;
-        EXPECT_LE(b.min.x, std::min(p.min.x - c.effects.outline, p.min.x + shadow.x)) << c.name;
-        EXPECT_LE(b.min.y, std::min(p.min.y - c.effects.outline, p.min.y + shadow.y)) << c.name;
-        EXPECT_GE(b.max.x, std::max(p.max.x + c.effects.outline, p.max.x + shadow.x)) << c.name;
-        EXPECT_GE(b.max.y, std::max(p.max.y + c.effects.outline, p.max.y + shadow.y)) << c.name;
-
+        // Over everything the ink, its rim and its shadow could reach, so nothing that shows lies outside the quad.
+        int reach = static_cast<int>(std::ceil(c.effects.outline + 1));
+        int left = static_cast<int>(p.min.x) - reach + std::min(0, static_cast<int>(shadow.x));
+        int right = static_cast<int>(p.max.x) + reach + std::max(0, static_cast<int>(shadow.x));
+        int bottom = static_cast<int>(p.min.y) - reach + std::min(0, static_cast<int>(shadow.y));
+        int top = static_cast<int>(p.max.y) + reach + std::max(0, static_cast<int>(shadow.y));
         int inkMismatch = 0, shadowMismatch = 0, rimBelowInk = 0, rimOutside = 0, rimFar = 0;
-        for (int y = static_cast<int>(b.min.y); y < static_cast<int>(b.max.y); ++y)
-            for (int x = static_cast<int>(b.min.x); x < static_cast<int>(b.max.x); ++x) {
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x) {
                 Color32 cell = texel(b, x, y);
                 uint8_t ink = texel(p, x, y).a;
                 inkMismatch += cell.r != ink;
@@ -113,11 +114,40 @@ TEST_F(FontTest, GlyphsWithARimOrShadowCarryThemInTheirOwnCell) {
                 rimOutside += ink == 0 && cell.g >= 128;
                 // Farther from the ink than the rim reaches, plus the pixel its edge fades over.
                 bool nearInk = false;
-                int reach = static_cast<int>(std::ceil(c.effects.outline + 1));
                 for (int dy = -reach; dy <= reach && !nearInk; ++dy)
                     for (int dx = -reach; dx <= reach && !nearInk; ++dx) nearInk = texel(p, x + dx, y + dy).a > 0;
                 rimFar += !nearInk && cell.g > 0;
             }
+        int emptyRows = 0, emptyColumns = 0;  // of the quad's border: it is trimmed to what shows
+        auto shows = [&](int x, int y) {
+            Color32 cell = texel(b, x, y);
+            return cell.r || cell.g || cell.b;
+        };
+        int bx0 = static_cast<int>(b.min.x), bx1 = static_cast<int>(b.max.x) - 1;
+        int by0 = static_cast<int>(b.min.y), by1 = static_cast<int>(b.max.y) - 1;
+        for (int y : {by0, by1}) {
+            bool any = false;
+            for (int x = bx0; x <= bx1; ++x) any = any || shows(x, y);
+            emptyRows += !any;
+        }
+        for (int x : {bx0, bx1}) {
+            bool any = false;
+            for (int y = by0; y <= by1; ++y) any = any || shows(x, y);
+            emptyColumns += !any;
+        }
+        EXPECT_EQ(emptyRows + emptyColumns, 0) << c.name;
+        int litAround = 0;  // the atlas texels around the cell, read when the glyph is sampled between texels
+        int ax0 = static_cast<int>(std::lround(b.uvMin.x * atlas.width())) - 1;
+        int ay0 = static_cast<int>(std::lround(b.uvMin.y * atlas.height())) - 1;
+        int ax1 = static_cast<int>(std::lround(b.uvMax.x * atlas.width()));
+        int ay1 = static_cast<int>(std::lround(b.uvMax.y * atlas.height()));
+        for (int x = ax0; x <= ax1; ++x)
+            for (int y = ay0; y <= ay1; ++y) {
+                if (x != ax0 && x != ax1 && y != ay0 && y != ay1) continue;
+                Color32 t = atlas.GetPixel32(x, y);
+                litAround += t.r || t.g || t.b || t.a;
+            }
+        EXPECT_EQ(litAround, 0) << c.name;
         EXPECT_EQ(inkMismatch, 0) << c.name << ": the ink stays where the plain glyph has it";
         EXPECT_EQ(shadowMismatch, 0) << c.name;
         EXPECT_EQ(rimBelowInk, 0) << c.name << ": the rim lies under all of the ink";

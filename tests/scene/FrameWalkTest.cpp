@@ -65,6 +65,26 @@ public:
 // No table of its own: nothing says its callbacks only serve the picture.
 class PoserWithWork : public Poser {};
 
+// Notes, as it goes, which of its kind a search still finds, and keeps a routine running.
+class Census : public Behaviour {
+    PITLANE_OBJECT(Census, Behaviour)
+public:
+    std::string label = "n";
+    void Start() override { StartRoutine(Tick()); }
+    Routine Tick() {
+        for (;;) co_await Wait::NextFrame();
+    }
+    void OnDestroy() override {
+        std::string seen = label + " sees";
+        for (Census* other : FindObjectsOfType<Census>(true)) seen += " " + other->label;
+        for (Census* other : gameObject()->GetComponentsInChildren<Census>(true)) seen += " /" + other->label;
+        Journal().push_back(seen);
+    }
+};
+
+PITLANE_DEFINE_TYPE(Census)
+void Census::Reflect(TypeBuilder<Census>&) {}
+
 PITLANE_DEFINE_TYPE(Poser)
 void Poser::Reflect(TypeBuilder<Poser>& type) { type.DrawingOnly(Behaviour::kUpdate | Behaviour::kLateUpdate); }
 
@@ -185,6 +205,44 @@ TEST_F(FrameWalkTest, DrawingOnlyCallbacksAreLeftOutWhileNothingIsDrawn) {
                                                    "b.Update", "c.Update", "d.Update", "a.LateUpdate", "b.LateUpdate",
                                                    "c.LateUpdate", "d.LateUpdate"}))
         << "back in their places once something is drawn again";
+}
+
+// Clearing the world leaves its lists whole until everything is gone; what a search finds on the way must
+// be what destroying the objects one by one would let it find: nothing already destroyed.
+TEST_F(FrameWalkTest, SearchesWhileTheWorldIsClearedFindOnlyWhatIsLeft) {
+    auto build = [this] {
+        std::vector<GameObject*> roots;
+        for (const char* name : {"a", "b", "c"}) {
+            GameObject* object = GameObject::Create(name);
+            object->AddComponent<Census>()->label = name;
+            GameObject* child = GameObject::Create(std::string(name) + "1");
+            child->transform()->SetParent(object->transform());
+            child->AddComponent<Census>()->label = std::string(name) + "1";
+            roots.push_back(object);
+        }
+        roots[1]->SetActive(false);
+        Step(1, 0.02f);
+        return roots;
+    };
+    Journal().clear();
+    for (GameObject* root : build()) Object::DestroyImmediate(root);
+    const std::vector<std::string> oneByOne = Journal();
+    ASSERT_EQ(oneByOne.size(), 6u);
+
+    build();
+    Journal().clear();
+    World::Get().Clear();
+    EXPECT_EQ(Journal(), oneByOne);
+    EXPECT_EQ(Object::FindObjectsOfType<Census>(true).size(), 0u);
+    // The routines went with their owners: the world runs on empty.
+    Step(2, 0.02f);
+
+    // Trees destroyed against the order they were made are each found and gone all the same.
+    std::vector<GameObject*> roots = build();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) Object::DestroyImmediate(*it);
+    EXPECT_EQ(Object::FindObjectsOfType<Census>(true).size(), 0u);
+    for (const char* name : {"a", "a1", "c", "c1"}) EXPECT_EQ(GameObject::Find(name), nullptr) << name;
+    Step(2, 0.02f);
 }
 
 TEST_F(FrameWalkTest, SearchesByTypeFollowActivityAndNewComponents) {

@@ -1,5 +1,7 @@
 #include "platform/physics/ContactTracker.h"
 
+#include <algorithm>
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -25,18 +27,31 @@ ContactTracker::PairKey ContactTracker::KeyOf(const Collider* a, const Collider*
                                          : PairKey{b->sequence(), a->sequence()};
 }
 
+bool ContactTracker::InTriggers(const PairKey& key) const {
+    auto it = std::lower_bound(triggers_.begin(), triggers_.end(), key,
+                               [](const TriggerEntry& entry, const PairKey& k) { return entry.first < k; });
+    return it != triggers_.end() && it->first == key;
+}
+
+void ContactTracker::NoteTrigger(Collider* trigger, Collider* other, float separation) {
+    triggerTouches_.push_back(TriggerTouch{trigger, other, separation});
+}
+
 void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
-    struct NewContact {
-        Collider* a;
-        Collider* b;
-        const PhysicsObject* objectA;
-        const PhysicsObject* objectB;
-        Collision forA, forB;
-        bool velocitySet = false;
+    overlapping_.clear();
+    began_.clear();
+    contacts_.clear();
+    auto byKey = [](const auto& entry, const PairKey& key) { return entry.first < key; };
+    // Real overlap to enter; the margin the touch was noted within to stay.
+    auto overlap = [&](Collider* a, Collider* b, float distance) {
+        PairKey key = KeyOf(a, b);
+        if (distance < 0 || InTriggers(key)) {
+            bool aFirst = a->sequence() < b->sequence();
+            overlapping_.emplace_back(key, TriggerPair{aFirst ? a : b, aFirst ? b : a});
+        }
     };
-    std::map<PairKey, TriggerPair> overlapping;
-    std::map<PairKey, size_t> contactIndex;
-    std::vector<NewContact> contacts;
+    for (const TriggerTouch& touch : triggerTouches_) overlap(touch.trigger, touch.other, touch.separation);
+    triggerTouches_.clear();
 
     int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -50,29 +65,28 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
             Collider* a = PhysicsWorld::ColliderAt(*objectA, point.m_index0);
             Collider* b = PhysicsWorld::ColliderAt(*objectB, point.m_index1);
             if (!a || !b || a == b) continue;
-            PairKey key = KeyOf(a, b);
             float distance = point.getDistance();
             if (trigger) {
-                // Real overlap to enter; the manifold's own margin to stay.
-                if (distance < 0 || triggers_.count(key)) {
-                    bool aFirst = a->sequence() < b->sequence();
-                    overlapping.emplace(key, TriggerPair{aFirst ? a : b, aFirst ? b : a});
-                }
+                overlap(a, b, distance);  // the manifold's own margin to stay
                 continue;
             }
-            auto touched = touching_.find(key);
-            bool known = touched != touching_.end();
-            bool beganThisStep = contactIndex.count(key) > 0;
-            if (known && !beganThisStep) {
+            PairKey key = KeyOf(a, b);
+            // A pair already touching before this step only has its step renewed; the first points of
+            // a new touch make its collision.
+            auto touched = std::lower_bound(touching_.begin(), touching_.end(), key, byKey);
+            if (touched != touching_.end() && touched->first == key) {
                 touched->second = step;
                 continue;
             }
             if (distance > kTouchDistance) continue;
-            touching_[key] = step;
-
-            auto [found, inserted] = contactIndex.try_emplace(key, contacts.size());
-            if (inserted) contacts.push_back(NewContact{a, b, objectA, objectB, {}, {}});
-            NewContact& contact = contacts[found->second];
+            auto found = std::find_if(contacts_.begin(), contacts_.end(),
+                                      [&](const NewContact& contact) { return contact.key == key; });
+            if (found == contacts_.end()) {
+                began_.emplace_back(key, step);
+                contacts_.push_back(NewContact{key, a, b, objectA, objectB, {}, {}});
+                found = contacts_.end() - 1;
+            }
+            NewContact& contact = *found;
             bool swapped = contact.a != a;
             // Bullet's normal points from body 1 to body 0.
             Vector3 towardsA = FromBt(point.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);
@@ -90,15 +104,31 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
             }
         }
     }
-    std::erase_if(touching_, [&](const auto& entry) { return step - entry.second >= kContactGraceSteps; });
+    std::erase_if(touching_, [&](const TouchEntry& entry) { return step - entry.second >= kContactGraceSteps; });
+    if (!began_.empty()) {
+        const size_t old = touching_.size();
+        touching_.insert(touching_.end(), began_.begin(), began_.end());
+        std::sort(touching_.begin() + static_cast<std::ptrdiff_t>(old), touching_.end());
+        std::inplace_merge(touching_.begin(), touching_.begin() + static_cast<std::ptrdiff_t>(old), touching_.end());
+    }
 
+    // Each pair once, with the colliders of its first point.
+    std::stable_sort(overlapping_.begin(), overlapping_.end(),
+                     [](const TriggerEntry& x, const TriggerEntry& y) { return x.first < y.first; });
+    overlapping_.erase(std::unique(overlapping_.begin(), overlapping_.end(),
+                                   [](const TriggerEntry& x, const TriggerEntry& y) { return x.first == y.first; }),
+                       overlapping_.end());
+    auto overlaps = [&](const PairKey& key) {
+        auto it = std::lower_bound(overlapping_.begin(), overlapping_.end(), key, byKey);
+        return it != overlapping_.end() && it->first == key;
+    };
     for (const auto& [key, pair] : triggers_)
-        if (!overlapping.count(key)) QueueTrigger(EventKind::TriggerExit, pair.a, pair.b);
-    for (const auto& [key, pair] : overlapping)
-        QueueTrigger(triggers_.count(key) ? EventKind::TriggerStay : EventKind::TriggerEnter, pair.a, pair.b);
-    triggers_ = std::move(overlapping);
+        if (!overlaps(key)) QueueTrigger(EventKind::TriggerExit, pair.a, pair.b);
+    for (const auto& [key, pair] : overlapping_)
+        QueueTrigger(InTriggers(key) ? EventKind::TriggerStay : EventKind::TriggerEnter, pair.a, pair.b);
+    triggers_.swap(overlapping_);
 
-    for (NewContact& contact : contacts) {
+    for (NewContact& contact : contacts_) {
         auto fill = [](Collision& collision, Collider* other, const PhysicsObject& otherObject) {
             collision.collider = other;
             collision.gameObject = other->gameObject();
@@ -170,6 +200,8 @@ void ContactTracker::Deliver(const Event& event) {
 
 void ContactTracker::Forget(const Collider* collider) {
     uint64_t sequence = collider->sequence();
+    std::erase_if(triggerTouches_,
+                  [&](const TriggerTouch& touch) { return touch.trigger == collider || touch.other == collider; });
     std::erase_if(touching_,
                   [&](const auto& entry) { return entry.first.first == sequence || entry.first.second == sequence; });
     for (auto it = triggers_.begin(); it != triggers_.end();) {

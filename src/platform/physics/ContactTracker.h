@@ -6,7 +6,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,9 @@ public:
     // Reads the manifolds after step number `step`: new contacts become collision events, and triggers
     // entered, still overlapped or left become trigger events.
     void Collect(btCollisionDispatcher& dispatcher, uint64_t step);
+    // A trigger and a collider found this step `separation` apart (negative: overlapping), without a
+    // manifold; the next Collect counts it like a manifold's point.
+    void NoteTrigger(Collider* trigger, Collider* other, float separation);
     // A collider leaving the world: its contacts are forgotten and its triggers left (the exits are queued).
     void Forget(const Collider* collider);
     // Calls the listeners of every queued event, including those queued by the callbacks themselves.
@@ -41,11 +43,35 @@ private:
         Ref<Collider> self, other;
         Collision collision;  // Collision events: what `self` hears
     };
+    struct NewContact {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        const PhysicsObject* objectA;
+        const PhysicsObject* objectB;
+        Collision forA, forB;
+        bool velocitySet = false;
+    };
+    using TriggerEntry = std::pair<PairKey, TriggerPair>;
+    using TouchEntry = std::pair<PairKey, uint64_t>;  // pair -> the last step it touched
     void QueueTrigger(EventKind kind, Collider* a, Collider* b);
     void Deliver(const Event& event);
+    bool InTriggers(const PairKey& key) const;
 
-    std::map<PairKey, TriggerPair> triggers_;
-    std::map<PairKey, uint64_t> touching_;  // pair -> the last step it touched
+    // Sorted by pair, as few pairs touch at once that a sorted array beats a tree made anew each step;
+    // events still go out in pair order.
+    std::vector<TriggerEntry> triggers_;
+    std::vector<TouchEntry> touching_;
+    // One step's scratch, kept to reuse its memory.
+    std::vector<TriggerEntry> overlapping_;
+    std::vector<TouchEntry> began_;
+    struct TriggerTouch {
+        Collider* trigger;
+        Collider* other;
+        float separation;
+    };
+    std::vector<TriggerTouch> triggerTouches_;  // noted during the step, read by Collect
+    std::vector<NewContact> contacts_;
     std::vector<Event> events_;
     std::vector<Ref<Behaviour>> listeners_;  // Deliver's
     bool delivering_ = false;

@@ -242,7 +242,7 @@ bool NearbyStatics::AboveGround(const Piece& piece, const btVector3& start, cons
     return true;
 }
 
-void MeshHeights::Update(const btCollisionObject& object, const btBvhTriangleMeshShape& shape) {
+void MeshHeights::Update(const btCollisionObject& object, const btConcaveShape& shape) {
     MeshHeights& grid = *this;
     const btTransform& pose = object.getWorldTransform();
     if (grid.built && std::memcmp(&grid.pose, &pose, sizeof pose) == 0) return;

@@ -91,7 +91,7 @@ struct MeshHeights {
     std::vector<float> tops;
 
     // Makes the grid again when the mesh is not where it was made for.
-    void Update(const btCollisionObject& object, const btBvhTriangleMeshShape& shape);
+    void Update(const btCollisionObject& object, const btConcaveShape& shape);
     // Whether the part of a ray up to `reach` (a fraction of it) passes above every triangle of the mesh.
     bool Above(const btVector3& start, const btVector3& end, btScalar reach) const;
 };

@@ -43,6 +43,10 @@ struct PhysicsStepProfile {
     uint64_t changedColliders = 0;
     // Syncs that rays asked for between steps (at most one per frame or step while nothing moves).
     uint64_t querySyncs = 0;
+    // Pairs of a body and a static mesh or terrain far below it whose contact search was skipped.
+    uint64_t groundSkips = 0;
+    // Pairs of compounds (a body and the barriers, two bodies) whose boxes were apart and whose search was skipped.
+    uint64_t apartSkips = 0;
 };
 
 // World-wide physics settings and queries.
@@ -57,6 +61,10 @@ public:
     static inline Vector3 gravity{0, -9.81f, 0};
     // Whether queries with UseGlobal report triggers.
     static inline bool queriesHitTriggers = false;
+    // Whether pairs that Bullet's contact search would find apart, changing nothing, skip it: a body high
+    // above a static mesh or the terrain, and bodies and barriers whose boxes are apart with no contact
+    // between them yet. Off, every pair is searched every step, with the same results.
+    static inline bool skipSearchesThatFindNothing = true;
 
     // The nearest collider on the ray within maxDistance, on a layer of the mask.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = kInfinity,

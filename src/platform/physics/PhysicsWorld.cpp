@@ -97,6 +97,19 @@ private:
     const PhysicsWorld& world_;
 };
 
+// Triggers only need to know what is inside them. Between boxes the separating-axis test says so without
+// Bullet's contact points and manifolds; other pairs go through Bullet as usual.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    PhysicsWorld* world = PhysicsWorld::Get();
+    if (world && dispatcher.needsCollision(a, b) &&
+        (world->TouchTrigger(*a, *b) || (pair.m_algorithm && (world->ClearOfGround(*pair.m_algorithm, *a, *b) ||
+                                                              world->CompoundsApart(*pair.m_algorithm, *a, *b)))))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 }  // namespace
 
 // --- lifetime -----------------------------------------------------------------
@@ -106,6 +119,7 @@ PhysicsWorld* PhysicsWorld::Get() { return Instance().get(); }
 void PhysicsWorld::Boot() {
     Physics::gravity = Vector3(0, -9.81f, 0);
     Physics::queriesHitTriggers = false;
+    Physics::skipSearchesThatFindNothing = true;
     Instance() = std::make_unique<PhysicsWorld>();
 }
 
@@ -126,6 +140,7 @@ PhysicsWorld::PhysicsWorld() {
     configuration_->setConvexConvexMultipointIterations();
     configuration_->setPlaneConvexMultipointIterations();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    dispatcher_->setNearCallback(&NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
@@ -623,6 +638,7 @@ void PhysicsWorld::SyncPoses() {
             collider->transform()->ClearChanged();
         }
         if (childMoved) {
+            object.childMovedAt = stepCount_;
             object.childBoxesValid = false;
             object.compound->recalculateLocalAabb();
             world_->updateSingleAabb(object.rigid());

@@ -64,6 +64,7 @@ struct PhysicsObject {
     std::unique_ptr<btCollisionObject> object;
     int layer = 0;
     bool inWorld = false;
+    uint64_t childMovedAt = UINT64_MAX;  // Body: the step before which a collider last moved within it
     bool dirty = true;
     uint64_t order = 0;  // when it was made: pose syncs go in this order, as Bullet's results depend on it
 
@@ -181,6 +182,15 @@ public:
     btTransform BodyTransform(const Rigidbody& body) const;
     // The collider of a Bullet object that a contact or ray hit names by child index.
     static Collider* ColliderAt(const PhysicsObject& object, int index);
+    // A broadphase pair of a box trigger and boxes, measured for the contact tracker instead of by
+    // Bullet's narrowphase; false for pairs Bullet must handle.
+    bool TouchTrigger(const btCollisionObject& a, const btCollisionObject& b);
+    // Whether a body's pair with a static mesh or terrain can skip Bullet's search this step: the body's
+    // shapes are so far above the ground beneath them that the search would find nothing and change nothing.
+    bool ClearOfGround(btCollisionAlgorithm& algorithm, const btCollisionObject& a, const btCollisionObject& b);
+    // Whether a pair of compounds (a body and a barrier run, two bodies) can skip Bullet's search this step:
+    // none of their children's boxes meet, and none of their children have an algorithm to keep or drop.
+    bool CompoundsApart(btCollisionAlgorithm& algorithm, const btCollisionObject& a, const btCollisionObject& b);
 
 private:
     void Reassign();
@@ -278,6 +288,8 @@ private:
     std::vector<RayResult> wheelGround_;
     std::vector<btVector3> sprungRows_;  // ComputeSprungMasses'
     std::vector<float> sprungWeights_;
+    btManifoldArray manifolds_;                 // ClearOfGround's and CompoundsApart's
+    std::vector<const btDbvtNode*> nodeStack_;  // CompoundsApart's
 
     friend class WheelCollider;
     friend class PhysicsDebugDraw;

@@ -109,26 +109,47 @@ void DrawQueue::Sort(std::vector<DrawItem>& items) {
         auto [at, added] = nearest.emplace(item.group, item.depth);
         if (!added) at->second = std::min(at->second, item.depth);
     }
-    std::stable_sort(items.begin(), items.end(), [&nearest](const DrawItem& a, const DrawItem& b) {
+    // What the comparison needs beyond the item, looked up once per item rather than once per comparison;
+    // and the items, large as they are, are moved once, after their order is known.
+    struct Key {
+        bool transparent;
+        int sortingOrder;  // see-through items
+        int family;        // opaque items
+        float groupNearest;
+    };
+    std::vector<Key> keys(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& item = items[k];
+        Key& key = keys[k];
+        key.transparent = item.queue > RenderQueue::GeometryLast;
+        key.sortingOrder = key.transparent && item.renderer ? item.renderer->sortingOrder : 0;
+        key.family = key.transparent ? 0 : static_cast<int>(item.material->shader->family());
+        key.groupNearest = key.transparent ? 0 : nearest[item.group];
+    }
+    std::vector<size_t> order(items.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        const DrawItem &a = items[x], &b = items[y];
+        const Key &ka = keys[x], &kb = keys[y];
         if (a.queue != b.queue) return a.queue < b.queue;
-        bool transparent = a.queue > RenderQueue::GeometryLast;
-        if (transparent) {
-            int orderA = a.renderer ? a.renderer->sortingOrder : 0, orderB = b.renderer ? b.renderer->sortingOrder : 0;
-            if (orderA != orderB) return orderA < orderB;
+        if (ka.transparent) {
+            if (ka.sortingOrder != kb.sortingOrder) return ka.sortingOrder < kb.sortingOrder;
             if (a.depth != b.depth) return a.depth > b.depth;
             if (a.order != b.order) return a.order < b.order;
             return a.submesh < b.submesh;
         }
         // Keys that are the same on every run, so that equal-depth surfaces always resolve the same way.
-        auto family = [](const DrawItem& item) { return static_cast<int>(item.material->shader->family()); };
-        if (family(a) != family(b)) return family(a) < family(b);
+        if (ka.family != kb.family) return ka.family < kb.family;
         if (a.group != b.group) {
-            float nearA = nearest[a.group], nearB = nearest[b.group];
-            if (nearA != nearB) return nearA < nearB;
+            if (ka.groupNearest != kb.groupNearest) return ka.groupNearest < kb.groupNearest;
             return a.group < b.group;
         }
         if (a.depth != b.depth) return a.depth < b.depth;
         if (a.order != b.order) return a.order < b.order;
         return a.submesh < b.submesh;
     });
+    std::vector<DrawItem> sorted;
+    sorted.reserve(items.size());
+    for (size_t k : order) sorted.push_back(std::move(items[k]));
+    items.swap(sorted);
 }

@@ -36,6 +36,9 @@ std::string FindFontFile(const char* file) {
 
 constexpr int kAtlasStart = 1024;
 constexpr int kAtlasLimit = 4096;
+// Between cells, read by a glyph sampled between texels: nothing in any channel, for plain cells (read in
+// alpha) and outlined ones (read in colour) alike.
+constexpr Color32 kEmpty(0, 0, 0, 0);
 
 // One texture for both faces, so a screen of text reads one atlas whatever its styles.
 struct SharedAtlas {
@@ -50,7 +53,7 @@ SharedAtlas& Atlas() {
         made.texture->name = "FontAtlas";
         made.texture->filterMode = FilterMode::Bilinear;
         made.texture->wrapMode = TextureWrapMode::Clamp;
-        made.texture->Fill(Color32(255, 255, 255, 0));
+        made.texture->Fill(kEmpty);
         return made;
     }();
     return atlas;
@@ -254,18 +257,31 @@ void Font::Bake(Glyph& glyph, const unsigned char* bitmap, int pitch, const Glyp
                             edge = std::min(edge, std::sqrt(static_cast<float>(dx * dx + dy * dy)) + 0.5f - source);
                 rim[static_cast<size_t>(y) * cw + x] = Mathf::Clamp01(radius + 0.5f - edge);
             }
-    glyph.left -= padLeft;
-    glyph.top += padTop;
-    glyph.width = cw;
-    glyph.height = ch;
-    if (!Pack(glyph)) return;
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255)); };
-    for (int y = 0; y < ch; ++y) {
-        int row = glyph.atlasY + ch - 1 - y;
+    auto texel = [&](int x, int y) {
+        return Color32(byte(ink(x, y)), byte(rim[static_cast<size_t>(y) * cw + x]), byte(ink(x - sx, y - sy)), 255);
+    };
+    // Only the texels that show take room, and only they are drawn: a rim fades out inside its padding.
+    int x0 = cw, y0 = ch, x1 = -1, y1 = -1;
+    for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x)
-            atlas.SetPixel32(
-                glyph.atlasX + x, row,
-                Color32(byte(ink(x, y)), byte(rim[static_cast<size_t>(y) * cw + x]), byte(ink(x - sx, y - sy)), 255));
+            if (Color32 c = texel(x, y); c.r || c.g || c.b) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) {
+        glyph.atlasX = glyph.atlasY = 0;
+        glyph.width = glyph.height = 0;
+        return;
+    }
+    glyph.left -= padLeft - x0;
+    glyph.top += padTop - y0;
+    glyph.width = x1 - x0 + 1;
+    glyph.height = y1 - y0 + 1;
+    if (!Pack(glyph)) return;
+    for (int y = y0; y <= y1; ++y) {
+        int row = glyph.atlasY + y1 - y;  // bottom row first
+        for (int x = x0; x <= x1; ++x) atlas.SetPixel32(glyph.atlasX + x - x0, row, texel(x, y));
     }
     atlas.Apply();
 }
@@ -286,7 +302,7 @@ bool Font::Pack(Glyph& glyph) {
         }
         // Grow upwards, keeping every packed glyph where it is.
         std::vector<Color32> pixels = atlas.GetPixels32();
-        pixels.resize(static_cast<size_t>(w) * h * 2, Color32(255, 255, 255, 0));
+        pixels.resize(static_cast<size_t>(w) * h * 2, kEmpty);
         atlas.Resize(w, h * 2);
         atlas.SetPixels32(std::move(pixels));
     }

@@ -26,6 +26,7 @@ struct ViewSetup {
     bool clearDepth = false;
     Color background;
     bool invertCulling = false;
+    const Material* sky = nullptr;  // the sky drawn over what the view leaves uncovered, if any
 };
 
 struct PointLightData {

@@ -375,13 +375,14 @@ void RenderSystem::RenderCamera(Camera& camera) {
     view.clearDepth = camera.clearFlags != CameraClearFlags::Nothing;
     view.background = ColorSpace::ToLinear(camera.backgroundColor);
     view.invertCulling = GL::invertCulling;
-
-    s.backend->BeginView(view, BuildLighting(s, camera));
     const Material* sky = nullptr;
     if (camera.clearFlags == CameraClearFlags::Skybox) {
         const Skybox* own = camera.GetComponent<Skybox>();
         sky = own && own->isActiveAndEnabled() && own->material ? own->material.get() : RenderSettings::skybox.get();
     }
+    view.sky = sky;
+
+    s.backend->BeginView(view, BuildLighting(s, camera));
     bool skyDrawn = false;
     const std::vector<DrawItem>& items = queue.items();
     // Things outside the shadow map's volume can get no shadow there: they draw with the cheaper programs.

@@ -20,9 +20,14 @@ std::vector<Renderer*>& Registry() {
     return renderers;
 }
 
+// The list is kept in creation order (sequence numbers are unique), so a renderer is found by halving:
+// brake lights and nitro flames come and go all race long among thousands of renderers.
+bool BySequence(const Renderer* a, const Renderer* b) { return a->sequence() < b->sequence(); }
+
 void Unlist(Renderer* renderer) {
     auto& list = Registry();
-    list.erase(std::remove(list.begin(), list.end(), renderer), list.end());
+    auto at = std::lower_bound(list.begin(), list.end(), renderer, BySequence);
+    if (at != list.end() && *at == renderer) list.erase(at);
 }
 
 }  // namespace
@@ -31,9 +36,8 @@ const std::vector<Renderer*>& Renderer::all() { return Registry(); }
 
 void Renderer::OnEnable() {
     auto& list = Registry();
-    if (std::find(list.begin(), list.end(), this) != list.end()) return;
-    auto at = std::upper_bound(list.begin(), list.end(), this,
-                               [](const Renderer* a, const Renderer* b) { return a->sequence() < b->sequence(); });
+    auto at = std::lower_bound(list.begin(), list.end(), this, BySequence);
+    if (at != list.end() && *at == this) return;
     list.insert(at, this);
 }
 

@@ -30,8 +30,10 @@ bool World::IsAlive(const GameObject& object) { return object.handle()->alive; }
 
 void World::Clear() {
     StructureChanged();
+    clearing_ = true;
     for (auto& object : objects_)
         if (object && IsAlive(*object) && !object->transform()->parent()) DestroyNow(object.get());
+    clearing_ = false;
     objects_.clear();
     componentsByType_.clear();
     behaviours_.clear();
@@ -329,9 +331,16 @@ void World::DestroyObjectTree(GameObject* root) {
     for (GameObject* node : tree) {
         for (const auto& component : node->components_) Unregister(component.get());
         node->handle()->alive = false;
-        auto it =
-            std::find_if(objects_.begin(), objects_.end(), [&](const auto& owned) { return owned.get() == node; });
-        if (it != objects_.end()) deadObjects_.push_back(std::move(*it));
+        // Trees go in the order they were made when the world is cleared: look on from where the last
+        // one was found, then from the start.
+        auto owns = [&](const auto& owned) { return owned.get() == node; };
+        const auto from = objects_.begin() + static_cast<long>(std::min(lastDestroyedAt_, objects_.size()));
+        auto it = std::find_if(from, objects_.end(), owns);
+        if (it == objects_.end()) it = std::find_if(objects_.begin(), from, owns);
+        if (it != objects_.end() && it->get() == node) {
+            lastDestroyedAt_ = static_cast<size_t>(it - objects_.begin());
+            deadObjects_.push_back(std::move(*it));
+        }
     }
     StructureChanged();  // searches made from OnDestroy saw a half-torn tree
 }
@@ -356,6 +365,16 @@ void World::DestroyComponent(Component* component) {
 
 void World::Unregister(Component* component) {
     component->handle()->alive = false;
+    // Everything goes when the world is cleared, and the lists with it: taking each component out of
+    // them one by one would cost a search of every list per component. Searches made meanwhile skip
+    // what is being destroyed, and its memory lasts until the lists are gone.
+    if (clearing_) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component)) {
+            StopRoutinesOf(behaviour);
+            std::erase_if(invokes_, [&](const PendingInvoke& invoke) { return invoke.owner == behaviour; });
+        }
+        return;
+    }
     if (component->typeIndex_ < componentsByType_.size()) {
         // Most that go were made not long ago (one-shot sounds, effects): look from the back.
         std::vector<Component*>& sameType = componentsByType_[component->typeIndex_];

@@ -173,6 +173,8 @@ private:
     size_t walkDepth_ = 0;
     bool behavioursDirty_ = false;
     bool drawing_ = true;
+    bool clearing_ = false;       // Clear is destroying everything
+    size_t lastDestroyedAt_ = 0;  // where in objects_ the last destroyed object was
     // Some enabled behaviour may not have started yet.
     bool startsPending_ = false;
     std::vector<RunningRoutine> routines_;

@@ -234,6 +234,7 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     p.inverseViewProjection = at("uInverseViewProjection");
     p.sunSize = at("uSunSize");
     p.exposure = at("uExposure");
+    p.skipBelow = at("uSkipBelow");
     p.screen = at("uScreen");
     glUseProgram(p.id);
     if (GLint unit = at("uMainTex"); unit >= 0) glUniform1i(unit, 0);
@@ -661,8 +662,17 @@ void GLRenderBackend::BeginView(const ViewSetup& view, const LightingSetup& ligh
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     GLbitfield clear = 0;
+    // Under a sky the clear takes the colour the sky has far enough below the horizon, which the sky then
+    // leaves to it.
+    skyBelowCleared_ = view.clearColor && view.sky && view.sky->shader->family() == ShaderFamily::Skybox;
     if (view.clearColor) {
-        glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+        Color background = view.background;
+        if (skyBelowCleared_) {
+            Color ground = ColorSpace::ToLinear(view.sky->GetColor("_GroundColor"));
+            float exposure = view.sky->GetFloat("_Exposure");
+            background = Color(ground.r * exposure, ground.g * exposure, ground.b * exposure, 1);
+        }
+        glClearColor(background.r, background.g, background.b, background.a);
         clear |= GL_COLOR_BUFFER_BIT;
     }
     if (view.clearDepth) {
@@ -758,6 +768,11 @@ void GLRenderBackend::DrawSkybox(const Material& material) {
     Upload3(horizon, sky_.skyHorizon);
     Upload3(ground, sky_.skyGround);
     if (sky_.exposure >= 0) glUniform1f(sky_.exposure, exposure);
+    // The sky's colour is the plain ground colour from 1/6 down (from 1/2 down in fog, whose share fades as
+    // (1 - |y|)^10): cells wholly below that are left to the clear. A sky drawn into a view not cleared to
+    // that colour skips nothing.
+    float skipBelow = !skyBelowCleared_ || &material != view_.sky ? -2.0f : lighting_.fogMode != 0 ? -0.5f : -0.17f;
+    if (sky_.skipBelow >= 0) glUniform1f(sky_.skipBelow, skipBelow);
     // This material's colours were uploaded for this draw only.
     sky_.viewSerial = 0;
     glDrawArrays(GL_TRIANGLES, 0, GLShaders::kSkyVertexCount);

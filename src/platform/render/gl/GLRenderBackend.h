@@ -55,6 +55,7 @@ private:
         GLint sunDir = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
         GLint skyTop = -1, skyHorizon = -1, skyGround = -1, pointCount = -1, pointPos = -1, pointColor = -1;
         GLint reflectionStrength = -1, inverseViewProjection = -1, sunSize = -1, exposure = -1, screen = -1;
+        GLint skipBelow = -1;
     };
 
     GLRenderBackend(bool presentsToWindow, std::function<void()> swap);
@@ -106,6 +107,7 @@ private:
     bool shadowsReady_ = false;
     Matrix4x4 shadowMatrix_;
     bool frameCleared_ = false;
+    bool skyBelowCleared_ = false;  // this view was cleared to its sky's colour below the horizon
 
     ViewSetup view_;
     LightingSetup lighting_;

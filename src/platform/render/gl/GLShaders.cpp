@@ -211,15 +211,30 @@ uniform vec3 uSunColor;
 uniform float uExposure;
 uniform int uFogMode;
 uniform vec3 uFogColor;
+uniform float uSkipBelow;
 out vec3 vColor;
-void main() {
-    const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-    int cell = gl_VertexID / 6;
-    ivec2 g = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+vec3 Ray(ivec2 g) {
     vec2 p = vec2(g) / vec2(kColumns, kRows) * 2.0 - 1.0;
     vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
     vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vec3 d = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    return normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+}
+void main() {
+    const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    int cell = gl_VertexID / 6;
+    ivec2 origin = ivec2(cell % kColumns, cell / kColumns);
+    ivec2 g = origin + corners[gl_VertexID % 6];
+    // A cell looking wholly far enough down shows the plain ground colour the view was cleared to: it is left
+    // out, so the pixels under it (mostly covered by the track anyway) are not even depth-tested.
+    float highest = max(max(Ray(origin).y, Ray(origin + ivec2(1, 0)).y), max(Ray(origin + ivec2(0, 1)).y,
+                                                                            Ray(origin + ivec2(1, 1)).y));
+    if (highest < uSkipBelow) {
+        vColor = vec3(0.0);
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        return;
+    }
+    vec2 p = vec2(g) / vec2(kColumns, kRows) * 2.0 - 1.0;
+    vec3 d = Ray(g);
     float y = d.y;
     float t = y >= 0.0 ? sqrt(clamp(y, 0.0, 1.0)) : pow(clamp(-y * 6.0, 0.0, 1.0), 0.6);
     vec3 c = mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyGround, t);

@@ -1,0 +1,195 @@
+#include <LinearMath/btAabbUtil2.h>
+
+#include <vector>
+
+#include "platform/physics/BoxSeparation.h"
+#include "platform/physics/NearbyStatics.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+
+// Pairs the broadphase found that need less than Bullet's full contact search: box triggers, which only
+// need to know what is inside them, and pairs whose search would find nothing and change nothing.
+
+namespace {
+
+OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
+    const btMatrix3x3& basis = pose.getBasis();
+    return OrientedBox{FromBt(pose.getOrigin()),
+                       {FromBt(basis.getColumn(0)), FromBt(basis.getColumn(1)), FromBt(basis.getColumn(2))},
+                       FromBt(half)};
+}
+
+// How much further than Bullet would look for triangles near a body a skipped search makes sure of.
+constexpr btScalar kGroundSkipSlack = 0.05f;
+
+}  // namespace
+
+bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObject& b) {
+    const PhysicsObject* objectA = ObjectOf(&a);
+    const PhysicsObject* objectB = ObjectOf(&b);
+    if (!objectA || !objectB) return false;
+    const bool aIsTrigger = objectA->kind == PhysicsObject::Kind::Trigger;
+    if (!aIsTrigger && objectB->kind != PhysicsObject::Kind::Trigger) return false;
+    const PhysicsObject& trigger = aIsTrigger ? *objectA : *objectB;
+    const PhysicsObject& other = aIsTrigger ? *objectB : *objectA;
+    const btCollisionShape* triggerShape = trigger.object->getCollisionShape();
+    const btCollisionShape* otherShape = other.object->getCollisionShape();
+    if (triggerShape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto* compound = otherShape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE
+                               ? static_cast<const btCompoundShape*>(otherShape)
+                               : nullptr;
+    if (compound) {
+        for (int child = 0; child < compound->getNumChildShapes(); ++child)
+            if (compound->getChildShape(child)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    } else if (otherShape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        return false;
+    }
+    const OrientedBox triggerBox = BoxAt(trigger.object->getWorldTransform(),
+                                         static_cast<const btBoxShape*>(triggerShape)->getHalfExtentsWithMargin());
+    auto touch = [&](const btBoxShape& box, const btTransform& pose, int child) {
+        Collider* inside = ColliderAt(other, child);
+        if (!inside || inside == trigger.collider) return;
+        // Within the width Bullet keeps contacts for, the tracker decides: a real overlap enters, and
+        // a pair already in stays.
+        const float separation =
+            BoxSeparation(triggerBox, BoxAt(pose, box.getHalfExtentsWithMargin()), gContactBreakingThreshold);
+        if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation);
+    };
+    const btTransform& otherPose = other.object->getWorldTransform();
+    if (!compound) {
+        touch(*static_cast<const btBoxShape*>(otherShape), otherPose, -1);
+        return true;
+    }
+    for (int child = 0; child < compound->getNumChildShapes(); ++child)
+        touch(*static_cast<const btBoxShape*>(compound->getChildShape(child)),
+              otherPose * compound->getChildTransform(child), child);
+    return true;
+}
+
+bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
+                                 const btCollisionObject& b) {
+    if (!Physics::skipSearchesThatFindNothing) return false;
+    PhysicsObject* objectA = ObjectOf(&a);
+    PhysicsObject* objectB = ObjectOf(&b);
+    if (!objectA || !objectB) return false;
+    const bool aIsBody = objectA->kind == PhysicsObject::Kind::Body;
+    const PhysicsObject& body = aIsBody ? *objectA : *objectB;
+    PhysicsObject& ground = aIsBody ? *objectB : *objectA;
+    // A collider moved within the body this step: Bullet's algorithms remake their parts when they next see it.
+    if (body.kind != PhysicsObject::Kind::Body || ground.kind != PhysicsObject::Kind::Static ||
+        body.childMovedAt == stepCount_)
+        return false;
+    const btCollisionShape* groundShape = ground.object->getCollisionShape();
+    const int groundType = groundShape->getShapeType();
+    if (groundType != TRIANGLE_MESH_SHAPE_PROXYTYPE && groundType != TERRAIN_SHAPE_PROXYTYPE) return false;
+    const btCollisionShape* bodyShape = body.object->getCollisionShape();
+    if (bodyShape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto& compound = static_cast<const btCompoundShape&>(*bodyShape);
+    const btTransform& groundPose = ground.object->getWorldTransform();
+    if (!(groundPose.getBasis() == btMatrix3x3::getIdentity())) return false;
+    // Every child of the body already has its algorithm against the ground, with nothing in its manifold.
+    manifolds_.resize(0);
+    algorithm.getAllContactManifolds(manifolds_);
+    if (manifolds_.size() != compound.getNumChildShapes()) return false;
+    btScalar reach = 0;
+    for (int m = 0; m < manifolds_.size(); ++m) {
+        if (manifolds_[m]->getNumContacts() > 0) return false;
+        reach = btMax(reach, manifolds_[m]->getContactBreakingThreshold());
+    }
+    if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
+    ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape));
+    btVector3 groundLow, groundHigh;
+    groundShape->getAabb(groundPose, groundLow, groundHigh);
+    // Bullet looks for triangles within the mesh's margin of a child's box and keeps points within the
+    // manifold's reach of it.
+    const btScalar slack = groundShape->getMargin() + reach + kGroundSkipSlack;
+    const btVector3 inset(slack, slack, slack);
+    const btTransform& bodyPose = body.object->getWorldTransform();
+    for (int child = 0; child < compound.getNumChildShapes(); ++child) {
+        const btCollisionShape* part = compound.getChildShape(child);
+        if (!part->isConvex()) return false;
+        btVector3 low, high;
+        part->getAabb(bodyPose * compound.getChildTransform(child), low, high);
+        // Well within the ground's box, so Bullet would keep the child's algorithm rather than drop it.
+        if (!TestAabbAgainstAabb2(low + inset, high - inset, groundLow, groundHigh)) return false;
+        const btScalar floor = low.y() - slack;
+        if (!ground.heights->Above(btVector3(low.x() - slack, floor, low.z() - slack),
+                                   btVector3(high.x() + slack, floor, high.z() + slack), 1))
+            return false;
+    }
+    ++profile_.groundSkips;
+    return true;
+}
+
+namespace {
+
+// Whether a child of `compound` posed at `pose` has a box that meets `low`..`high` (world space).
+bool AnyChildMeets(const btCompoundShape& compound, const btTransform& pose, const btVector3& low,
+                   const btVector3& high, std::vector<const btDbvtNode*>& stack) {
+    auto meets = [&](int child) {
+        btVector3 childLow, childHigh;
+        compound.getChildShape(child)->getAabb(pose * compound.getChildTransform(child), childLow, childHigh);
+        return TestAabbAgainstAabb2(childLow, childHigh, low, high);
+    };
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree || !tree->m_root) {
+        for (int child = 0; child < compound.getNumChildShapes(); ++child)
+            if (meets(child)) return true;
+        return false;
+    }
+    // Down the compound's own tree, whose boxes are in its frame: a node's box posed in the world holds
+    // the world boxes of all the children under it, so no child whose box meets is passed over.
+    stack.clear();
+    stack.push_back(tree->m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        btVector3 nodeLow, nodeHigh;
+        btTransformAabb(node->volume.Mins(), node->volume.Maxs(), 0, pose, nodeLow, nodeHigh);
+        if (!TestAabbAgainstAabb2(nodeLow, nodeHigh, low, high)) continue;
+        if (node->isleaf()) {
+            if (meets(node->dataAsInt)) return true;
+        } else {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
+                                  const btCollisionObject& b) {
+    if (!Physics::skipSearchesThatFindNothing) return false;
+    const PhysicsObject* objectA = ObjectOf(&a);
+    const PhysicsObject* objectB = ObjectOf(&b);
+    if (!objectA || !objectB) return false;
+    for (const PhysicsObject* object : {objectA, objectB})
+        if (object->kind == PhysicsObject::Kind::Trigger ||
+            (object->kind == PhysicsObject::Kind::Body && object->childMovedAt == stepCount_))
+            return false;
+    const btCollisionShape* shapeA = a.getCollisionShape();
+    const btCollisionShape* shapeB = b.getCollisionShape();
+    if (shapeA->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || shapeB->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+        return false;
+    // No pair of children has an algorithm yet: Bullet makes one only for children whose boxes meet.
+    manifolds_.resize(0);
+    algorithm.getAllContactManifolds(manifolds_);
+    if (manifolds_.size() != 0) return false;
+    // The children of the one with fewer (a car's body) against the other's tree (a barrier run's).
+    const bool aFewer = static_cast<const btCompoundShape*>(shapeA)->getNumChildShapes() <=
+                        static_cast<const btCompoundShape*>(shapeB)->getNumChildShapes();
+    const auto& few = static_cast<const btCompoundShape&>(aFewer ? *shapeA : *shapeB);
+    const auto& many = static_cast<const btCompoundShape&>(aFewer ? *shapeB : *shapeA);
+    const btTransform& fewPose = (aFewer ? a : b).getWorldTransform();
+    const btTransform& manyPose = (aFewer ? b : a).getWorldTransform();
+    const btVector3 slack(kGroundSkipSlack, kGroundSkipSlack, kGroundSkipSlack);
+    for (int child = 0; child < few.getNumChildShapes(); ++child) {
+        btVector3 low, high;
+        few.getChildShape(child)->getAabb(fewPose * few.getChildTransform(child), low, high);
+        if (AnyChildMeets(many, manyPose, low - slack, high + slack, nodeStack_)) return false;
+    }
+    ++profile_.apartSkips;
+    return true;
+}
