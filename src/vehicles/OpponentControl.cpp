@@ -166,8 +166,18 @@ void OpponentControl::Sensors() {
     RayQuery rays[kSensorRays] = {{origin, forward, forwardDistance},
                                   {origin + right * forwardLateralDistance, forward, forwardDistance},
                                   {origin - right * forwardLateralDistance, forward, forwardDistance}};
-    for (size_t k = 0; k < 4; ++k)
-        rays[3 + k] = {origin, Quaternion::AngleAxis(sideRays[k].angle, up) * forward, sideRays[k].length};
+    // Each side ray turns the heading about the car's up axis by a fixed angle: the turns about the
+    // vertical hold their half-angle sines (y) and cosines (w), worked out once as AngleAxis does.
+    static const Quaternion turns[4] = {
+        Quaternion::AngleAxis(sideRays[0].angle, Vector3::up), Quaternion::AngleAxis(sideRays[1].angle, Vector3::up),
+        Quaternion::AngleAxis(sideRays[2].angle, Vector3::up), Quaternion::AngleAxis(sideRays[3].angle, Vector3::up)};
+    const Vector3 axis = up.normalized();
+    for (size_t k = 0; k < 4; ++k) {
+        const Quaternion turn = axis == Vector3::zero ? Quaternion::identity
+                                                      : Quaternion{axis.x * turns[k].y, axis.y * turns[k].y,
+                                                                   axis.z * turns[k].y, turns[k].w};
+        rays[3 + k] = {origin, turn * forward, sideRays[k].length};
+    }
     if (!body_) body_ = GetComponent<Rigidbody>();
     SenseTrack(rays, origin, forward);
     // Racers move: they are looked for every frame.

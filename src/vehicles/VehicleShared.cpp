@@ -154,9 +154,10 @@ void Slipstream(Vehicle& v) {
     // The wake is always another racer's, and most of the time none is ahead: the ray through the whole
     // track is only cast when one is near enough to be met.
     if (!RacerNearRay(self, origin, forward, v.slipstreamRayLength)) return;
-    // Our own body is no one to follow: the first thing met beyond it decides.
+    // Our own body is no one to follow: the first thing met beyond it decides. Racers are bodies: when
+    // the track comes first, or nothing, there is no wake.
     RaycastHit hit;
-    if (!Physics::RaycastPast(origin, forward, self, hit, v.slipstreamRayLength)) return;
+    if (!Physics::RaycastPastToBody(origin, forward, self, hit, v.slipstreamRayLength)) return;
     if (hit.collider->gameObject()->layer == ProjectSettings::NameToLayer("IgnoreCollision")) return;
     if (Statistics::OwnerOf(hit.transform) && v.currentSpeed > 40 && v.motorInput > 0)
         v.rigid->AddForce(self->forward() * v.slipstreamStrength, ForceMode::Acceleration);

@@ -42,15 +42,24 @@ void ExpectSameAsRaycastAll(const Vector3& origin, const Vector3& direction, flo
     } else if (!expected) {
         EXPECT_FALSE(met) << label;
     }
+    // Asked only for bodies: the same hit when it is on one, none when the first thing met never moves.
+    RaycastHit bodyHit;
+    const bool metBody =
+        Physics::RaycastPastToBody(origin, direction, ignore, bodyHit, length, Physics::DefaultRaycastLayers, triggers);
+    ASSERT_EQ(metBody, met && plain->rigidbody != nullptr) << label << " (to a body)";
     if (!met) return;
-    EXPECT_EQ(hit.collider, plain->collider) << label;
-    EXPECT_EQ(hit.rigidbody, plain->rigidbody) << label;
-    EXPECT_EQ(hit.triangleIndex, plain->triangleIndex) << label;
-    EXPECT_EQ(hit.distance, plain->distance) << label;
-    for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_EQ(hit.point[axis], plain->point[axis]) << label;
-        EXPECT_EQ(hit.normal[axis], plain->normal[axis]) << label;
-    }
+    auto expectSame = [&](const RaycastHit& hit, const std::string& how) {
+        EXPECT_EQ(hit.collider, plain->collider) << how;
+        EXPECT_EQ(hit.rigidbody, plain->rigidbody) << how;
+        EXPECT_EQ(hit.triangleIndex, plain->triangleIndex) << how;
+        EXPECT_EQ(hit.distance, plain->distance) << how;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(hit.point[axis], plain->point[axis]) << how;
+            EXPECT_EQ(hit.normal[axis], plain->normal[axis]) << how;
+        }
+    };
+    expectSame(hit, label);
+    if (metBody) expectSame(bodyHit, label + " (to a body)");
 }
 
 GameObject* StaticBox(const std::string& name, const Vector3& position, const Vector3& size, bool trigger = false,

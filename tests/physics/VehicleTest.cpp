@@ -313,6 +313,26 @@ TEST_F(VehicleTest, WheelPoseFollowsSuspensionSteerAndSpin) {
         << "a gripping wheel rolls at the ground's speed";
 }
 
+TEST_F(VehicleTest, TheTyreHeadsWhereTheWheelIsSteeredThisStep) {
+    // A wheel keeps the turn of the angle it last steered by; whatever the sequence of angles (held,
+    // changed, back to straight, a negative zero), the tyre must pull along this step's heading.
+    MakeGround(Asphalt());
+    TestCar car = MakeCar(Vector3(0, 0.2f, 0));
+    RunSeconds(1, kStep);
+    for (float steer : {0.0f, 20.0f, 20.0f, -15.0f, -15.0f, 0.0f, -0.0f, 35.0f, 0.0f}) {
+        car.SetSteer(steer);
+        Step(1, kStep);
+        for (int i = 0; i < 4; ++i) {
+            WheelHit hit;
+            ASSERT_TRUE(car.wheels[i]->GetGroundHit(hit));
+            const float expected = i < 2 ? steer : 0;
+            EXPECT_NEAR(Vector3::SignedAngle(car.root->transform()->forward(), hit.forwardDir, Vector3::up), expected,
+                        0.2f)
+                << "wheel " << i << " steered " << steer;
+        }
+    }
+}
+
 TEST_F(VehicleTest, AWheelMovedBetweenStepsCastsFromItsNewMount) {
     // A wheel's mount is worked out once per step and shared by its suspension ray, the sprung
     // masses and the tyre forces; the next step must see where it has been moved to since.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/core/Quaternion.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -160,6 +161,15 @@ TEST_F(DisplayTest, InTheShippedRaceEveryViewDrawsWhatItIsAbout) {
         for (const RayQuery& ray : driver->sensors)
             EXPECT_GE(CountLines([&](const DebugLine& l) { return Near(l.from, ray.origin); }), 1u)
                 << "a sensor ray of " << driver->gameObject()->name;
+        // The diagonal and sideways rays, turned about the car's up axis to the right, left, right, left.
+        const Transform* car = driver->transform();
+        const float turns[4] = {30, -30, 90, -90};
+        for (size_t k = 0; k < 4; ++k) {
+            const Vector3 expected = Quaternion::AngleAxis(turns[k], car->up()) * car->forward();
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_EQ(driver->sensors[3 + k].direction[axis], expected[axis])
+                    << "side ray " << k << " of " << driver->gameObject()->name;
+        }
     }
 
     WaypointCircuit* route = Object::FindObjectOfType<WaypointCircuit>();

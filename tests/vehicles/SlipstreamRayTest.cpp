@@ -43,7 +43,7 @@ TEST_F(SlipstreamRayTest, MeetsWhatTheFullListMeetsFirstInAShippedRace) {
     if (GameObject* player = race->playerCar.get())
         if (Statistics* stats = player->GetComponent<Statistics>()) stats->AIMode();
 
-    int racersMet = 0, trackMet = 0, nothing = 0;
+    int racersMet = 0, trackMet = 0, nothing = 0, bodiesMet = 0;
     // On the grid (racers close ahead and beside), then racing, the pack spreading out.
     for (int sample = 0; sample < 24; ++sample) {
         Step(sample < 4 ? 40 : 60, kFrame);
@@ -69,6 +69,19 @@ TEST_F(SlipstreamRayTest, MeetsWhatTheFullListMeetsFirstInAShippedRace) {
                     RaycastHit hit;
                     const bool met = Physics::RaycastPast(origin, direction, self, hit, 20);
                     ASSERT_EQ(met, plain.has_value()) << label;
+                    // The wake's own question: a racer's body first, or nothing that counts.
+                    RaycastHit bodyHit;
+                    const bool metBody = Physics::RaycastPastToBody(origin, direction, self, bodyHit, 20);
+                    ASSERT_EQ(metBody, met && plain->rigidbody != nullptr) << label;
+                    if (metBody) {
+                        EXPECT_EQ(bodyHit.collider, plain->collider) << label;
+                        EXPECT_EQ(bodyHit.distance, plain->distance) << label;
+                        for (int axis = 0; axis < 3; ++axis) {
+                            EXPECT_EQ(bodyHit.point[axis], plain->point[axis]) << label;
+                            EXPECT_EQ(bodyHit.normal[axis], plain->normal[axis]) << label;
+                        }
+                        ++bodiesMet;
+                    }
                     if (!met) {
                         ++nothing;
                         continue;
@@ -88,6 +101,7 @@ TEST_F(SlipstreamRayTest, MeetsWhatTheFullListMeetsFirstInAShippedRace) {
     EXPECT_GT(racersMet, 50);
     EXPECT_GT(trackMet, 500);
     EXPECT_GT(nothing, 50);
+    EXPECT_GE(bodiesMet, racersMet);
 }
 
 }  // namespace

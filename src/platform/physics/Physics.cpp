@@ -73,6 +73,19 @@ bool Physics::RaycastPast(const Vector3& origin, const Vector3& direction, const
     return true;
 }
 
+bool Physics::RaycastPastToBody(const Vector3& origin, const Vector3& direction, const Transform* ignore,
+                                RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    Vector3 unit;
+    float length = 0;
+    PhysicsWorld::RayFilter filter;
+    if (!Prepare(direction, maxDistance, triggers, unit, length, filter, layerMask)) return false;
+    PhysicsWorld::RayResult result;
+    if (!PhysicsWorld::Get()->RayFirstOutside(origin, origin + unit * length, filter, ignore, result, true))
+        return false;
+    PhysicsWorld::FillHit(result, hit);
+    return true;
+}
+
 void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int layerMask,
                           QueryTriggerInteraction triggers, RayTargets targets) {
     // Kept between calls: every AI driver casts a batch or two each frame.

@@ -82,6 +82,11 @@ public:
     static bool RaycastPast(const Vector3& origin, const Vector3& direction, const Transform* ignore, RaycastHit& hit,
                             float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // RaycastPast's hit when it is on a body (or a collider riding on one); false when nothing is met
+    // or the first thing met never moves. Far cheaper when no body lies on the ray.
+    static bool RaycastPastToBody(const Vector3& origin, const Vector3& direction, const Transform* ignore,
+                                  RaycastHit& hit, float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Each ray's nearest hit as Raycast finds it, but never on the colliders of `ignore` (rays cast
     // from inside a body). Meant for fans of short rays: they share one search for what lies near.
     static void RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore = nullptr,

@@ -164,9 +164,9 @@ public:
     const btCollisionObject* BodyObject(const Rigidbody* body) const;
     std::vector<RayResult> RayAll(const Vector3& from, const Vector3& to, const RayFilter& filter);
     // The first of RayAll's hits whose collider is not `skip` or under it, without testing what lies
-    // beyond it.
+    // beyond it. With `movingOnly`, a first hit on something that never moves counts as none.
     bool RayFirstOutside(const Vector3& from, const Vector3& to, const RayFilter& filter, const Transform* skip,
-                         RayResult& result);
+                         RayResult& result, bool movingOnly = false);
     static void FillHit(const RayResult& result, RaycastHit& hit);
 
     void SetIgnoreCollision(Collider* a, Collider* b, bool ignore);

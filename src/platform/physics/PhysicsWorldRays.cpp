@@ -587,7 +587,7 @@ constexpr btScalar kBeyondBox = 0.05f;
 }  // namespace
 
 bool PhysicsWorld::RayFirstOutside(const Vector3& from, const Vector3& to, const RayFilter& filter,
-                                   const Transform* skip, RayResult& result) {
+                                   const Transform* skip, RayResult& result, bool movingOnly) {
     const btVector3 start = ToBt(from), end = ToBt(to);
     // What the broadphase's walk along the ray visits, in its order, as world_->rayTest would see it.
     // An object whose every collider lies under `skip` (the racer's own body) can give no hit that counts.
@@ -640,26 +640,40 @@ bool PhysicsWorld::RayFirstOutside(const Vector3& from, const Vector3& to, const
     RayHitRecord best;
     uint32_t bestAt = 0;
     bool found = false;
-    for (const auto& [entry, i] : alongRayByEntry_) {
-        if (found && entry > best.fraction + slack) break;
-        auto* object = const_cast<btCollisionObject*>(alongRay_[i]);
-        NearestOutside callback(filter, skip);
-        // One listed before the nearest so far also wins at the same distance.
-        callback.m_closestHitFraction = !found ? 1 : i < bestAt ? std::nextafter(best.fraction, 2.0f) : best.fraction;
-        const btCollisionShape* shape = object->getCollisionShape();
-        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-            PhysicsObject* owner = ObjectOf(object);
-            if (owner && owner->kind == PhysicsObject::Kind::Static) {
-                if (!owner->heights) owner->heights = std::make_unique<MeshHeights>();
-                owner->heights->Update(*object, *static_cast<const btBvhTriangleMeshShape*>(shape));
-                if (owner->heights->Above(start, end, callback.m_closestHitFraction)) continue;
+    // The winner is the nearest hit, at equal distances the one listed first, in whatever order the
+    // objects are tested. Asked only about moving things, the track (which is most of the work on a
+    // long ray) is tested only once something moving was met, to see whether it lies in front.
+    auto testObjects = [&](bool moving) {
+        for (const auto& [entry, i] : alongRayByEntry_) {
+            if (found && entry > best.fraction + slack) break;
+            if (movingOnly && ObjectOf(alongRay_[i])->movable() != moving) continue;
+            auto* object = const_cast<btCollisionObject*>(alongRay_[i]);
+            NearestOutside callback(filter, skip);
+            // One listed before the nearest so far also wins at the same distance.
+            callback.m_closestHitFraction = !found       ? 1
+                                            : i < bestAt ? std::nextafter(best.fraction, 2.0f)
+                                                         : best.fraction;
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                PhysicsObject* owner = ObjectOf(object);
+                if (owner && owner->kind == PhysicsObject::Kind::Static) {
+                    if (!owner->heights) owner->heights = std::make_unique<MeshHeights>();
+                    owner->heights->Update(*object, *static_cast<const btBvhTriangleMeshShape*>(shape));
+                    if (owner->heights->Above(start, end, callback.m_closestHitFraction)) continue;
+                }
             }
+            btCollisionWorld::rayTestSingle(rayFrom, rayTo, object, shape, object->getWorldTransform(), callback);
+            if (!callback.taken) continue;
+            best = callback.hit;
+            bestAt = i;
+            found = true;
         }
-        btCollisionWorld::rayTestSingle(rayFrom, rayTo, object, shape, object->getWorldTransform(), callback);
-        if (!callback.taken) continue;
-        best = callback.hit;
-        bestAt = i;
-        found = true;
+    };
+    testObjects(true);
+    if (movingOnly) {
+        if (!found) return false;
+        testObjects(false);
+        if (!ObjectOf(best.object)->movable()) return false;
     }
     if (!found) return false;
     return Resolve(from, to, best.object, best.fraction, best.normal, best.part, best.index, result);

@@ -1,5 +1,6 @@
 #include "platform/physics/WheelCollider.h"
 
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -112,7 +113,13 @@ void WheelCollider::Simulate(PhysicsWorld& world, float dt, const PhysicsRayHit&
     suspensionLength_ = length;
 
     Vector3 normal = ground.normal;
-    Vector3 heading = mountRotation * Quaternion::AngleAxis(steerAngle, Vector3::up) * Vector3::forward;
+    // Most steps steer as the last did (a rear wheel never does): the turn is kept for its angle.
+    if (!steerTurnKnown_ || std::bit_cast<uint32_t>(steerAngle) != std::bit_cast<uint32_t>(steerTurnAngle_)) {
+        steerTurnKnown_ = true;
+        steerTurnAngle_ = steerAngle;
+        steerTurn_ = Quaternion::AngleAxis(steerAngle, Vector3::up);
+    }
+    Vector3 heading = mountRotation * steerTurn_ * Vector3::forward;
     Vector3 forward = heading - normal * Vector3::Dot(heading, normal);
     if (forward.sqrMagnitude() < 1e-8f) forward = Vector3::Cross(mountRotation * Vector3::right, normal);
     forward.Normalize();

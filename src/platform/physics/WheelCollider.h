@@ -71,4 +71,7 @@ private:
     Vector3 mountPoint_;
     Quaternion mountRotation_;
     uint64_t mountStep_ = ~uint64_t{0};
+    bool steerTurnKnown_ = false;
+    float steerTurnAngle_ = 0;  // what steerTurn_ turns by
+    Quaternion steerTurn_;
 };
