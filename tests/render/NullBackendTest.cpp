@@ -11,6 +11,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/World.h"
 #include "render/RenderFixtures.h"
 
 using render_test::MakeCamera;
@@ -179,6 +180,18 @@ TEST_F(NullBackendTest, ParticlesEmitMoveAndDieOnTheirOwnRandomSequence) {
     sparks->main.maxParticles = 4;
     sparks->Emit(10);
     EXPECT_EQ(sparks->particleCount(), 4);
+}
+
+// Without drawing a system's Update does not run, so nothing would ever age its particles: asking for them
+// then gives none, and they come again once frames are drawn.
+TEST_F(NullBackendTest, NothingDrawnEmitsNoParticles) {
+    ParticleSystem* dust = GameObject::Create("dust")->AddComponent<ParticleSystem>();
+    World::Get().SetDrawing(false);
+    dust->Emit(5);
+    EXPECT_EQ(dust->particleCount(), 0);
+    World::Get().SetDrawing(true);
+    dust->Emit(5);
+    EXPECT_EQ(dust->particleCount(), 5);
 }
 
 TEST_F(NullBackendTest, PlayAndStopReachChildSystemsAndOneShotsEnd) {

@@ -6,6 +6,7 @@
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ProceduralTextures.h"
+#include "platform/scene/World.h"
 
 PITLANE_DEFINE_TYPE(ParticleSystem)
 
@@ -148,6 +149,9 @@ Vector3 ParticleSystem::EmitDirection(Vector3& offset) {
 }
 
 void ParticleSystem::Emit(int count) {
+    // With nothing drawn the particles' Update does not run, so they would never age and die: a race
+    // nobody watches would only fill every system up to its limit.
+    if (!World::Get().drawing()) return;
     bool world = main.simulationSpace == ParticleSystemSimulationSpace::World;
     Transform* t = transform();
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < main.maxParticles; ++i) {
