@@ -242,7 +242,7 @@ bool NearbyStatics::AboveGround(const Piece& piece, const btVector3& start, cons
     return true;
 }
 
-void MeshHeights::Update(const btCollisionObject& object, const btConcaveShape& shape) {
+void MeshHeights::Update(const btCollisionObject& object, const btConcaveShape& shape, int cellsAcross) {
     MeshHeights& grid = *this;
     const btTransform& pose = object.getWorldTransform();
     if (grid.built && std::memcmp(&grid.pose, &pose, sizeof pose) == 0) return;
@@ -251,7 +251,7 @@ void MeshHeights::Update(const btCollisionObject& object, const btConcaveShape& 
     btVector3 low, high;
     shape.getAabb(pose, low, high);
     // Cells of a couple of metres: rays over a road chunk cross a few dozen of them.
-    grid.cell = std::max(2.0f, std::max(high.x() - low.x(), high.z() - low.z()) / 256);
+    grid.cell = std::max(2.0f, std::max(high.x() - low.x(), high.z() - low.z()) / static_cast<float>(cellsAcross));
     grid.cornerX = low.x() - kNearbySlack;
     grid.cornerZ = low.z() - kNearbySlack;
     grid.columns = static_cast<int>((high.x() - grid.cornerX + kNearbySlack) / grid.cell) + 1;

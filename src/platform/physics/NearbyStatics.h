@@ -90,8 +90,9 @@ struct MeshHeights {
     int columns = 0, rows = 0;
     std::vector<float> tops;
 
-    // Makes the grid again when the mesh is not where it was made for.
-    void Update(const btCollisionObject& object, const btConcaveShape& shape);
+    // Makes the grid again when the mesh is not where it was made for, with at most `cellsAcross` cells
+    // along its longer side.
+    void Update(const btCollisionObject& object, const btConcaveShape& shape, int cellsAcross = 256);
     // Whether the part of a ray up to `reach` (a fraction of it) passes above every triangle of the mesh.
     bool Above(const btVector3& start, const btVector3& end, btScalar reach) const;
 };

@@ -97,7 +97,9 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
         reach = btMax(reach, manifolds_[m]->getContactBreakingThreshold());
     }
     if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
-    ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape));
+    // A whole landscape is smooth: coarser cells cost a few skips on its slopes and keep the grid small.
+    const int cellsAcross = groundShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? 128 : 256;
+    ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape), cellsAcross);
     btVector3 groundLow, groundHigh;
     groundShape->getAabb(groundPose, groundLow, groundHigh);
     // Bullet looks for triangles within the mesh's margin of a child's box and keeps points within the
