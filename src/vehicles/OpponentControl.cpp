@@ -138,11 +138,12 @@ void OpponentControl::Update() {
     StuckCheck();
 }
 
-bool OpponentControl::IsRacer(const RaycastHit& hit) const {
-    if (!hit.collider || !hit.transform) return false;
-    if (hit.collider->gameObject()->layer == LayerMask::NameToLayer("IgnoreCollision")) return false;
+Statistics* OpponentControl::RacerHit(const RaycastHit& hit) const {
+    if (!hit.collider || !hit.transform) return nullptr;
+    if (ignoreLayer_ == kLayerUnresolved) ignoreLayer_ = LayerMask::NameToLayer("IgnoreCollision");
+    if (hit.collider->gameObject()->layer == ignoreLayer_) return nullptr;
     Statistics* owner = Statistics::OwnerOf(hit.transform);
-    return owner && owner->gameObject() != gameObject();
+    return owner && owner->gameObject() != gameObject() ? owner : nullptr;
 }
 
 void OpponentControl::Sensors() {
@@ -186,13 +187,13 @@ void OpponentControl::Sensors() {
 
     // What is nearest on a ray: a body it met before the track, or the track.
     auto seen = [&](size_t k) { return rays[k].hit || trackDistance_[k] >= 0; };
-    auto racerFirst = [&](size_t k) {
-        return rays[k].hit && (trackDistance_[k] < 0 || rays[k].result.distance < trackDistance_[k]) &&
-               IsRacer(rays[k].result);
+    auto racerFirst = [&](size_t k) -> Statistics* {
+        const bool bodyFirst = rays[k].hit && (trackDistance_[k] < 0 || rays[k].result.distance < trackDistance_[k]);
+        return bodyFirst ? RacerHit(rays[k].result) : nullptr;
     };
     if (seen(0)) {
         somethingFront = true;
-        if (racerFirst(0)) StartOvertake(Statistics::OwnerOf(rays[0].result.transform)->transform());
+        if (Statistics* racer = racerFirst(0)) StartOvertake(racer->transform());
     }
     if (seen(1) || seen(2)) somethingFront = true;
     for (size_t k = 0; k < 4; ++k) {

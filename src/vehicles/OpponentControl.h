@@ -111,7 +111,8 @@ private:
     void Navigate();
     void StartOvertake(Transform* racer);
     void EndOvertake();
-    bool IsRacer(const RaycastHit& hit) const;
+    // The other racer a sensor hit belongs to; null for the track, ourselves and racers passing through.
+    Statistics* RacerHit(const RaycastHit& hit) const;
     // The own point on the route and the distance along it, from the course or else the progress tracker;
     // false with neither.
     bool RouteProgress(RoutePoint& point, float& distance) const;
@@ -139,6 +140,9 @@ private:
     float progressMark_ = -1e9f;     // route progress when headway was last made
     float noProgressTimer_ = 0;
     Ref<Rigidbody> body_;  // the own body, which the sensor rays start inside
+    // The "IgnoreCollision" layer, looked up by name on first use rather than on every sensor hit.
+    mutable int ignoreLayer_ = kLayerUnresolved;
+    static constexpr int kLayerUnresolved = -2;
     // The last cast against the track: where from, which way, how many frames ago (0: never), and
     // each ray's distance to the track (-1: none in reach).
     Vector3 trackOrigin_, trackForward_;

@@ -280,6 +280,17 @@ TEST_F(OpponentTest, OnlyRacersStartOvertakes) {
     Step(3);
     EXPECT_TRUE(ai->somethingFront);
     EXPECT_EQ(ai->aiState, AiState::FollowingPath) << "a racer passing through others is not overtaken";
+
+    // The layer is looked up once and then compared on every hit: alongside, the one passing through is
+    // no reason to swerve either.
+    car->currentSpeed = 100;
+    ghost->transform()->SetPosition(Vector3(2.5f, 0, 0));
+    Step(3);
+    EXPECT_TRUE(ai->somethingRight);
+    EXPECT_EQ(ai->avoidanceSteer, 0) << "no swerve from a racer passing through";
+    ghost->transform()->GetChild(0)->gameObject()->layer = 0;
+    Step(3);
+    EXPECT_FLOAT_EQ(ai->avoidanceSteer, -0.05f) << "back on the ordinary layer it is swerved from";
 }
 
 TEST_F(OpponentTest, RacersAlongsideMakeItSwerveAway) {
