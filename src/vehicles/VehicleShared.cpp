@@ -134,7 +134,7 @@ void FinishStartUp(Vehicle& v) {
 }
 
 bool RacerNearRay(const Transform* self, const Vector3& origin, const Vector3& direction, float length) {
-    for (Statistics* racer : Object::FindObjectsOfType<Statistics>()) {
+    for (Statistics* racer : Object::ObjectsOfType<Statistics>()) {
         const Transform* other = racer->transform();
         if (other->IsChildOf(self)) continue;
         const Vector3 toOther = other->position() - origin;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "support/EngineTest.h"
 #include "support/TestBehaviours.h"
 
@@ -120,6 +123,38 @@ TEST_F(ComponentLookupTest, SearchesOfTheWholeWorldKeepTheWalkOrderAcrossTypes) 
     Object::DestroyImmediate(first);
     EXPECT_EQ(Object::FindObjectsOfType<Recorder>(),
               (std::vector<Recorder*>{secondPlain, secondTagged, withCopy[5], withCopy[6]}));
+}
+
+// The uncopied list is the search's own answer after every kind of change, and the inactive-included one
+// keeps objects switched off.
+TEST_F(ComponentLookupTest, TheUncopiedListMatchesTheSearchAfterEveryChange) {
+    GameObject* first = GameObject::Create("first");
+    GameObject* second = GameObject::Create("second");
+    first->AddComponent<PlainRecorder>();
+    Recorder* own = second->AddComponent<Recorder>();
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { GameObject::Create("third")->AddComponent<TaggedRecorder>(); },
+        [&] { first->SetActive(false); },
+        [&] { second->AddComponent<PlainRecorder>(); },
+        [&] { first->SetActive(true); },
+        [&] { Object::DestroyImmediate(own); },
+        [&] { Object::Instantiate(second); },
+        [&] { Object::DestroyImmediate(first); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        for (bool inactive : {false, true}) {
+            const std::vector<Recorder*> copied = Object::FindObjectsOfType<Recorder>(inactive);
+            EXPECT_EQ(Object::ObjectsOfType<Recorder>(inactive), copied) << "change " << i << ", " << inactive;
+            std::vector<Recorder*> walked;
+            World::Get().ForEachObject([&](GameObject& object) {
+                if (!inactive && !object.activeInHierarchy()) return;
+                for (Recorder* r : object.GetComponents<Recorder>()) walked.push_back(r);
+            });
+            EXPECT_EQ(copied, walked) << "change " << i << ", " << inactive;
+        }
+    }
 }
 
 }  // namespace

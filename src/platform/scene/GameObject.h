@@ -194,6 +194,11 @@ T* Object::FindObjectOfType(bool includeInactive) {
 
 template <class T>
 std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
+    return ObjectsOfType<T>(includeInactive);
+}
+
+template <class T>
+const std::vector<T*>& Object::ObjectsOfType(bool includeInactive) {
     // Racers, controllers and the HUD ask every frame. What exists only changes when the world's
     // membership does; which of it is active changes more often (brake lights flick all race long),
     // and is filtered from the short list of candidates.

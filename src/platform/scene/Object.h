@@ -57,6 +57,10 @@ public:
     static T* FindObjectOfType(bool includeInactive = false);
     template <class T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    // The same list without a copy, for callers asking every step. It is only good until the world
+    // next changes (an object made, destroyed, switched on or off): read it, do not keep it.
+    template <class T>
+    static const std::vector<T*>& ObjectsOfType(bool includeInactive = false);
 
     struct Placement {
         Transform* parent = nullptr;
