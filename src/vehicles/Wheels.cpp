@@ -169,13 +169,20 @@ std::vector<float> Wheels::GetTextureMix(Vector3 worldPos) {
 }
 
 int Wheels::GetTerrainTexture(Vector3 worldPos) {
-    const std::vector<float> mix = GetTextureMix(worldPos);
+    // Read weight by weight: every wheel on a terrain asks every step, and the mix would be a new vector.
+    Terrain* active = Terrain::activeTerrain();
+    terrain = active;
+    if (!active) return 0;
+    const Vector3 origin = active->GetPosition();
+    const int x = static_cast<int>((worldPos.x - origin.x) / active->size.x * active->alphamapWidth);
+    const int z = static_cast<int>((worldPos.z - origin.z) / active->size.z * active->alphamapHeight);
     int best = 0;
     float bestWeight = 0;
-    for (size_t i = 0; i < mix.size(); ++i) {
-        if (mix[i] > bestWeight) {
-            bestWeight = mix[i];
-            best = static_cast<int>(i);
+    for (int i = 0; i < active->alphamapLayers(); ++i) {
+        const float weight = active->GetAlphamap(x, z, i);
+        if (weight > bestWeight) {
+            bestWeight = weight;
+            best = i;
         }
     }
     return best;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/Terrain.h"
@@ -78,6 +79,39 @@ TEST_F(TerrainTest, AlphamapWeightsAreNormalisedAndReadBackByBlock) {
     std::vector<float> under = terrain->GetAlphamaps(cx, cz, 1, 1);
     EXPECT_EQ(terrain->terrainLayers[1].name, "dirt");
     EXPECT_FLOAT_EQ(under[1], 0.75f);
+}
+
+// The single weight is the block read's, cell by cell, off the map on every side, and on maps not yet
+// sized to the layers (where every cell reads as the first layer).
+TEST_F(TerrainTest, ASingleWeightMatchesTheBlockRead) {
+    Terrain* terrain = MakeTerrain();
+    terrain->SetAlphamaps(0, 0, 8, 4, [] {
+        std::vector<float> weights;
+        for (int i = 0; i < 8 * 4 * 3; ++i) weights.push_back(static_cast<float>((i * 7) % 5));
+        return weights;
+    }());
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        {"painted", [] {}},
+        {"unsized", [&] { terrain->alphamaps.resize(5); }},
+        {"no layers", [&] { terrain->terrainLayers.clear(); }},
+    };
+    for (const Case& c : cases) {
+        c.setUp();
+        for (int z = -2; z <= terrain->alphamapHeight + 1; ++z)
+            for (int x = -2; x <= terrain->alphamapWidth + 1; ++x) {
+                const std::vector<float> block = terrain->GetAlphamaps(x, z, 1, 1);
+                ASSERT_EQ(block.size(), static_cast<size_t>(terrain->alphamapLayers())) << c.what;
+                for (int layer = -1; layer <= terrain->alphamapLayers(); ++layer) {
+                    const bool inRange = layer >= 0 && layer < terrain->alphamapLayers();
+                    EXPECT_EQ(terrain->GetAlphamap(x, z, layer), inRange ? block[static_cast<size_t>(layer)] : 0.0f)
+                        << c.what << " at " << x << ", " << z << " layer " << layer;
+                }
+            }
+    }
 }
 
 TEST_F(TerrainTest, ActiveTerrainIsTheFirstEnabledOne) {

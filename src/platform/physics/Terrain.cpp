@@ -69,6 +69,17 @@ float Terrain::SampleHeight(const Vector3& worldPosition) const {
     return h * size.y;
 }
 
+float Terrain::GetAlphamap(int x, int y, int layer) const {
+    const int layers = alphamapLayers();
+    if (layer < 0 || layer >= layers || alphamapWidth <= 0 || alphamapHeight <= 0) return 0;
+    const size_t cells = static_cast<size_t>(alphamapWidth) * static_cast<size_t>(alphamapHeight);
+    if (alphamaps.size() < cells * static_cast<size_t>(layers)) return layer == 0 ? 1.0f : 0.0f;
+    const int cz = Mathf::Clamp(y, 0, alphamapHeight - 1);
+    const int cx = Mathf::Clamp(x, 0, alphamapWidth - 1);
+    const size_t cell = static_cast<size_t>(cz) * static_cast<size_t>(alphamapWidth) + static_cast<size_t>(cx);
+    return alphamaps[cell * static_cast<size_t>(layers) + static_cast<size_t>(layer)];
+}
+
 std::vector<float> Terrain::GetAlphamaps(int x, int y, int width, int height) const {
     int layers = alphamapLayers();
     std::vector<float> result;

@@ -44,6 +44,9 @@ public:
     // y counting along z; the result is by row, cell, layer. Cells outside
     // the map are clamped to its edge.
     std::vector<float> GetAlphamaps(int x, int y, int width, int height) const;
+    // One layer's weight in one cell, as GetAlphamaps(x, y, 1, 1)[layer] without building the block;
+    // 0 for a layer the terrain does not have.
+    float GetAlphamap(int x, int y, int layer) const;
     // Writes a block in the same layout; each cell is scaled to sum to 1.
     void SetAlphamaps(int x, int y, int width, int height, const std::vector<float>& weights);
     // Sizes the alpha maps with every cell fully in layer 0.
