@@ -293,7 +293,7 @@ TEST(UIGeometryTest, TheFrameCacheGivesWhatBuildingAfreshGives) {
         {"everything gone", list({}), true, 0},
     };
     auto same = [](const std::vector<UIVertex>& a, const std::vector<UIVertex>& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(UIVertex)) == 0;
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(UIVertex)) == 0);
     };
     for (const Case& c : cases) {
         UIRenderer::FrameCache cache;

@@ -885,8 +885,9 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     // A UI that did not change since the last frame is drawn from the buffer it already has.
-    bool same = uiUploaded_.size() == vertices.size() &&
-                std::memcmp(uiUploaded_.data(), vertices.data(), vertices.size() * sizeof(UIVertex)) == 0;
+    bool same =
+        uiUploaded_.size() == vertices.size() &&
+        (vertices.empty() || std::memcmp(uiUploaded_.data(), vertices.data(), vertices.size() * sizeof(UIVertex)) == 0);
     if (!same) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex)), vertices.data(),
                      GL_STREAM_DRAW);
