@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Matrix4x4.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeBuilder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawQueue.h"
@@ -257,6 +258,19 @@ TEST_F(EngineTest, TheHarbourLoopHasAWetPatchOnTheRoadThatMirrors) {
     ASSERT_NE(rear, nullptr);
     EXPECT_GT(rear->m_MaxViewDistance, 0);
     EXPECT_LT(rearView->transform()->up().z, -0.9f) << "facing the driver";
+    // Of the car's behaviours only its mirror has work to do before a draw.
+    Transform* car = rearView->transform();
+    while (car->parent() && !car->GetComponent<Rigidbody>()) car = car->parent();
+    int hooks = 0, behaviours = 0;
+    for (Behaviour* behaviour : car->GetComponentsInChildren<Behaviour>(true)) {
+        ++behaviours;
+        if (behaviour->hasWillRenderHook()) {
+            ++hooks;
+            EXPECT_NE(dynamic_cast<Reflection*>(behaviour), nullptr) << behaviour->GetType().name;
+        }
+    }
+    EXPECT_EQ(hooks, 1);
+    EXPECT_GT(behaviours, 5);
 }
 
 }  // namespace

@@ -47,6 +47,23 @@ public:
 PITLANE_DEFINE_TYPE(WillRenderMover)
 void WillRenderMover::Reflect(TypeBuilder<WillRenderMover>&) {}
 
+// Busy every frame, but with nothing to do before a draw.
+class UpdateOnly final : public Behaviour {
+    PITLANE_OBJECT(UpdateOnly, Behaviour)
+public:
+    void Update() override {}
+};
+
+PITLANE_DEFINE_TYPE(UpdateOnly)
+void UpdateOnly::Reflect(TypeBuilder<UpdateOnly>&) {}
+
+// No table of its own: the cameras cannot tell what it overrides, so they call its hook.
+class UnlistedProbe final : public Behaviour {
+public:
+    void OnWillRenderObject() override { ++calls; }
+    int calls = 0;
+};
+
 }  // namespace
 
 class NullBackendTest : public EngineTest {};
@@ -99,6 +116,24 @@ TEST_F(NullBackendTest, WillRenderRunsOncePerCameraThatSeesTheObject) {
     box->GetComponent<MeshRenderer>()->SetEnabled(false);
     Step(1);
     EXPECT_TRUE(probe->seenBy.empty());
+}
+
+TEST_F(NullBackendTest, OnlyBehavioursThatMayHaveAWillRenderHookAreCalledBeforeADraw) {
+    MakeCamera({0, 0, -10});
+    GameObject* box = MakeMeshObject("box", Mesh::Primitive("Cube"), Unlit(Color::red), Vector3::zero);
+    struct Case {
+        Behaviour* behaviour;
+        bool hook;
+    };
+    const Case cases[] = {
+        {box->AddComponent<WillRenderProbe>(), true}, {box->AddComponent<WillRenderMover>(), true},
+        {box->AddComponent<UpdateOnly>(), false},     {box->AddComponent<UnlistedProbe>(), true},
+        {box->GetComponent<MeshRenderer>(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.behaviour->hasWillRenderHook(), c.hook) << c.behaviour->GetType().name;
+    Step(2);
+    EXPECT_EQ(box->GetComponent<WillRenderProbe>()->seenBy.size(), 2u);
+    EXPECT_EQ(box->GetComponent<UnlistedProbe>()->calls, 2);
 }
 
 // Cameras of one frame share what renderers worked out of their poses, but never past a move.

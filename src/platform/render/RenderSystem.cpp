@@ -191,17 +191,21 @@ LightingSetup BuildLighting(const State& s, const Camera& camera) {
 }
 
 // True when a hook of something other than a renderer ran: it may have moved or changed what the renderers
-// hold. The engine's renderers have no hook of their own.
+// hold. The engine's renderers have no hook of their own. Behaviours whose type leaves the hook empty are
+// skipped, so that they neither cost a call nor make the camera work out every pose again.
 bool CallWillRender(const std::vector<Renderer*>& visible) {
     bool ran = false;
     std::vector<GameObject*> objects;
     for (Renderer* renderer : visible)
         if (std::find(objects.begin(), objects.end(), renderer->gameObject()) == objects.end())
             objects.push_back(renderer->gameObject());
+    std::vector<Behaviour*> behaviours;
     for (GameObject* object : objects) {
-        std::vector<Behaviour*> behaviours;
+        // Gathered first: a hook may add or remove components.
+        behaviours.clear();
         for (const auto& component : object->components())
-            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.push_back(behaviour);
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+                if (behaviour->hasWillRenderHook()) behaviours.push_back(behaviour);
         for (Behaviour* behaviour : behaviours)
             if (!behaviour->isDestroying() && behaviour->isActiveAndEnabled()) {
                 behaviour->OnWillRenderObject();

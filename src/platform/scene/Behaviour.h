@@ -52,7 +52,11 @@ public:
 
     bool hasStarted() const { return started_; }
 
-    enum FrameCallback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+    // kWillRender runs from the cameras, not from a frame list: it only tells them a hook is worth calling.
+    enum FrameCallback : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kWillRender = 8 };
+    static constexpr unsigned kAllCallbacks = kUpdate | kFixedUpdate | kLateUpdate | kWillRender;
+    // True unless this behaviour's type is known to leave OnWillRenderObject as it is here.
+    bool hasWillRenderHook() const { return (frameCallbacks_ & kWillRender) != 0; }
     // The FrameCallback bits of the callbacks T or a base of T below Behaviour declares. A
     // declaration this code cannot see (a private override) counts as one.
     template <class T>
@@ -73,6 +77,11 @@ public:
         } else {
             bits |= kLateUpdate;
         }
+        if constexpr (requires { &T::OnWillRenderObject; }) {
+            if constexpr (!std::is_same_v<decltype(&T::OnWillRenderObject), void (Behaviour::*)()>) bits |= kWillRender;
+        } else {
+            bits |= kWillRender;
+        }
         return bits;
     }
 
@@ -80,5 +89,5 @@ private:
     friend class World;
     bool enabled_ = true;
     bool started_ = false;
-    unsigned frameCallbacks_ = kUpdate | kFixedUpdate | kLateUpdate;
+    unsigned frameCallbacks_ = kAllCallbacks;
 };

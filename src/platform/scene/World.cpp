@@ -105,8 +105,7 @@ Component* World::Attach(GameObject* object, std::unique_ptr<Component> componen
 unsigned World::FrameCallbacksOf(const Behaviour& behaviour) const {
     // A type without a table of its own may override anything its table's type does not.
     const TypeInfo& type = behaviour.GetType();
-    if (!type.cppType || typeid(behaviour) != *type.cppType)
-        return Behaviour::kUpdate | Behaviour::kFixedUpdate | Behaviour::kLateUpdate;
+    if (!type.cppType || typeid(behaviour) != *type.cppType) return Behaviour::kAllCallbacks;
     return drawing_ ? type.frameCallbacks : type.frameCallbacks & ~type.drawingOnlyCallbacks;
 }
 

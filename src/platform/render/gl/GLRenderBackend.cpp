@@ -863,9 +863,8 @@ void GLRenderBackend::DrawInstances(const MeshBuffers& gpu, int submesh, const s
 }
 
 void GLRenderBackend::EndView() {
-    // One hand-over per view. A software rasteriser wakes all its threads for each one, which costs more than
-    // it gains from starting early; while the next view or the UI is set up, this one is drawn.
-    glFlush();
+    // No flush here: a view drawn into a texture is finished before a later view samples it anyway, and a
+    // software rasteriser wakes all its threads for each hand-over, which costs more than an early start gains.
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
