@@ -61,29 +61,29 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     return hits;
 }
 
-bool Physics::RaycastPast(const Vector3& origin, const Vector3& direction, const Transform* ignore, RaycastHit& hit,
-                          float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+namespace {
+bool FirstPast(const Vector3& origin, const Vector3& direction, const Transform* ignore, RaycastHit& hit,
+               float maxDistance, int layerMask, QueryTriggerInteraction triggers, bool bodiesOnly) {
     Vector3 unit;
     float length = 0;
     PhysicsWorld::RayFilter filter;
     if (!Prepare(direction, maxDistance, triggers, unit, length, filter, layerMask)) return false;
     PhysicsWorld::RayResult result;
-    if (!PhysicsWorld::Get()->RayFirstOutside(origin, origin + unit * length, filter, ignore, result)) return false;
+    if (!PhysicsWorld::Get()->RayFirstOutside(origin, origin + unit * length, filter, ignore, result, bodiesOnly))
+        return false;
     PhysicsWorld::FillHit(result, hit);
     return true;
+}
+}  // namespace
+
+bool Physics::RaycastPast(const Vector3& origin, const Vector3& direction, const Transform* ignore, RaycastHit& hit,
+                          float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    return FirstPast(origin, direction, ignore, hit, maxDistance, layerMask, triggers, false);
 }
 
 bool Physics::RaycastPastToBody(const Vector3& origin, const Vector3& direction, const Transform* ignore,
                                 RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
-    Vector3 unit;
-    float length = 0;
-    PhysicsWorld::RayFilter filter;
-    if (!Prepare(direction, maxDistance, triggers, unit, length, filter, layerMask)) return false;
-    PhysicsWorld::RayResult result;
-    if (!PhysicsWorld::Get()->RayFirstOutside(origin, origin + unit * length, filter, ignore, result, true))
-        return false;
-    PhysicsWorld::FillHit(result, hit);
-    return true;
+    return FirstPast(origin, direction, ignore, hit, maxDistance, layerMask, triggers, true);
 }
 
 void Physics::RaycastEach(std::span<RayQuery> rays, const Rigidbody* ignore, int layerMask,
