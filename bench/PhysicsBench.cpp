@@ -153,6 +153,14 @@ void Drive(const Car& car) {
     car.wheels[2]->motorTorque = car.wheels[3]->motorTorque = motor;
 }
 
+// Twenty cars two abreast, spread round the track.
+std::vector<Car> BuildField() {
+    std::vector<Car> cars;
+    for (int i = 0; i < 20; ++i)
+        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    return cars;
+}
+
 // One fixed step of 20 cars (80 wheels) driving round a 5 km walled track.
 void BM_PhysicsStep20Cars(benchmark::State& state) {
     BenchEngine engine;
@@ -161,9 +169,7 @@ void BM_PhysicsStep20Cars(benchmark::State& state) {
         return;
     }
     BuildTrack();
-    std::vector<Car> cars;
-    for (int i = 0; i < 20; ++i)
-        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    std::vector<Car> cars = BuildField();
     for (int warmUp = 0; warmUp < 250; ++warmUp) {
         for (const Car& car : cars) Drive(car);
         Physics::Simulate(kStep);
@@ -212,9 +218,7 @@ void BM_PhysicsStep20CarsBetweenBarriers(benchmark::State& state) {
     }
     BuildTrack();
     BuildBarriers(state.range(0) != 0);
-    std::vector<Car> cars;
-    for (int i = 0; i < 20; ++i)
-        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    std::vector<Car> cars = BuildField();
     auto step = [&] {
         for (const Car& car : cars) Drive(car);
         Physics::Simulate(kStep);
@@ -240,9 +244,7 @@ void BM_PhysicsStep20CarsWithBarriersAndSensors(benchmark::State& state) {
     }
     BuildTrack();
     BuildBarriers(state.range(0) != 0);
-    std::vector<Car> cars;
-    for (int i = 0; i < 20; ++i)
-        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    std::vector<Car> cars = BuildField();
     const float angles[7] = {0, 0, 0, 30, -30, 90, -90};
     const float lateral[7] = {0, 1, -1, 0, 0, 0, 0};
     const float lengths[7] = {18, 18, 18, 8, 8, 2.5f, 2.5f};
@@ -284,9 +286,7 @@ void BM_SensorFrame20Cars(benchmark::State& state) {
     }
     BuildTrack();
     BuildBarriers(true);
-    std::vector<Car> cars;
-    for (int i = 0; i < 20; ++i)
-        cars.push_back(BuildCar(2 * Mathf::PI * static_cast<float>(i / 2) / 10, i % 2 == 0 ? -3.0f : 3.0f));
+    std::vector<Car> cars = BuildField();
     const float angles[7] = {0, 0, 0, 30, -30, 90, -90};
     const float lateral[7] = {0, 1, -1, 0, 0, 0, 0};
     const float lengths[7] = {18, 18, 18, 8, 8, 2.5f, 2.5f};
