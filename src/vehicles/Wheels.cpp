@@ -158,14 +158,25 @@ void Wheels::Emit() {
     }
 }
 
+namespace {
+struct AlphamapCell {
+    int x, z;
+};
+
+// The terrain's paint cell under a world position (off the map when the position is).
+AlphamapCell CellUnder(const Terrain& terrain, const Vector3& worldPos) {
+    const Vector3 origin = terrain.GetPosition();
+    return {static_cast<int>((worldPos.x - origin.x) / terrain.size.x * terrain.alphamapWidth),
+            static_cast<int>((worldPos.z - origin.z) / terrain.size.z * terrain.alphamapHeight)};
+}
+}  // namespace
+
 std::vector<float> Wheels::GetTextureMix(Vector3 worldPos) {
     Terrain* active = Terrain::activeTerrain();
     terrain = active;
     if (!active || active->alphamapLayers() == 0) return {};
-    const Vector3 origin = active->GetPosition();
-    const int x = static_cast<int>((worldPos.x - origin.x) / active->size.x * active->alphamapWidth);
-    const int z = static_cast<int>((worldPos.z - origin.z) / active->size.z * active->alphamapHeight);
-    return active->GetAlphamaps(x, z, 1, 1);
+    const AlphamapCell cell = CellUnder(*active, worldPos);
+    return active->GetAlphamaps(cell.x, cell.z, 1, 1);
 }
 
 int Wheels::GetTerrainTexture(Vector3 worldPos) {
@@ -173,13 +184,11 @@ int Wheels::GetTerrainTexture(Vector3 worldPos) {
     Terrain* active = Terrain::activeTerrain();
     terrain = active;
     if (!active) return 0;
-    const Vector3 origin = active->GetPosition();
-    const int x = static_cast<int>((worldPos.x - origin.x) / active->size.x * active->alphamapWidth);
-    const int z = static_cast<int>((worldPos.z - origin.z) / active->size.z * active->alphamapHeight);
+    const AlphamapCell cell = CellUnder(*active, worldPos);
     int best = 0;
     float bestWeight = 0;
     for (int i = 0; i < active->alphamapLayers(); ++i) {
-        const float weight = active->GetAlphamap(x, z, i);
+        const float weight = active->GetAlphamap(cell.x, cell.z, i);
         if (weight > bestWeight) {
             bestWeight = weight;
             best = i;
