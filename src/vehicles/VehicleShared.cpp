@@ -159,8 +159,7 @@ void Slipstream(Vehicle& v) {
     RaycastHit hit;
     if (!Physics::RaycastPastToBody(origin, forward, self, hit, v.slipstreamRayLength)) return;
     if (hit.collider->gameObject()->layer == ProjectSettings::NameToLayer("IgnoreCollision")) return;
-    if (Statistics::OwnerOf(hit.transform) && v.currentSpeed > 40 && v.motorInput > 0)
-        v.rigid->AddForce(self->forward() * v.slipstreamStrength, ForceMode::Acceleration);
+    if (Statistics::OwnerOf(hit.transform)) v.rigid->AddForce(forward * v.slipstreamStrength, ForceMode::Acceleration);
 }
 
 template <class Vehicle>
