@@ -13,6 +13,10 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
 
+// On a "Standard" material of a large smooth surface (road, ground), which is then lit per vertex at about a
+// third of the cost per pixel, with the same look where its triangles are small beside the light's changes.
+inline constexpr const char* kVertexLightingKeyword = "_VERTEX_LIGHTING";
+
 // A shader and the values it draws with. Materials are shared between renderers (sharedMaterial); a renderer's
 // own copy comes from Renderer::material(). Property names follow the usual conventions: "_Color" is `color`,
 // "_MainTex" is `mainTexture`, "_EmissionColor" glows, "_Metallic" and "_Glossiness" shape the highlight.

@@ -32,6 +32,7 @@ struct GLTexture final : GpuResource {
     GLuint id = 0;
     int width = 0, height = 0;
     int filter = -1, wrap = -1;
+    int decode = 1;  // whether sampling decodes the sRGB bytes (GL's default)
     ~GLTexture() override {
         if (generation == Generation() && id) glDeleteTextures(1, &id);
     }
@@ -41,6 +42,7 @@ struct GLTarget final : GpuResource {
     uint64_t generation = 0;
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0, filter = -1, wrap = -1;
+    int decode = 1;
     ~GLTarget() override {
         if (generation != Generation()) return;
         if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -182,9 +184,9 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     std::string header = "#version 330 core\n" + defines;
     bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment;
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, log);
-    GLuint fs =
-        vs ? Compile(GL_FRAGMENT_SHADER, header + (scene ? GLShaders::kCommonFragment : "") + fragment, log) : 0;
+    std::string common = scene ? GLShaders::kSceneCommon : "";
+    GLuint vs = Compile(GL_VERTEX_SHADER, header + common + vertex, log);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, header + common + fragment, log) : 0;
     if (!vs || !fs) {
         Log::Error("render: shader does not compile: " + log);
         if (vs) glDeleteShader(vs);
@@ -260,10 +262,10 @@ bool GLRenderBackend::Build() {
     // Presenting copies the frame's bytes as they are when the driver can skip decoding them.
     skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     bool ok = true;
-    const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n"};
+    const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n", "#define VERTEX_LIGHTING\n"};
     for (int fog = 0; fog < 2; ++fog) {
         std::string fogDefine = fog ? "#define FOG\n" : "";
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 4; ++kind)
             for (int shadows = 0; shadows < 2; ++shadows)
                 for (int points = 0; points < 2; ++points)
                     ok = ok && BuildProgram(lit_[fog][kind][shadows][points], GLShaders::kSceneVertex,
@@ -696,6 +698,11 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
     switch (material.shader->family()) {
         case ShaderFamily::Lit: {
             bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
+            // The corners' lighting holds for non-metals seen from their front only (no per-pixel flip).
+            if (QualitySettings::vertexLighting && skipDecode_ && material.IsKeywordEnabled(kVertexLightingKeyword) &&
+                material.GetFloat("_Metallic") <= 0 && material.shader->cull() != CullMode::Off &&
+                !HoldsLinearValues(material.mainTexture.get()))
+                return lit_[fog][3][shadows][points];
             return lit_[fog][matte ? 1 : 0][shadows][points];
         }
         case ShaderFamily::Mirror:
@@ -703,6 +710,35 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
         default:
             return unlit_[fog];
     }
+}
+
+bool GLRenderBackend::HoldsLinearValues(const Texture* texture) {
+    auto* image = dynamic_cast<const Texture2D*>(texture);
+    return image && image->linear();
+}
+
+bool GLRenderBackend::IsVertexLit(const Program& p) const {
+    for (const auto& byFog : lit_)
+        for (const auto& byShadows : byFog[3])
+            for (const Program& program : byShadows)
+                if (&program == &p) return true;
+    return false;
+}
+
+void GLRenderBackend::SetSrgbDecode(const Texture& texture, bool decode) {
+    int* state = nullptr;
+    GLuint id = 0;
+    if (auto* image = dynamic_cast<GLTexture*>(texture.gpu.get())) {
+        state = &image->decode;
+        id = image->id;
+    } else if (auto* target = dynamic_cast<GLTarget*>(texture.gpu.get())) {
+        state = &target->decode;
+        id = target->color;
+    }
+    if (!state || *state == static_cast<int>(decode) || !skipDecode_) return;
+    *state = decode;
+    BindTexture(0, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SRGB_DECODE_EXT, decode ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
 }
 
 void GLRenderBackend::ApplyView(Program& p) {
@@ -823,6 +859,8 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
         const Texture* main = material.shader->usesTexture() ? material.mainTexture.get() : nullptr;
         GLuint id = TextureId(main);
         BindTexture(0, id);
+        // The white stand-in reads the same either way, and many programs share it.
+        if (main) SetSrgbDecode(*main, !IsVertexLit(p));
         if (family == ShaderFamily::Mirror) {
             auto reflection = material.GetTexture("_ReflectionTex");
             BindTexture(2, TextureId(reflection.get()));

@@ -66,6 +66,10 @@ private:
     void UseProgram(Program& program);
     void ApplyView(Program& program);
     GLuint TextureId(const Texture* texture);
+    // The per-vertex lit program decodes its texture itself: the sampler then filters the stored bytes.
+    void SetSrgbDecode(const Texture& texture, bool decode);
+    static bool HoldsLinearValues(const Texture* texture);
+    bool IsVertexLit(const Program& p) const;
     GLuint UploadTexture2D(const Texture2D& texture);
     GLuint EnsureTarget(const RenderTexture& texture);
     struct MeshBuffers;
@@ -88,7 +92,7 @@ private:
     std::string renderer_;
     // Lit programs by fog (off, on), kind (glossy, matte, mirror), with the shadow map or not, with point lights
     // or not: what a pass does not use is left out of the program rather than skipped at run time.
-    Program lit_[2][3][2][2];
+    Program lit_[2][4][2][2];  // by fog, kind (full, matte, mirror, lit per corner), shadows, point lights
     Program unlit_[2];  // by fog
     Program sky_, sun_, depth_, present_;
     // The UI's programs: textured images, images at full size (their top level only), glyph coverage, and plain
