@@ -162,8 +162,9 @@ GLRenderBackend::~GLRenderBackend() {
     for (auto& byKind : lit_)
         for (auto& byShadows : byKind)
             for (auto& byPoints : byShadows)
-                for (Program& p : byPoints)
-                    if (p.id) glDeleteProgram(p.id);
+                for (auto& byTexture : byPoints)
+                    for (Program& p : byTexture)
+                        if (p.id) glDeleteProgram(p.id);
     for (Program* p :
          {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &ui_[4], &present_})
         if (p->id) glDeleteProgram(p->id);
@@ -268,10 +269,12 @@ bool GLRenderBackend::Build() {
         for (int kind = 0; kind < 4; ++kind)
             for (int shadows = 0; shadows < 2; ++shadows)
                 for (int points = 0; points < 2; ++points)
-                    ok = ok && BuildProgram(lit_[fog][kind][shadows][points], GLShaders::kSceneVertex,
-                                            GLShaders::kLitFragment,
-                                            fogDefine + kinds[kind] + (shadows ? "#define SHADOWS\n" : "") +
-                                                (points ? "#define POINT_LIGHTS\n" : ""));
+                    for (int textured = 0; textured < 2; ++textured)
+                        ok = ok && BuildProgram(lit_[fog][kind][shadows][points][textured], GLShaders::kSceneVertex,
+                                                GLShaders::kLitFragment,
+                                                fogDefine + kinds[kind] + (shadows ? "#define SHADOWS\n" : "") +
+                                                    (points ? "#define POINT_LIGHTS\n" : "") +
+                                                    (textured ? "#define TEXTURED\n" : ""));
         ok = ok && BuildProgram(unlit_[fog], GLShaders::kSceneVertex, GLShaders::kUnlitFragment, fogDefine);
     }
     ok = ok && BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
@@ -695,6 +698,8 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
     int shadows = receivesShadows && lighting_.sunShadows && shadowsReady_ ? 1 : 0;
     int points = lighting_.pointLights.empty() ? 0 : 1;
     int fog = lighting_.fogMode != 0 ? 1 : 0;
+    // Without a texture of its own a material reads no texel at all, rather than a white one per pixel.
+    int textured = material.shader->usesTexture() && material.mainTexture ? 1 : 0;
     switch (material.shader->family()) {
         case ShaderFamily::Lit: {
             bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
@@ -702,11 +707,11 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
             if (QualitySettings::vertexLighting && skipDecode_ && material.IsKeywordEnabled(kVertexLightingKeyword) &&
                 material.GetFloat("_Metallic") <= 0 && material.shader->cull() != CullMode::Off &&
                 !HoldsLinearValues(material.mainTexture.get()))
-                return lit_[fog][3][shadows][points];
-            return lit_[fog][matte ? 1 : 0][shadows][points];
+                return lit_[fog][3][shadows][points][textured];
+            return lit_[fog][matte ? 1 : 0][shadows][points][textured];
         }
         case ShaderFamily::Mirror:
-            return lit_[fog][2][shadows][points];
+            return lit_[fog][2][shadows][points][textured];
         default:
             return unlit_[fog];
     }
@@ -720,8 +725,9 @@ bool GLRenderBackend::HoldsLinearValues(const Texture* texture) {
 bool GLRenderBackend::IsVertexLit(const Program& p) const {
     for (const auto& byFog : lit_)
         for (const auto& byShadows : byFog[3])
-            for (const Program& program : byShadows)
-                if (&program == &p) return true;
+            for (const auto& byPoints : byShadows)
+                for (const Program& program : byPoints)
+                    if (&program == &p) return true;
     return false;
 }
 

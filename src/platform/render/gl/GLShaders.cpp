@@ -173,9 +173,13 @@ in float vFog;
 void main() {
     // The texture is read as stored (sRGB bytes, filtered with integer sums) and decoded once here, by a cubic
     // within 0.1% of the exact curve, instead of the sampler decoding each of the four texels it blends.
+#ifdef TEXTURED
     vec4 texel = texture(uMainTex, vUV);
     texel.rgb *= texel.rgb * (texel.rgb * 0.305306011 + 0.682171111) + 0.012522878;
     vec4 albedo = uColor * texel;
+#else
+    vec4 albedo = uColor;
+#endif
     float shadow = Shadow();
     vec3 color = albedo.rgb * (vSunLight * shadow + vAmbientLight) + vSunSpecular * shadow + vAdded;
 #ifdef FOG
@@ -186,7 +190,11 @@ void main() {
 #else
 void main() {
     // Lit materials take no vertex colours: leaving them out spares every pixel four interpolated values.
+#ifdef TEXTURED
     vec4 albedo = uColor * texture(uMainTex, vUV);
+#else
+    vec4 albedo = uColor;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
