@@ -13,8 +13,9 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
 
-// On a "Standard" material of a large smooth surface (road, ground), which is then lit per vertex at about a
-// third of the cost per pixel, with the same look where its triangles are small beside the light's changes.
+// On a "Standard" material of a wide, gently curved surface (road, ground): it is then lit per vertex, leaving
+// only its texture and shadow to each pixel, which looks the same where the light changes little across a
+// triangle. Metals and two-sided materials stay lit per pixel.
 inline constexpr const char* kVertexLightingKeyword = "_VERTEX_LIGHTING";
 
 // A shader and the values it draws with. Materials are shared between renderers (sharedMaterial); a renderer's

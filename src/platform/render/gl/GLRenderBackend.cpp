@@ -32,7 +32,6 @@ struct GLTexture final : GpuResource {
     GLuint id = 0;
     int width = 0, height = 0;
     int filter = -1, wrap = -1;
-    int decode = 1;  // whether sampling decodes the sRGB bytes (GL's default)
     ~GLTexture() override {
         if (generation == Generation() && id) glDeleteTextures(1, &id);
     }
@@ -42,7 +41,6 @@ struct GLTarget final : GpuResource {
     uint64_t generation = 0;
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0, filter = -1, wrap = -1;
-    int decode = 1;
     ~GLTarget() override {
         if (generation != Generation()) return;
         if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -704,9 +702,8 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
         case ShaderFamily::Lit: {
             bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
             // The corners' lighting holds for non-metals seen from their front only (no per-pixel flip).
-            if (QualitySettings::vertexLighting && skipDecode_ && material.IsKeywordEnabled(kVertexLightingKeyword) &&
-                material.GetFloat("_Metallic") <= 0 && material.shader->cull() != CullMode::Off &&
-                !HoldsLinearValues(material.mainTexture.get()))
+            if (QualitySettings::vertexLighting && material.IsKeywordEnabled(kVertexLightingKeyword) &&
+                material.GetFloat("_Metallic") <= 0 && material.shader->cull() != CullMode::Off)
                 return lit_[fog][3][shadows][points][textured];
             return lit_[fog][matte ? 1 : 0][shadows][points][textured];
         }
@@ -715,36 +712,6 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
         default:
             return unlit_[fog];
     }
-}
-
-bool GLRenderBackend::HoldsLinearValues(const Texture* texture) {
-    auto* image = dynamic_cast<const Texture2D*>(texture);
-    return image && image->linear();
-}
-
-bool GLRenderBackend::IsVertexLit(const Program& p) const {
-    for (const auto& byFog : lit_)
-        for (const auto& byShadows : byFog[3])
-            for (const auto& byPoints : byShadows)
-                for (const Program& program : byPoints)
-                    if (&program == &p) return true;
-    return false;
-}
-
-void GLRenderBackend::SetSrgbDecode(const Texture& texture, bool decode) {
-    int* state = nullptr;
-    GLuint id = 0;
-    if (auto* image = dynamic_cast<GLTexture*>(texture.gpu.get())) {
-        state = &image->decode;
-        id = image->id;
-    } else if (auto* target = dynamic_cast<GLTarget*>(texture.gpu.get())) {
-        state = &target->decode;
-        id = target->color;
-    }
-    if (!state || *state == static_cast<int>(decode) || !skipDecode_) return;
-    *state = decode;
-    BindTexture(0, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SRGB_DECODE_EXT, decode ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
 }
 
 void GLRenderBackend::ApplyView(Program& p) {
@@ -865,8 +832,6 @@ void GLRenderBackend::Draw(const DrawCommand& command) {
         const Texture* main = material.shader->usesTexture() ? material.mainTexture.get() : nullptr;
         GLuint id = TextureId(main);
         BindTexture(0, id);
-        // The white stand-in reads the same either way, and many programs share it.
-        if (main) SetSrgbDecode(*main, !IsVertexLit(p));
         if (family == ShaderFamily::Mirror) {
             auto reflection = material.GetTexture("_ReflectionTex");
             BindTexture(2, TextureId(reflection.get()));

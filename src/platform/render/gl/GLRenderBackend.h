@@ -66,10 +66,6 @@ private:
     void UseProgram(Program& program);
     void ApplyView(Program& program);
     GLuint TextureId(const Texture* texture);
-    // The per-vertex lit program decodes its texture itself: the sampler then filters the stored bytes.
-    void SetSrgbDecode(const Texture& texture, bool decode);
-    static bool HoldsLinearValues(const Texture* texture);
-    bool IsVertexLit(const Program& p) const;
     GLuint UploadTexture2D(const Texture2D& texture);
     GLuint EnsureTarget(const RenderTexture& texture);
     struct MeshBuffers;

@@ -171,12 +171,8 @@ in vec3 vAmbientLight;
 in vec3 vAdded;
 in float vFog;
 void main() {
-    // The texture is read as stored (sRGB bytes, filtered with integer sums) and decoded once here, by a cubic
-    // within 0.1% of the exact curve, instead of the sampler decoding each of the four texels it blends.
 #ifdef TEXTURED
-    vec4 texel = texture(uMainTex, vUV);
-    texel.rgb *= texel.rgb * (texel.rgb * 0.305306011 + 0.682171111) + 0.012522878;
-    vec4 albedo = uColor * texel;
+    vec4 albedo = uColor * texture(uMainTex, vUV);
 #else
     vec4 albedo = uColor;
 #endif
