@@ -442,11 +442,29 @@ GLuint GLRenderBackend::UploadTexture2D(const Texture2D& texture) {
     boundTextures_[0] = gpu->id;
     if (gpu->uploadedVersion != texture.version()) {
         const void* data = texture.GetPixels32().data();
+        // A software sampler decodes sRGB for each of the four texels it blends, per channel: the world's
+        // textures (those with mipmaps) go up decoded once here instead, in 16 bits, which keep the dark
+        // shades 8 linear bits would band. The values the programs read are the same.
+        const bool decoded = !texture.linear() && texture.mipmaps();
+        GLenum format = texture.linear() ? GL_RGBA8 : decoded ? GL_RGBA16 : GL_SRGB8_ALPHA8;
+        GLenum type = decoded ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE;
+        std::vector<uint16_t> shorts;
+        if (decoded) {
+            const std::array<uint16_t, 256>& linear = LinearShorts();
+            const std::vector<Color32>& pixels = texture.GetPixels32();
+            shorts.resize(pixels.size() * 4);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                shorts[i * 4] = linear[pixels[i].r];
+                shorts[i * 4 + 1] = linear[pixels[i].g];
+                shorts[i * 4 + 2] = linear[pixels[i].b];
+                shorts[i * 4 + 3] = static_cast<uint16_t>(pixels[i].a * 257);
+            }
+            data = shorts.data();
+        }
         if (gpu->width == texture.width() && gpu->height == texture.height()) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, type, data);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, texture.linear() ? GL_RGBA8 : GL_SRGB8_ALPHA8, texture.width(),
-                         texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            glTexImage2D(GL_TEXTURE_2D, 0, format, texture.width(), texture.height(), 0, GL_RGBA, type, data);
             gpu->width = texture.width();
             gpu->height = texture.height();
         }
