@@ -550,3 +550,72 @@ TEST(UIGeometryTest, TheFrameCacheBuildsAgainWhenAnImagesPixelsChange) {
     EXPECT_EQ(std::memcmp(cache.vertices().data(), vertices.data(), vertices.size() * sizeof(UIVertex)), 0);
     EXPECT_TRUE(Covers(cache.vertices(), {10 + 30.5f * 10, 10 + 2.5f * 10})) << "the new texel shows";
 }
+
+// A plain panel right under a picture (the minimap's frame) fills only the ring around it; the picture carries
+// the panel's colour to blend over. Anything else keeps the panel whole.
+TEST(UIGeometryTest, APanelUnderAPictureFillsOnlyTheRingAroundIt) {
+    auto picture = Dot(32, 0, 0, 32);
+    auto panel = [](Vector2 min, Vector2 max) {
+        UIQuad made;
+        made.min = min;
+        made.max = max;
+        made.color = Color(0.05f, 0.05f, 0.06f, 0.75f);
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    auto image = [&](Vector2 min, Vector2 max, const Texture* texture) {
+        UIQuad made;
+        made.min = min;
+        made.max = max;
+        made.texture = texture;
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    UIDrawItem frame = panel({20, 20}, {220, 220}), map = image({23, 23}, {217, 217}, picture.get());
+    UIDrawItem clipped = map;
+    clipped.quad.clipMax = {100, 100};
+    UIDrawItem textured = frame;
+    textured.quad.texture = picture.get();
+    UIDrawItem between = panel({300, 300}, {310, 310});
+    struct Case {
+        const char* name;
+        std::vector<UIDrawItem> items;
+        bool underlaid;
+    } cases[] = {
+        {"a frame round a picture", {frame, map}, true},
+        {"a picture as large as the panel", {frame, image({20, 20}, {220, 220}, picture.get())}, true},
+        {"a picture against one side", {frame, image({20, 50}, {120, 220}, picture.get())}, true},
+        {"a picture past the panel", {frame, image({10, 23}, {217, 217}, picture.get())}, false},
+        {"a plain panel over a panel", {frame, image({23, 23}, {217, 217}, nullptr)}, false},
+        {"a textured panel", {textured, map}, false},
+        {"other clips", {frame, clipped}, false},
+        {"something drawn between", {frame, between, map}, false},
+        {"the picture first", {map, frame}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIDrawList list;
+        list.items = c.items;
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        UIRenderer::Build(list, vertices, batches);
+        float pictureArea = 0, panelArea = 0, drawnPanel = 0;
+        bool underlaid = false;
+        for (const UIDrawItem& item : c.items) {
+            float area = (item.quad.max.x - item.quad.min.x) * (item.quad.max.y - item.quad.min.y);
+            (item.quad.texture && &item != &c.items.front() ? pictureArea : panelArea) += area;
+        }
+        for (const UIBatch& batch : batches) {
+            std::vector<UIVertex> run(vertices.begin() + batch.first, vertices.begin() + batch.first + batch.count);
+            if (batch.underlaid) {
+                underlaid = true;
+                EXPECT_EQ(batch.texture, picture.get());
+                for (const UIVertex& v : run) EXPECT_EQ(v.outline, Color32(frame.quad.color));
+            } else if (!batch.texture) {
+                drawnPanel += Area(run);
+            }
+        }
+        EXPECT_EQ(underlaid, c.underlaid);
+        if (c.underlaid) {
+            EXPECT_NEAR(drawnPanel, panelArea - pictureArea, 0.5f);
+        }
+    }
+}

@@ -36,7 +36,7 @@ struct Drawn {
 
 class UIImageCutTest : public DisplayTest {
 protected:
-    Drawn Draw(const std::vector<UIQuad>& images, bool cut) {
+    Drawn Draw(const std::vector<UIQuad>& images, bool cut, bool underlay = true) {
         UIDrawList list;
         UIQuad ground;
         ground.min = {0, 0};
@@ -45,16 +45,23 @@ protected:
         list.Add(ground);
         for (const UIQuad& image : images) list.Add(image);
         UIRenderer::trimClearEdges = cut;
+        UIRenderer::underlaysPanels = underlay;
         double before = UIRenderer::stats().pixels;
         UIRenderer::Submit(list);
         render_test::Frame frame = Render();
         UIRenderer::trimClearEdges = true;
+        UIRenderer::underlaysPanels = true;
         return {frame, UIRenderer::stats().pixels - before};
     }
 
-    void ExpectTheSamePixels(const std::vector<UIQuad>& images, const char* name) {
+    // The quick way (cutting images, or else a picture blending over the panel under it) against the plain one.
+    // `exact`: no more than a few pixels a level apart; otherwise any number may be, where the plain way rounds
+    // the panel's colour to the frame's bytes before blending the picture over it.
+    void ExpectTheSamePixels(const std::vector<UIQuad>& images, const char* name, bool cutting = true,
+                             bool exact = true) {
         SCOPED_TRACE(name);
-        Drawn whole = Draw(images, false), cut = Draw(images, true);
+        Drawn whole = cutting ? Draw(images, false, false) : Draw(images, true, false);
+        Drawn cut = cutting ? Draw(images, true, false) : Draw(images, true, true);
         ASSERT_EQ(whole.frame.pixels.size(), cut.frame.pixels.size());
         // Other triangles interpolate the same uvs with other roundings: a filtered texel may come out a level
         // apart. What shows must not change: no pixel of the image lost or gained.
@@ -69,10 +76,12 @@ protected:
             added += a == plain;
         }
         EXPECT_LE(worst, 1) << differing << " pixels differ";
-        EXPECT_LE(differing, 8);
+        if (exact) {
+            EXPECT_LE(differing, 8);
+        }
         EXPECT_EQ(lost, 0);
         EXPECT_EQ(added, 0);
-        EXPECT_LT(cut.pixels, whole.pixels - 100) << "the images were cut";
+        EXPECT_LT(cut.pixels, whole.pixels - 100) << "fewer pixels drawn";
     }
 };
 
@@ -168,4 +177,73 @@ TEST_F(UIImageCutTest, TheShippedHudsRoundImagesDrawTheSameCut) {
         image.max = {90, 80};
     }
     ExpectTheSamePixels(small, "shrunk");
+}
+
+// A picture drawn over the panel under it in one pass (the minimap in its frame) gives the frame two passes give.
+TEST_F(UIImageCutTest, APictureOverItsPanelInOnePassDrawsTheSamePixels) {
+    auto picture = std::make_shared<Texture2D>(64, 64, false);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture->SetPixel32(x, y,
+                                Color32(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 90,
+                                        x < 16 ? 255 : static_cast<uint8_t>(y * 4)));
+    picture->Apply();
+    auto opaque = std::make_shared<Texture2D>(64, 64, false);
+    opaque->Fill(Color32(200, 120, 40, 255));
+    opaque->Apply();
+    struct Case {
+        const char* name;
+        const Texture* texture;
+        Color panel, tint;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"see-through picture, dark frame", picture.get(), Color(0.05f, 0.05f, 0.06f, 0.75f), Color::white, false},
+        {"see-through picture, faint tint", picture.get(), Color(0.9f, 0.2f, 0.1f, 0.4f), Color(1, 1, 1, 0.7f), false},
+        {"opaque picture", opaque.get(), Color(0.05f, 0.05f, 0.06f, 0.75f), Color::white, true},
+    };
+    for (const Case& c : cases) {
+        UIQuad frame, image;
+        frame.min = {10, 10};
+        frame.max = {150, 110};
+        frame.color = c.panel;
+        image.min = {14, 14};
+        image.max = {146, 106};
+        image.texture = c.texture;
+        image.color = c.tint;
+        ExpectTheSamePixels({frame, image}, c.name, false, c.exact);
+    }
+}
+
+// The shipped HUD's minimap sits in a frame: drawn in one pass it shows what frame and map drawn apart show.
+TEST_F(UIImageCutTest, TheShippedMinimapOverItsFrameDrawsTheSameInOnePass) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
+    RunSeconds(10);
+    Render();
+    std::vector<UIQuad> pair;
+    for (const UIDrawList& list : CanvasRenderer::lastFrame())
+        for (size_t k = 0; k + 1 < list.items.size() && pair.empty(); ++k) {
+            const UIDrawItem &a = list.items[k], &b = list.items[k + 1];
+            if (a.kind == UIDrawItem::Kind::Quad && b.kind == UIDrawItem::Kind::Quad && !a.quad.texture &&
+                b.quad.texture && b.quad.texture->isRenderTexture())
+                pair = {a.quad, b.quad};
+        }
+    ASSERT_EQ(pair.size(), 2u) << "the minimap and its frame";
+    UIDrawList both;
+    both.Add(pair[0]);
+    both.Add(pair[1]);
+    std::vector<UIVertex> vertices;
+    std::vector<UIBatch> batches;
+    UIRenderer::Build(both, vertices, batches);
+    ASSERT_FALSE(batches.empty());
+    EXPECT_TRUE(batches.back().underlaid);
+    // The map's last picture, without the race drawing over the test's frame.
+    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) root->SetActive(false);
+    Vector2 inset = pair[1].min - pair[0].min;
+    pair[0].min = {10, 5};
+    pair[0].max = {150, 115};
+    pair[1].min = pair[0].min + inset;
+    pair[1].max = pair[0].max - inset;
+    // The camera's picture is opaque: as exact as two passes.
+    ExpectTheSamePixels(pair, "the minimap", false, true);
 }

@@ -50,7 +50,6 @@ struct Visible {
 };
 
 bool VisibleRegion(const UIQuad& quad, Visible& out) {
-    if (!UIRenderer::trimClearEdges) return false;
     const auto* image = dynamic_cast<const Texture2D*>(quad.texture);
     // Wrapping would bring texels from the far side into reach; several samples a pixel reach further.
     if (!image || image->wrapMode != TextureWrapMode::Clamp || image->anisoLevel > 1) return false;
@@ -148,6 +147,16 @@ void PushRadial(const Mapper& map, float amount, Color32 color, std::vector<UIVe
         out.insert(out.end(), {c, map.At(rim[i], color), map.At(rim[i + 1], color)});
 }
 
+// A plain panel wholly under the image drawn right after it (a frame round a picture): the image can carry the
+// panel's colour and blend over it itself, and the panel need only fill the ring around it.
+bool Underlays(const UIDrawItem& panel, const UIDrawItem& image) {
+    if (panel.kind != UIDrawItem::Kind::Quad || image.kind != UIDrawItem::Kind::Quad) return false;
+    const UIQuad &p = panel.quad, &i = image.quad;
+    return !p.texture && p.fillMethod == 0 && p.color.a > 0 && i.texture && i.fillMethod == 0 && i.color.a > 0 &&
+           p.clipMin == i.clipMin && p.clipMax == i.clipMax && i.min.x >= p.min.x && i.min.y >= p.min.y &&
+           i.max.x <= p.max.x && i.max.y <= p.max.y && i.min.x < i.max.x && i.min.y < i.max.y;
+}
+
 // Shown at three quarters of its texels' size or more: smaller mip levels would add blur, not remove shimmer.
 bool DrawnAtFullSize(const UIQuad& quad) {
     const Texture& texture = *quad.texture;
@@ -169,12 +178,14 @@ const UIRenderer::Stats& UIRenderer::stats() { return Totals(); }
 
 void UIRenderer::Clear() { Pending().Clear(); }
 
-void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) {
+void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) { AppendQuad(quad, out, trimClearEdges); }
+
+void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out, bool cut) {
     Color32 color(quad.color);
     Mapper map{quad.min, quad.max, quad.uvMin, quad.uvMax};
     float amount = Mathf::Clamp01(quad.fillAmount);
     Visible region;
-    const Visible* visible = VisibleRegion(quad, region) ? &region : nullptr;
+    const Visible* visible = cut && VisibleRegion(quad, region) ? &region : nullptr;
     switch (quad.fillMethod) {
         case 1:
             if (amount > 0)
@@ -269,11 +280,13 @@ void UIRenderer::FrameCache::AppendText(const UIText& text, std::vector<UIVertex
 
 bool UIRenderer::FrameCache::Update(const UIDrawList& list) {
     int key = AtlasKey();
-    // Images are cut to the texels they show, so new pixels under the same list change the geometry.
+    // Images are cut to the texels they show, so new pixels under the same list change the geometry (a camera's
+    // picture is never cut: it changes every frame); so do the switches between the plain and the quick ways.
     std::vector<uint64_t> versions;
     for (const UIDrawItem& item : list.items)
-        if (item.kind == UIDrawItem::Kind::Quad && item.quad.texture) versions.push_back(item.quad.texture->version());
-    versions.push_back(trimClearEdges ? 1 : 0);
+        if (item.kind == UIDrawItem::Kind::Quad && item.quad.texture && !item.quad.texture->isRenderTexture())
+            versions.push_back(item.quad.texture->version());
+    versions.push_back((trimClearEdges ? 1 : 0) | (underlaysPanels ? 2 : 0));
     if (built_ && key == atlasKey_ && list.items == list_.items && versions == versions_) return false;
     versions_ = std::move(versions);
     if (key != atlasKey_) texts_.clear();
@@ -316,7 +329,11 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
     };
     std::vector<Run> runs;
     std::vector<UIVertex> item;
-    for (const UIDrawItem& entry : list.items) {
+    const UIQuad* under = nullptr;  // the panel the item being made is drawn over in its own pass
+    for (size_t index = 0; index < list.items.size(); ++index) {
+        const UIDrawItem& entry = list.items[index];
+        const UIQuad* below = under;
+        under = nullptr;
         bool isText = entry.kind == UIDrawItem::Kind::Text;
         Vector2 clipMin = isText ? entry.text.clipMin : entry.quad.clipMin;
         Vector2 clipMax = isText ? entry.text.clipMax : entry.quad.clipMax;
@@ -337,7 +354,29 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
             if (entry.quad.color.a <= 0) continue;
             key.texture = entry.quad.texture;
             key.fullSize = key.texture && DrawnAtFullSize(entry.quad);
-            AppendQuad(entry.quad, item);
+            const UIDrawItem* next = index + 1 < list.items.size() ? &list.items[index + 1] : nullptr;
+            if (below) {
+                // Whole: where its texels are clear the panel still shows.
+                AppendQuad(entry.quad, item, false);
+                for (UIVertex& v : item) v.outline = Color32(below->color);
+                key.underlaid = true;
+            } else if (underlaysPanels && next && Underlays(entry, *next)) {
+                const UIQuad &p = entry.quad, &i = next->quad;
+                const Vector2 ring[4][2] = {{p.min, {p.max.x, i.min.y}},
+                                            {{p.min.x, i.max.y}, p.max},
+                                            {{p.min.x, i.min.y}, {i.min.x, i.max.y}},
+                                            {{i.max.x, i.min.y}, {p.max.x, i.max.y}}};
+                for (const auto& [lo, hi] : ring) {
+                    if (hi.x <= lo.x || hi.y <= lo.y) continue;
+                    UIQuad piece = p;
+                    piece.min = lo;
+                    piece.max = hi;
+                    AppendQuad(piece, item, false);
+                }
+                under = &p;
+            } else {
+                AppendQuad(entry.quad, item);
+            }
         }
         if (item.empty()) continue;
         key.clip = Rect(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
@@ -355,7 +394,7 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
             Run& run = runs[k];
             const UIBatch& b = run.batch;
             if (b.texture == key.texture && b.alphaOnly == key.alphaOnly && b.outlined == key.outlined &&
-                b.fullSize == key.fullSize && b.clip == key.clip) {
+                b.fullSize == key.fullSize && b.underlaid == key.underlaid && b.clip == key.clip) {
                 target = &run;
                 break;
             }

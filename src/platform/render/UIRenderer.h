@@ -21,6 +21,8 @@ public:
     static void AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out);
     // Off, every image is drawn as its whole rectangle: the plain way, kept to check the cut one against.
     static inline bool trimClearEdges = true;
+    // Off, a panel under a picture is drawn whole before it instead of the picture blending over its colour.
+    static inline bool underlaysPanels = true;
     // The rim and shadow a text run's glyphs are baked with (none when their colours are clear).
     static GlyphEffects EffectsOf(const UIText& text);
     // Triangles of a text run laid out in its rectangle; glyph uvs point into the font's atlas.
@@ -77,6 +79,7 @@ public:
     };
 
 private:
+    static void AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out, bool cut);
     static void BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches,
                           FrameCache* cache = nullptr);
 };
