@@ -64,7 +64,6 @@ struct PhysicsObject {
     std::unique_ptr<btCollisionObject> object;
     int layer = 0;
     bool inWorld = false;
-    uint64_t childMovedAt = UINT64_MAX;  // Body: the step before which a collider last moved within it
     bool dirty = true;
     uint64_t order = 0;  // when it was made: pose syncs go in this order, as Bullet's results depend on it
 
@@ -182,6 +181,9 @@ public:
     btTransform BodyTransform(const Rigidbody& body) const;
     // The collider of a Bullet object that a contact or ray hit names by child index.
     static Collider* ColliderAt(const PhysicsObject& object, int index);
+    // Moves a compound's child as btCompoundShape::updateChildTransform does (its box in the compound's
+    // tree too; the compound's own box is left to the caller), but keeps the compound's revision.
+    static void MoveCompoundChild(btCompoundShape& compound, int index, const btTransform& pose);
     // A broadphase pair of a box trigger and boxes, measured for the contact tracker instead of by
     // Bullet's narrowphase; false for pairs Bullet must handle.
     bool TouchTrigger(const btCollisionObject& a, const btCollisionObject& b);

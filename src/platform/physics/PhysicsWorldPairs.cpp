@@ -75,10 +75,7 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
     const bool aIsBody = objectA->kind == PhysicsObject::Kind::Body;
     const PhysicsObject& body = aIsBody ? *objectA : *objectB;
     PhysicsObject& ground = aIsBody ? *objectB : *objectA;
-    // A collider moved within the body this step: Bullet's algorithms remake their parts when they next see it.
-    if (body.kind != PhysicsObject::Kind::Body || ground.kind != PhysicsObject::Kind::Static ||
-        body.childMovedAt == stepCount_)
-        return false;
+    if (body.kind != PhysicsObject::Kind::Body || ground.kind != PhysicsObject::Kind::Static) return false;
     const btCollisionShape* groundShape = ground.object->getCollisionShape();
     const int groundType = groundShape->getShapeType();
     if (groundType != TRIANGLE_MESH_SHAPE_PROXYTYPE && groundType != TERRAIN_SHAPE_PROXYTYPE) return false;
@@ -167,10 +164,7 @@ bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btColli
     const PhysicsObject* objectA = ObjectOf(&a);
     const PhysicsObject* objectB = ObjectOf(&b);
     if (!objectA || !objectB) return false;
-    for (const PhysicsObject* object : {objectA, objectB})
-        if (object->kind == PhysicsObject::Kind::Trigger ||
-            (object->kind == PhysicsObject::Kind::Body && object->childMovedAt == stepCount_))
-            return false;
+    if (objectA->kind == PhysicsObject::Kind::Trigger || objectB->kind == PhysicsObject::Kind::Trigger) return false;
     const btCollisionShape* shapeA = a.getCollisionShape();
     const btCollisionShape* shapeB = b.getCollisionShape();
     if (shapeA->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || shapeB->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
