@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/physics/CompoundBoxCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Terrain.h"
@@ -117,6 +118,27 @@ TEST_F(SkippedSearchTest, BodiesMoveExactlyAsWhenEveryPairIsSearched) {
              TestCar car = MakeCar(Vector3(10, 0.9f, 10));
              car.SetMotor(600);
              car.SetSteer(12);
+             return std::vector<GameObject*>{ground, car.root};
+         },
+         300, Case::Skip::Ground},
+        {"a car drives along a ridge in the mesh, close beside it",
+         [&] {
+             // 1 m across, 2 m along; the ridge rises 0.5 m at x = 10, the car's side runs 1.1 m from its foot.
+             std::vector<Vector3> vertices;
+             std::vector<int> triangles;
+             const int columns = 20, rows = 30;
+             for (int z = 0; z <= rows; ++z)
+                 for (int x = 0; x <= columns; ++x) vertices.emplace_back(1.0f * x, x == 10 ? 0.5f : 0, 2.0f * z);
+             for (int z = 0; z < rows; ++z)
+                 for (int x = 0; x < columns; ++x) {
+                     const int a = z * (columns + 1) + x;
+                     triangles.insert(triangles.end(),
+                                      {a, a + columns + 1, a + 1, a + 1, a + columns + 1, a + columns + 2});
+                 }
+             GameObject* ground = GameObject::Create("Ground");
+             ground->AddComponent<MeshCollider>()->SetMesh(vertices, triangles);
+             TestCar car = MakeCar(Vector3(7, 0.9f, 4));
+             car.SetMotor(500);
              return std::vector<GameObject*>{ground, car.root};
          },
          300, Case::Skip::Ground},

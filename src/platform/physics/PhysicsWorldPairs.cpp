@@ -22,6 +22,23 @@ OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
 // How much further than Bullet would look for triangles near a body a skipped search makes sure of.
 constexpr btScalar kGroundSkipSlack = 0.05f;
 
+// Whether every triangle of `shape` (posed at `pose`, unturned) near the world box `low`..`high` lies wholly
+// below `floor`. Triangles further from the box than it is wide in some direction are not looked at.
+bool TrianglesBelow(const btConcaveShape& shape, const btTransform& pose, const btVector3& low, const btVector3& high,
+                    btScalar floor) {
+    struct Check final : btTriangleCallback {
+        btScalar floor = 0;
+        bool below = true;
+        void processTriangle(btVector3* triangle, int, int) override {
+            if (below) below = triangle[0].y() < floor && triangle[1].y() < floor && triangle[2].y() < floor;
+        }
+    } check;
+    const btVector3& origin = pose.getOrigin();
+    check.floor = floor - origin.y();
+    shape.processAllTriangles(&check, low - origin, high - origin);
+    return check.below;
+}
+
 }  // namespace
 
 bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObject& b) {
@@ -112,8 +129,13 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
         // Well within the ground's box, so Bullet would keep the child's algorithm rather than drop it.
         if (!TestAabbAgainstAabb2(low + inset, high - inset, groundLow, groundHigh)) return false;
         const btScalar floor = low.y() - slack;
-        if (!ground.heights->Above(btVector3(low.x() - slack, floor, low.z() - slack),
-                                   btVector3(high.x() + slack, floor, high.z() + slack), 1))
+        if (ground.heights->Above(btVector3(low.x() - slack, floor, low.z() - slack),
+                                  btVector3(high.x() + slack, floor, high.z() + slack), 1))
+            continue;
+        // The coarse grid's cells reach up to the highest triangle in them, beside the body too (a slope,
+        // a kerb): the triangles near the child itself tell for sure.
+        if (!TrianglesBelow(static_cast<const btConcaveShape&>(*groundShape), groundPose, low - inset, high + inset,
+                            floor))
             return false;
     }
     ++profile_.groundSkips;
