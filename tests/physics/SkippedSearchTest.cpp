@@ -100,7 +100,8 @@ TEST_F(SkippedSearchTest, BodiesMoveExactlyAsWhenEveryPairIsSearched) {
         box->GetComponent<Rigidbody>()->SetAngularVelocity(spin);
         return box;
     };
-    Transform* frame = nullptr;  // the leaning bike's
+    Transform* frame = nullptr;   // the leaning bike's
+    GameObject* walls = nullptr;  // the barrier run that moves
     const std::vector<Case> cases = {
         {"a box falls onto a sloped mesh, lands and slides down it",
          [&] {
@@ -180,6 +181,22 @@ TEST_F(SkippedSearchTest, BodiesMoveExactlyAsWhenEveryPairIsSearched) {
          },
          300, Case::Skip::Ground,
          [&](int k) { frame->SetLocalRotation(Quaternion::Euler(0, 0, 25 * std::sin(0.08f * k))); }},
+        {"a barrier run closing in on a car's lane is moved nearer it before the car gets there",
+         [&] {
+             GameObject* ground = SlopedGrid(40, 40, 0, 0);
+             walls = GameObject::Create("Walls");
+             auto* run = walls->AddComponent<CompoundBoxCollider>();
+             for (int k = 0; k < 12; ++k)
+                 run->AddBox(Vector3(12 - 0.32f * k, 0.6f, 4.0f * k), Quaternion::identity, Vector3(0.5f, 1.2f, 4));
+             TestCar car = MakeCar(Vector3(8, 0.5f, 4), 0);
+             car.SetMotor(700);
+             return std::vector<GameObject*>{ground, walls, car.root};
+         },
+         400, Case::Skip::Apart,
+         [&](int k) {
+             // The car now meets the run some 20 m sooner than where it stood.
+             if (k == 60) walls->transform()->SetPosition(Vector3(-1.5f, 0, 0));
+         }},
         {"two boxes slide at each other, glance off and part",
          [&] {
              GameObject* ground = SlopedGrid(30, 30, 0, 0);

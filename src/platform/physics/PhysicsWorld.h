@@ -91,6 +91,19 @@ struct PhysicsObject {
     btTransform childBoxesFor = btTransform::getIdentity();
     bool childBoxesValid = false;
 
+    // A static compound (a barrier run): its tree's boxes and its children's boxes posed in the world, in
+    // the tree's order, each node with the index past its subtree; as of the pose `worldTreeFor` and the
+    // compound's revision `worldTreeRevision`.
+    struct WorldNode {
+        btVector3 low, high;            // the node's box
+        btVector3 childLow, childHigh;  // a leaf's child's own box
+        int child = -1;                 // a leaf's child index; -1 for a branch
+        uint32_t after = 0;
+    };
+    std::vector<WorldNode> worldTree;
+    btTransform worldTreeFor = btTransform::getIdentity();
+    int worldTreeRevision = -1;
+
     // Body: what lies near its own short rays.
     std::unique_ptr<NearbyStatics> nearby;
     // Static mesh: its heights, for rays that pass above it.

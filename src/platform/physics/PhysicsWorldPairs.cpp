@@ -1,5 +1,6 @@
 #include <LinearMath/btAabbUtil2.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/physics/BoxSeparation.h"
@@ -178,6 +179,55 @@ bool AnyChildMeets(const btCompoundShape& compound, const btTransform& pose, con
     return false;
 }
 
+bool SamePose(const btTransform& a, const btTransform& b) {
+    for (int row = 0; row < 3; ++row)
+        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
+            return false;
+    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// A static compound's tree posed in the world, brought up to date: the same boxes AnyChildMeets works out
+// on every visit, worked out once while the compound neither moves nor changes.
+const std::vector<PhysicsObject::WorldNode>& WorldTreeOf(PhysicsObject& owner, const btCompoundShape& compound,
+                                                         const btTransform& pose) {
+    if (owner.worldTreeRevision == compound.getUpdateRevision() && SamePose(owner.worldTreeFor, pose))
+        return owner.worldTree;
+    std::vector<PhysicsObject::WorldNode>& nodes = owner.worldTree;
+    nodes.clear();
+    auto add = [&](const btDbvtNode* node, auto& self) -> void {
+        const size_t at = nodes.size();
+        nodes.emplace_back();
+        btTransformAabb(node->volume.Mins(), node->volume.Maxs(), 0, pose, nodes[at].low, nodes[at].high);
+        if (node->isleaf()) {
+            nodes[at].child = node->dataAsInt;
+            compound.getChildShape(node->dataAsInt)
+                ->getAabb(pose * compound.getChildTransform(node->dataAsInt), nodes[at].childLow, nodes[at].childHigh);
+        } else {
+            self(node->childs[0], self);
+            self(node->childs[1], self);
+        }
+        nodes[at].after = static_cast<uint32_t>(nodes.size());
+    };
+    add(compound.getDynamicAabbTree()->m_root, add);
+    owner.worldTreeFor = pose;
+    owner.worldTreeRevision = compound.getUpdateRevision();
+    return nodes;
+}
+
+// AnyChildMeets on a world tree.
+bool AnyChildMeets(const std::vector<PhysicsObject::WorldNode>& nodes, const btVector3& low, const btVector3& high) {
+    for (size_t i = 0; i < nodes.size();) {
+        const PhysicsObject::WorldNode& node = nodes[i];
+        if (!TestAabbAgainstAabb2(node.low, node.high, low, high)) {
+            i = node.after;
+            continue;
+        }
+        if (node.child >= 0 && TestAabbAgainstAabb2(node.childLow, node.childHigh, low, high)) return true;
+        ++i;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
@@ -202,11 +252,18 @@ bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btColli
     const auto& many = static_cast<const btCompoundShape&>(aFewer ? *shapeB : *shapeA);
     const btTransform& fewPose = (aFewer ? a : b).getWorldTransform();
     const btTransform& manyPose = (aFewer ? b : a).getWorldTransform();
+    // A barrier run stands still: its boxes in the world are kept from step to step.
+    PhysicsObject& manyObject = *ObjectOf(aFewer ? &b : &a);
+    const bool keptTree = manyObject.kind == PhysicsObject::Kind::Static && !manyObject.body &&
+                          many.getDynamicAabbTree() && many.getDynamicAabbTree()->m_root;
+    const std::vector<PhysicsObject::WorldNode>* tree = keptTree ? &WorldTreeOf(manyObject, many, manyPose) : nullptr;
     const btVector3 slack(kGroundSkipSlack, kGroundSkipSlack, kGroundSkipSlack);
     for (int child = 0; child < few.getNumChildShapes(); ++child) {
         btVector3 low, high;
         few.getChildShape(child)->getAabb(fewPose * few.getChildTransform(child), low, high);
-        if (AnyChildMeets(many, manyPose, low - slack, high + slack, nodeStack_)) return false;
+        if (tree ? AnyChildMeets(*tree, low - slack, high + slack)
+                 : AnyChildMeets(many, manyPose, low - slack, high + slack, nodeStack_))
+            return false;
     }
     ++profile_.apartSkips;
     return true;
