@@ -69,9 +69,13 @@ bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObj
         if (!inside || inside == trigger.collider) return;
         // Within the width Bullet keeps contacts for, the tracker decides: a real overlap enters, and
         // a pair already in stays.
-        const float separation =
-            BoxSeparation(triggerBox, BoxAt(pose, box.getHalfExtentsWithMargin()), gContactBreakingThreshold);
-        if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation);
+        const OrientedBox insideBox = BoxAt(pose, box.getHalfExtentsWithMargin());
+        if (BoxesSurelyOverlap(triggerBox, insideBox)) {
+            contacts_.NoteTrigger(trigger.collider, inside, true);
+            return;
+        }
+        const float separation = BoxSeparation(triggerBox, insideBox, gContactBreakingThreshold);
+        if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation < 0);
     };
     const btTransform& otherPose = other.object->getWorldTransform();
     if (!compound) {
