@@ -100,8 +100,9 @@ TEST_F(SkippedSearchTest, BodiesMoveExactlyAsWhenEveryPairIsSearched) {
         box->GetComponent<Rigidbody>()->SetAngularVelocity(spin);
         return box;
     };
-    Transform* frame = nullptr;   // the leaning bike's
-    GameObject* walls = nullptr;  // the barrier run that moves
+    Transform* frame = nullptr;    // the leaning bike's
+    GameObject* walls = nullptr;   // the barrier run that moves
+    GameObject* rising = nullptr;  // the mesh that slides
     const std::vector<Case> cases = {
         {"a box falls onto a sloped mesh, lands and slides down it",
          [&] {
@@ -143,6 +144,15 @@ TEST_F(SkippedSearchTest, BodiesMoveExactlyAsWhenEveryPairIsSearched) {
              return std::vector<GameObject*>{ground, car.root};
          },
          300, Case::Skip::Ground},
+        {"the sloped mesh beneath a falling box slides along, to rise beneath it",
+         [&] {
+             rising = SlopedGrid(20, 20, 0.4f, 0.1f);
+             return std::vector<GameObject*>{rising, droppedBox({20, 14, 20}, {})};
+         },
+         200, Case::Skip::Ground,
+         [&](int k) {
+             if (k == 52) rising->transform()->SetPosition(Vector3(-10, 0, 0));  // 2 m higher beneath the box
+         }},
         {"a car drives over the terrain",
          [&] {
              GameObject* ground = MakeTerrain();

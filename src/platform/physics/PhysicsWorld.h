@@ -108,6 +108,11 @@ struct PhysicsObject {
     std::unique_ptr<NearbyStatics> nearby;
     // Static mesh: its heights, for rays that pass above it.
     std::unique_ptr<MeshHeights> heights;
+    // Static mesh or terrain: its box in the world and its heights brought up to date for the pose
+    // `groundBoxFor`, for the bodies' pairs with it.
+    btVector3 groundLow, groundHigh;
+    btTransform groundBoxFor = btTransform::getIdentity();
+    bool groundBoxValid = false;
 
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
     bool movable() const { return kind == Kind::Body || body != nullptr; }

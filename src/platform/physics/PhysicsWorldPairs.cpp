@@ -20,11 +20,18 @@ OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
                        FromBt(half)};
 }
 
+bool SamePose(const btTransform& a, const btTransform& b) {
+    for (int row = 0; row < 3; ++row)
+        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
+            return false;
+    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
 // How much further than Bullet would look for triangles near a body a skipped search makes sure of.
 constexpr btScalar kGroundSkipSlack = 0.05f;
 
-// Whether every triangle of `shape` (posed at `pose`, unturned) near the world box `low`..`high` lies wholly
-// below `floor`. Triangles further from the box than it is wide in some direction are not looked at.
+// Whether every triangle of `shape` (posed at `pose`, unturned) that the shape reports as meeting the world
+// box `low`..`high` lies wholly below `floor`.
 bool TrianglesBelow(const btConcaveShape& shape, const btTransform& pose, const btVector3& low, const btVector3& high,
                     btScalar floor) {
     struct Check final : btTriangleCallback {
@@ -115,12 +122,18 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
         if (manifolds_[m]->getNumContacts() > 0) return false;
         reach = btMax(reach, manifolds_[m]->getContactBreakingThreshold());
     }
-    if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
-    // A whole landscape is smooth: coarser cells cost a few skips on its slopes and keep the grid small.
-    const int cellsAcross = groundShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? 128 : 256;
-    ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape), cellsAcross);
-    btVector3 groundLow, groundHigh;
-    groundShape->getAabb(groundPose, groundLow, groundHigh);
+    // The ground stands still: its box and heights are looked at again only once it has moved.
+    if (!ground.groundBoxValid || !SamePose(ground.groundBoxFor, groundPose)) {
+        if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
+        // A whole landscape is smooth: coarser cells cost a few skips on its slopes and keep the grid small.
+        const int cellsAcross = groundShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? 128 : 256;
+        ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape), cellsAcross);
+        groundShape->getAabb(groundPose, ground.groundLow, ground.groundHigh);
+        ground.groundBoxFor = groundPose;
+        ground.groundBoxValid = true;
+    }
+    const btVector3& groundLow = ground.groundLow;
+    const btVector3& groundHigh = ground.groundHigh;
     // Bullet looks for triangles within the mesh's margin of a child's box and keeps points within the
     // manifold's reach of it.
     const btScalar slack = groundShape->getMargin() + reach + kGroundSkipSlack;
@@ -181,13 +194,6 @@ bool AnyChildMeets(const btCompoundShape& compound, const btTransform& pose, con
         }
     }
     return false;
-}
-
-bool SamePose(const btTransform& a, const btTransform& b) {
-    for (int row = 0; row < 3; ++row)
-        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
-            return false;
-    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
 // A static compound's tree posed in the world, brought up to date: the same boxes AnyChildMeets works out
