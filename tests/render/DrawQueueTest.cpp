@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Mathf.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawQueue.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ProceduralTextures.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/scene/SceneManager.h"
 #include "render/RenderFixtures.h"
 
 using render_test::MakeCamera;
@@ -180,4 +185,75 @@ TEST_F(DrawQueueTest, PerspectiveCamerasLeaveOutThingsTooSmallToSeeAndOrthograph
     camera->orthographicSize = 500;
     EXPECT_EQ(DrawQueue::PixelsPerUnit(*camera), 0);
     EXPECT_EQ(Order(camera).size(), 3u) << "an orthographic view does not shrink what is far";
+}
+
+// Each car has its own copies of its materials. A copy that draws like another joins its group (one draw for
+// the field); a copy that differs in anything drawing reads keeps its own.
+TEST_F(DrawQueueTest, MaterialsThatDrawAlikeShareAGroupAndAnyDifferenceSplitsIt) {
+    Camera* camera = MakeCamera({0, 0, -10});
+    auto cube = Mesh::Primitive("Cube");
+    auto base = std::make_shared<Material>(Shader::Find("Standard"));
+    base->color = Color(0.2f, 0.4f, 0.6f);
+    base->SetFloat("_Glossiness", 0.3f);
+    base->SetColor("_EmissionColor", Color(0.1f, 0, 0));
+    auto checker = ProceduralTextures::ByName("Checker", 16, 1), noise = ProceduralTextures::ByName("Noise", 16, 1);
+    base->mainTexture = checker;
+    struct Case {
+        const char* name;
+        std::function<void(Material&)> change;
+        bool together;
+    };
+    const Case cases[] = {
+        {"a plain copy", [](Material&) {}, true},
+        {"another name", [](Material& m) { m.name = "Car 3 Body"; }, true},
+        {"the same float set again", [](Material& m) { m.SetFloat("_Glossiness", 0.3f); }, true},
+        {"colour", [](Material& m) { m.color.g = 0.41f; }, false},
+        {"colour, by a hair", [](Material& m) { m.color.g = std::nextafter(m.color.g, 1.0f); }, false},
+        {"glow, by a hair", [](Material& m) { m.SetColor("_EmissionColor", Color(0.1f, 1e-6f, 0)); }, false},
+        {"texture", [&](Material& m) { m.mainTexture = noise; }, false},
+        {"texture scale",
+         [](Material& m) {
+             m.mainTextureScale = {2, 1};
+         },
+         false},
+        {"texture offset",
+         [](Material& m) {
+             m.mainTextureOffset = {0, 0.5f};
+         },
+         false},
+        {"a float", [](Material& m) { m.SetFloat("_Glossiness", 0.31f); }, false},
+        {"a new float", [](Material& m) { m.SetFloat("_Metallic", 0.0f); }, false},
+        {"glow", [](Material& m) { m.SetColor("_EmissionColor", Color(0.1f, 0.01f, 0)); }, false},
+        {"a vector",
+         [](Material& m) {
+             m.SetVector("_Wind", {1, 0, 0, 0});
+         },
+         false},
+        {"another texture", [&](Material& m) { m.SetTexture("_ReflectionTex", noise); }, false},
+        {"a keyword", [](Material& m) { m.EnableKeyword("_EMISSION"); }, false},
+        {"render queue", [](Material& m) { m.SetRenderQueue(2100); }, false},
+        {"shader", [](Material& m) { m.SetShader(Shader::Find("Unlit/Texture")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = std::make_shared<Material>(*base);
+        c.change(*copy);
+        GameObject* a = MakeMeshObject("a", cube, base, {-1, 0, 2});
+        GameObject* b = MakeMeshObject("b", cube, copy, {1, 0, 4});
+        EXPECT_EQ(copy->DrawsLike(*base), c.together);
+        EXPECT_EQ(base->DrawsLike(*copy), c.together);
+        for (bool merge : {true, false}) {
+            DrawQueue::mergesAlikeMaterials = merge;
+            DrawQueue queue;
+            queue.Build(*camera, DrawQueue::Cull(*camera, Renderer::all()));
+            DrawQueue::mergesAlikeMaterials = true;
+            ASSERT_EQ(queue.items().size(), 2u);
+            EXPECT_EQ(queue.items()[0].group == queue.items()[1].group, merge && c.together) << "merging " << merge;
+            // Each part keeps its own material on its item.
+            for (const DrawItem& item : queue.items())
+                EXPECT_EQ(item.material, item.renderer->gameObject() == a ? base.get() : copy.get());
+        }
+        Object::DestroyImmediate(a);
+        Object::DestroyImmediate(b);
+    }
 }

@@ -378,3 +378,244 @@ TEST(UIGeometryTest, RunsGatherItemsOfAKindWithoutChangingWhatCoversWhat) {
             }
     }
 }
+
+namespace {
+
+// A clamped image, clear but for a square of opaque texels.
+std::shared_ptr<Texture2D> Dot(int size, int x0, int y0, int side, bool mips = false) {
+    auto image = std::make_shared<Texture2D>(size, size, mips);
+    image->wrapMode = TextureWrapMode::Clamp;
+    for (int y = y0; y < y0 + side; ++y)
+        for (int x = x0; x < x0 + side; ++x) image->SetPixel32(x, y, Color32(255, 255, 255, 255));
+    image->Apply();
+    return image;
+}
+
+}  // namespace
+
+// An image is cut down to where its texels can show, never less: every point within a texel of a texel that is
+// not clear stays covered, whatever the image's size on screen and the way its uvs run.
+TEST(UIGeometryTest, AnImageKeepsEveryPixelItsTexelsCanReach) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Texture2D> image;
+        Vector2 min, max, uvMin, uvMax;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"magnified", Dot(32, 4, 20, 3), {10, 10}, {330, 330}, {0, 0}, {1, 1}, true},
+        {"about its size", Dot(32, 4, 20, 3), {10, 10}, {42, 42}, {0, 0}, {1, 1}, true},
+        {"flipped both ways", Dot(32, 4, 20, 3), {10, 10}, {330, 170}, {1, 1}, {0, 0}, true},
+        {"a part of it", Dot(32, 4, 20, 3), {10, 10}, {110, 210}, {0, 0.5f}, {0.5f, 1}, true},
+        {"shrunk with its levels", Dot(64, 40, 8, 4, true), {0, 0}, {32, 32}, {0, 0}, {1, 1}, true},
+        {"magnified with its levels", Dot(64, 40, 8, 4, true), {0, 0}, {640, 640}, {0, 0}, {1, 1}, true},
+        {"not a power of two", Dot(48, 40, 2, 4), {0, 0}, {480, 480}, {0, 0}, {1, 1}, true},
+        {"shown only up to the part that shows",
+         Dot(32, 12, 12, 8),
+         {0, 0},
+         {32, 32},
+         {0.375f, 0.375f},
+         {0.625f, 0.625f},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIQuad quad;
+        quad.min = c.min;
+        quad.max = c.max;
+        quad.uvMin = c.uvMin;
+        quad.uvMax = c.uvMax;
+        quad.texture = c.image.get();
+        std::vector<UIVertex> cut;
+        UIRenderer::AppendQuad(quad, cut);
+        float rectangle = (c.max.x - c.min.x) * (c.max.y - c.min.y);
+        if (c.cut)
+            EXPECT_LT(Area(cut), rectangle * 0.9f);
+        else
+            EXPECT_EQ(cut.size(), 6u);
+        // Every pixel centre whose uv lies within a texel of a shown texel is still drawn, with that uv.
+        float w = static_cast<float>(c.image->width());
+        int missed = 0, reached = 0;
+        for (float y = c.min.y + 0.5f; y < c.max.y; y += 1)
+            for (float x = c.min.x + 0.5f; x < c.max.x; x += 1) {
+                float tu = (c.uvMin.x + (c.uvMax.x - c.uvMin.x) * (x - c.min.x) / (c.max.x - c.min.x)) * w;
+                float tv = (c.uvMin.y + (c.uvMax.y - c.uvMin.y) * (y - c.min.y) / (c.max.y - c.min.y)) * w;
+                bool nearShown = false;
+                for (int ty = static_cast<int>(tv) - 1; ty <= static_cast<int>(tv) + 1 && !nearShown; ++ty)
+                    for (int tx = static_cast<int>(tu) - 1; tx <= static_cast<int>(tu) + 1; ++tx)
+                        if (tx >= 0 && ty >= 0 && tx < c.image->width() && ty < c.image->height() &&
+                            c.image->GetPixel32(tx, ty).a > 0)
+                            nearShown = true;
+                if (!nearShown) continue;
+                ++reached;
+                if (!Covers(cut, {x, y})) ++missed;
+            }
+        EXPECT_GT(reached, 0);
+        EXPECT_EQ(missed, 0);
+        // The uvs still run across the rectangle as they did.
+        for (const UIVertex& v : cut) {
+            float tx = (v.position.x - c.min.x) / (c.max.x - c.min.x),
+                  ty = (v.position.y - c.min.y) / (c.max.y - c.min.y);
+            EXPECT_NEAR(v.uv.x, c.uvMin.x + (c.uvMax.x - c.uvMin.x) * tx, 1e-4f);
+            EXPECT_NEAR(v.uv.y, c.uvMin.y + (c.uvMax.y - c.uvMin.y) * ty, 1e-4f);
+        }
+    }
+}
+
+// Only a clamped image whose pixels are known is cut: the rest, and an image clear nowhere near its edges, keep
+// the plain rectangle; an image clear all over draws nothing.
+TEST(UIGeometryTest, ImagesThatCannotBeCutKeepTheirRectangle) {
+    auto wrapped = Dot(32, 4, 20, 3);
+    wrapped->wrapMode = TextureWrapMode::Repeat;
+    auto mirrored = Dot(32, 4, 20, 3);
+    mirrored->wrapMode = TextureWrapMode::Mirror;
+    auto filtered = Dot(32, 4, 20, 3);
+    filtered->anisoLevel = 4;
+    auto full = Dot(32, 0, 0, 32);
+    auto edges = std::make_shared<Texture2D>(32, 32, false);
+    edges->wrapMode = TextureWrapMode::Clamp;
+    for (int i = 0; i < 32; ++i) {
+        edges->SetPixel32(i, 0, Color32(255, 0, 0, 10));
+        edges->SetPixel32(0, i, Color32(255, 0, 0, 10));
+        edges->SetPixel32(i, 31, Color32(255, 0, 0, 10));
+        edges->SetPixel32(31, i, Color32(255, 0, 0, 10));
+    }
+    edges->Apply();
+    auto clear = Dot(32, 0, 0, 0);
+    struct Case {
+        const char* name;
+        const Texture* texture;
+        size_t vertices;
+    } cases[] = {{"repeating", wrapped.get(), 6},   {"mirrored", mirrored.get(), 6}, {"anisotropic", filtered.get(), 6},
+                 {"opaque", full.get(), 6},         {"a frame", edges.get(), 6},     {"no image", nullptr, 6},
+                 {"clear all over", clear.get(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIQuad quad;
+        quad.min = {10, 10};
+        quad.max = {330, 330};
+        quad.texture = c.texture;
+        std::vector<UIVertex> cut, plain;
+        UIRenderer::AppendQuad(quad, cut);
+        UIRenderer::trimClearEdges = false;
+        UIRenderer::AppendQuad(quad, plain);
+        UIRenderer::trimClearEdges = true;
+        ASSERT_EQ(cut.size(), c.vertices);
+        if (c.vertices == 6) {
+            EXPECT_EQ(std::memcmp(cut.data(), plain.data(), 6 * sizeof(UIVertex)), 0);
+        }
+    }
+}
+
+TEST(UIGeometryTest, AnImagesAlphaHullFollowsItsAppliedPixels) {
+    auto image = Dot(16, 2, 3, 2);
+    Texture2D::AlphaHull hull = image->alphaHull();
+    ASSERT_FALSE(hull.empty);
+    EXPECT_FLOAT_EQ(hull.minX, 2.5f);
+    EXPECT_FLOAT_EQ(hull.maxX, 3.5f);
+    EXPECT_FLOAT_EQ(hull.minY, 3.5f);
+    EXPECT_FLOAT_EQ(hull.maxY, 4.5f);
+    EXPECT_FLOAT_EQ(hull.minSum, 6);
+    EXPECT_FLOAT_EQ(hull.maxDiff, 0);
+    // Drawn from the pixels the GPU has: a change shows once applied.
+    image->SetPixel32(12, 14, Color32(0, 0, 0, 1));
+    EXPECT_FLOAT_EQ(image->alphaHull().maxX, 3.5f);
+    image->Apply();
+    EXPECT_FLOAT_EQ(image->alphaHull().maxX, 12.5f);
+    EXPECT_FLOAT_EQ(image->alphaHull().maxSum, 27);
+    image->Fill(Color32(0, 0, 0, 0));
+    image->Apply();
+    EXPECT_TRUE(image->alphaHull().empty);
+}
+
+// An image cut to its texels gives other geometry once its pixels change, though the list does not.
+TEST(UIGeometryTest, TheFrameCacheBuildsAgainWhenAnImagesPixelsChange) {
+    auto image = Dot(32, 4, 20, 3);
+    UIQuad quad;
+    quad.min = {10, 10};
+    quad.max = {330, 330};
+    quad.texture = image.get();
+    UIDrawList list;
+    list.Add(quad);
+    UIRenderer::FrameCache cache;
+    ASSERT_TRUE(cache.Update(list));
+    EXPECT_FALSE(cache.Update(list));
+    image->SetPixel32(30, 2, Color32(255, 255, 255, 255));
+    image->Apply();
+    ASSERT_TRUE(cache.Update(list));
+    std::vector<UIVertex> vertices;
+    std::vector<UIBatch> batches;
+    UIRenderer::Build(list, vertices, batches);
+    ASSERT_EQ(cache.vertices().size(), vertices.size());
+    EXPECT_EQ(std::memcmp(cache.vertices().data(), vertices.data(), vertices.size() * sizeof(UIVertex)), 0);
+    EXPECT_TRUE(Covers(cache.vertices(), {10 + 30.5f * 10, 10 + 2.5f * 10})) << "the new texel shows";
+}
+
+// A plain panel right under a picture (the minimap's frame) fills only the ring around it; the picture carries
+// the panel's colour to blend over. Anything else keeps the panel whole.
+TEST(UIGeometryTest, APanelUnderAPictureFillsOnlyTheRingAroundIt) {
+    auto picture = Dot(32, 0, 0, 32);
+    auto panel = [](Vector2 min, Vector2 max) {
+        UIQuad made;
+        made.min = min;
+        made.max = max;
+        made.color = Color(0.05f, 0.05f, 0.06f, 0.75f);
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    auto image = [&](Vector2 min, Vector2 max, const Texture* texture) {
+        UIQuad made;
+        made.min = min;
+        made.max = max;
+        made.texture = texture;
+        return UIDrawItem{UIDrawItem::Kind::Quad, made, {}};
+    };
+    UIDrawItem frame = panel({20, 20}, {220, 220}), map = image({23, 23}, {217, 217}, picture.get());
+    UIDrawItem clipped = map;
+    clipped.quad.clipMax = {100, 100};
+    UIDrawItem textured = frame;
+    textured.quad.texture = picture.get();
+    UIDrawItem between = panel({300, 300}, {310, 310});
+    struct Case {
+        const char* name;
+        std::vector<UIDrawItem> items;
+        bool underlaid;
+    } cases[] = {
+        {"a frame round a picture", {frame, map}, true},
+        {"a picture as large as the panel", {frame, image({20, 20}, {220, 220}, picture.get())}, true},
+        {"a picture against one side", {frame, image({20, 50}, {120, 220}, picture.get())}, true},
+        {"a picture past the panel", {frame, image({10, 23}, {217, 217}, picture.get())}, false},
+        {"a plain panel over a panel", {frame, image({23, 23}, {217, 217}, nullptr)}, false},
+        {"a textured panel", {textured, map}, false},
+        {"other clips", {frame, clipped}, false},
+        {"something drawn between", {frame, between, map}, false},
+        {"the picture first", {map, frame}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIDrawList list;
+        list.items = c.items;
+        std::vector<UIVertex> vertices;
+        std::vector<UIBatch> batches;
+        UIRenderer::Build(list, vertices, batches);
+        float pictureArea = 0, panelArea = 0, drawnPanel = 0;
+        bool underlaid = false;
+        for (const UIDrawItem& item : c.items) {
+            float area = (item.quad.max.x - item.quad.min.x) * (item.quad.max.y - item.quad.min.y);
+            (item.quad.texture && &item != &c.items.front() ? pictureArea : panelArea) += area;
+        }
+        for (const UIBatch& batch : batches) {
+            std::vector<UIVertex> run(vertices.begin() + batch.first, vertices.begin() + batch.first + batch.count);
+            if (batch.underlaid) {
+                underlaid = true;
+                EXPECT_EQ(batch.texture, picture.get());
+                for (const UIVertex& v : run) EXPECT_EQ(v.outline, Color32(frame.quad.color));
+            } else if (!batch.texture) {
+                drawnPanel += Area(run);
+            }
+        }
+        EXPECT_EQ(underlaid, c.underlaid);
+        if (c.underlaid) {
+            EXPECT_NEAR(drawnPanel, panelArea - pictureArea, 0.5f);
+        }
+    }
+}

@@ -79,7 +79,14 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
     Vector3 eye = toWorld.GetPosition();
     Vector3 forward = -toWorld.MultiplyVector(Vector3::forward).normalized();
     // Groups are numbered as first met, and renderers come in creation order, so runs sort the same each time.
-    std::map<std::tuple<const Mesh*, int, const Material*, bool>, int> groups;
+    // Each car has its own copies of its materials; copies that draw alike share a group, so a part of the
+    // whole field is one draw instead of one a car.
+    struct Look {
+        const Material* material;
+        int group;
+    };
+    std::map<std::tuple<const Mesh*, int, bool>, std::vector<Look>> groups;
+    int groupCount = 0;
     for (Renderer* renderer : visible) {
         Matrix4x4 model;
         const Mesh* mesh = renderer->PrepareMesh(camera, model);
@@ -91,8 +98,14 @@ void DrawQueue::Build(const Camera& camera, const std::vector<Renderer*>& visibl
             size_t slot = std::min(static_cast<size_t>(s), renderer->sharedMaterials.size() - 1);
             const Material* material = renderer->sharedMaterials[slot].get();
             if (!material || mesh->GetTriangles(s).empty()) continue;
-            auto key = std::make_tuple(mesh, s, material, renderer->receiveShadows);
-            int group = groups.emplace(key, static_cast<int>(groups.size())).first->second;
+            std::vector<Look>& looks = groups[std::make_tuple(mesh, s, renderer->receiveShadows)];
+            auto same =
+                std::find_if(looks.begin(), looks.end(), [&](const Look& look) { return look.material == material; });
+            if (same == looks.end() && mergesAlikeMaterials)
+                same = std::find_if(looks.begin(), looks.end(),
+                                    [&](const Look& look) { return look.material->DrawsLike(*material); });
+            if (same == looks.end()) same = looks.insert(looks.end(), {material, groupCount++});
+            int group = same->group;
             items_.push_back({renderer, mesh, s, material, model, material->renderQueue(), bounds, depth,
                               renderer->sequence(), group});
         }

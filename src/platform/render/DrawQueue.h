@@ -50,6 +50,9 @@ public:
 
     // Asks each renderer for its mesh for this camera and sorts the draws.
     void Build(const Camera& camera, const std::vector<Renderer*>& visible);
+    // Off, only the same material makes a group, not another that draws alike: the plain way, kept to check
+    // the merged one against.
+    static inline bool mergesAlikeMaterials = true;
     const std::vector<DrawItem>& items() const { return items_; }
     void Clear() { items_.clear(); }
 

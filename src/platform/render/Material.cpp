@@ -1,5 +1,6 @@
 #include "platform/render/Material.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/core/Log.h"
@@ -25,6 +26,31 @@ BlendMode Material::blendMode() const {
 }
 
 bool Material::zWrite() const { return blendMode() == BlendMode::Opaque && shader->zWrite(); }
+
+namespace {
+
+// Exactly, not within the small tolerance colours and vectors compare with: the draw must be the same.
+bool Same(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool Same(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool Same(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
+bool Same(float a, float b) { return a == b; }
+bool Same(const std::shared_ptr<Texture>& a, const std::shared_ptr<Texture>& b) { return a == b; }
+
+template <typename Map>
+bool SameMaps(const Map& a, const Map& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && Same(x.second, y.second);
+           });
+}
+
+}  // namespace
+
+bool Material::DrawsLike(const Material& other) const {
+    return shader == other.shader && Same(color, other.color) && mainTexture == other.mainTexture &&
+           Same(mainTextureScale, other.mainTextureScale) && Same(mainTextureOffset, other.mainTextureOffset) &&
+           renderQueue_ == other.renderQueue_ && SameMaps(floats_, other.floats_) && SameMaps(colors_, other.colors_) &&
+           SameMaps(vectors_, other.vectors_) && SameMaps(textures_, other.textures_) && keywords_ == other.keywords_;
+}
 
 void Material::SetFloat(std::string_view property, float value) {
     auto it = floats_.find(property);

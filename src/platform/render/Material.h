@@ -60,6 +60,9 @@ public:
     void DisableKeyword(const std::string& keyword) { keywords_.erase(keyword); }
     bool IsKeywordEnabled(const std::string& keyword) const { return keywords_.count(keyword) > 0; }
 
+    // Everything drawing reads is the same (the name aside): either can stand for the other in a draw.
+    bool DrawsLike(const Material& other) const;
+
     // The material file assets/materials/<name>.material.json, read once and shared; null (with the error
     // logged) when it is missing or bad.
     static std::shared_ptr<Material> Load(const std::string& name);

@@ -77,6 +77,8 @@ struct UIBatch {
     bool outlined = false;             // glyphs with their ink, rim and shadow in the atlas's colour channels
     // Every image in the run is drawn at about its own size or larger: the full-size level alone serves it.
     bool fullSize = false;
+    // Images drawn over the plain panel right under them in one pass: the panel's colour rides in `outline`.
+    bool underlaid = false;
     Rect clip;           // pixels
     uint32_t first = 0;  // into the vertex list, 3 per triangle
     uint32_t count = 0;

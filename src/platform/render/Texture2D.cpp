@@ -99,3 +99,25 @@ const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
     }();
     return white;
 }
+
+const Texture2D::AlphaHull& Texture2D::alphaHull() const {
+    if (hullVersion_ == version_) return hull_;
+    const std::vector<Color32>& pixels = Pixels();
+    AlphaHull hull;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            if (pixels[static_cast<size_t>(y) * width_ + x].a == 0) continue;
+            float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            if (hull.empty) {
+                hull = {false, cx, cx, cy, cy, cx + cy, cx + cy, cx - cy, cx - cy};
+                continue;
+            }
+            hull.minX = std::min(hull.minX, cx), hull.maxX = std::max(hull.maxX, cx);
+            hull.minY = std::min(hull.minY, cy), hull.maxY = std::max(hull.maxY, cy);
+            hull.minSum = std::min(hull.minSum, cx + cy), hull.maxSum = std::max(hull.maxSum, cx + cy);
+            hull.minDiff = std::min(hull.minDiff, cx - cy), hull.maxDiff = std::max(hull.maxDiff, cx - cy);
+        }
+    hull_ = hull;
+    hullVersion_ = version_;
+    return hull_;
+}

@@ -42,6 +42,16 @@ public:
     // 4 x 4 shared white, the stand-in when a material has no texture.
     static const std::shared_ptr<Texture2D>& whiteTexture();
 
+    // The smallest octagon, with sides along the axes and the diagonals, around the centres of every texel
+    // whose alpha is not zero, in texels (x, y, x + y and x - y). Made from the pixels the image has at its
+    // current version, so it follows Apply as the GPU's copy does.
+    struct AlphaHull {
+        bool empty = true;  // every texel clear
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        float minSum = 0, maxSum = 0, minDiff = 0, maxDiff = 0;
+    };
+    const AlphaHull& alphaHull() const;
+
 private:
     std::vector<Color32>& Pixels() const {
         if (paint_) PaintNow();
@@ -50,6 +60,8 @@ private:
     void PaintNow() const;
 
     mutable Painter paint_;  // set until the pixels are painted
+    mutable AlphaHull hull_;
+    mutable uint64_t hullVersion_ = 0;
     mutable std::vector<Color32> pixels_;
     bool mipmaps_;
     bool linear_;

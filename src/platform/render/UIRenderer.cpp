@@ -5,6 +5,7 @@
 
 #include "platform/render/Font.h"
 #include "platform/render/Texture.h"
+#include "platform/render/Texture2D.h"
 
 namespace {
 
@@ -40,10 +41,87 @@ struct Mapper {
     }
 };
 
-void PushRect(const Mapper& map, Vector2 lo, Vector2 hi, Color32 color, std::vector<UIVertex>& out) {
+// Where an image can show anything: its texels' alpha hull, grown by how far a sample can reach, as half-planes
+// kx x + ky y + k0 >= 0 in screen pixels. Pixels outside read only clear texels and so leave the frame as it
+// was; cutting them away saves the rasteriser blending them.
+struct Visible {
+    int count = 0;
+    float k[8][3];
+};
+
+bool VisibleRegion(const UIQuad& quad, Visible& out) {
+    const auto* image = dynamic_cast<const Texture2D*>(quad.texture);
+    // Wrapping would bring texels from the far side into reach; several samples a pixel reach further.
+    if (!image || image->wrapMode != TextureWrapMode::Clamp || image->anisoLevel > 1) return false;
+    Vector2 size = quad.max - quad.min, uvSize = quad.uvMax - quad.uvMin;
+    if (size.x <= 0 || size.y <= 0 || uvSize.x == 0 || uvSize.y == 0) return false;
+    float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
+    // Texel coordinates are affine in the screen's: t = scale * p + offset.
+    Vector2 scale{uvSize.x * w / size.x, uvSize.y * h / size.y};
+    Vector2 offset{quad.uvMin.x * w - scale.x * quad.min.x, quad.uvMin.y * h - scale.y * quad.min.y};
+    // A bilinear sample at level L reads texels of its level within 2^L image texels, each spanning 2^L of
+    // them: texels up to 1.5 * 2^L + 0.5 away count, plus a texel of slack. Trilinear reads up to one level past
+    // the ratio of texels to pixels. Levels of an image whose sides are not powers of two may be filtered
+    // wider: twice the slack.
+    int level = 0;
+    if (image->mipmaps())
+        level = static_cast<int>(std::floor(std::log2(std::max({std::abs(scale.x), std::abs(scale.y), 1.0f})))) + 1;
+    float margin = 1.5f * std::exp2(static_cast<float>(level)) + 1.5f;
+    auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+    if (!powerOfTwo(image->width()) || !powerOfTwo(image->height())) margin *= 2;
+    const Texture2D::AlphaHull& hull = image->alphaHull();
+    // n . t >= c for each side of the octagon, diagonals twice as far out in x +- y.
+    struct Side {
+        float nx, ny, c;
+    };
+    const Side sides[8] = {{1, 0, hull.minX - margin},         {-1, 0, -hull.maxX - margin},
+                           {0, 1, hull.minY - margin},         {0, -1, -hull.maxY - margin},
+                           {1, 1, hull.minSum - 2 * margin},   {-1, -1, -hull.maxSum - 2 * margin},
+                           {1, -1, hull.minDiff - 2 * margin}, {-1, 1, -hull.maxDiff - 2 * margin}};
+    out.count = 0;
+    if (hull.empty) {  // nothing shows: a side nothing passes
+        out.k[0][0] = 0, out.k[0][1] = 0, out.k[0][2] = -1;
+        out.count = 1;
+        return true;
+    }
+    for (const Side& side : sides) {
+        float* k = out.k[out.count++];
+        k[0] = side.nx * scale.x;
+        k[1] = side.ny * scale.y;
+        k[2] = side.nx * offset.x + side.ny * offset.y - side.c;
+    }
+    return true;
+}
+
+void PushRect(const Mapper& map, Vector2 lo, Vector2 hi, Color32 color, std::vector<UIVertex>& out,
+              const Visible* visible = nullptr) {
     UIVertex a = map.At(lo, color), b = map.At({lo.x, hi.y}, color), c = map.At(hi, color),
              d = map.At({hi.x, lo.y}, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
+    if (!visible) {
+        out.insert(out.end(), {a, b, c, a, c, d});
+        return;
+    }
+    std::vector<Vector2> polygon{lo, {lo.x, hi.y}, hi, {hi.x, lo.y}}, next;
+    bool cut = false;
+    for (int i = 0; i < visible->count && !polygon.empty(); ++i) {
+        const float* k = visible->k[i];
+        auto f = [k](Vector2 p) { return k[0] * p.x + k[1] * p.y + k[2]; };
+        next.clear();
+        for (size_t j = 0; j < polygon.size(); ++j) {
+            Vector2 p = polygon[j], q = polygon[(j + 1) % polygon.size()];
+            float fp = f(p), fq = f(q);
+            if (fp >= 0) next.push_back(p);
+            if ((fp >= 0) != (fq >= 0)) next.push_back(p + (q - p) * (fp / (fp - fq)));
+            if (fp < 0) cut = true;
+        }
+        polygon.swap(next);
+    }
+    if (!cut) {
+        out.insert(out.end(), {a, b, c, a, c, d});
+        return;
+    }
+    for (size_t j = 1; j + 1 < polygon.size(); ++j)
+        out.insert(out.end(), {map.At(polygon[0], color), map.At(polygon[j], color), map.At(polygon[j + 1], color)});
 }
 
 void PushRadial(const Mapper& map, float amount, Color32 color, std::vector<UIVertex>& out) {
@@ -69,6 +147,16 @@ void PushRadial(const Mapper& map, float amount, Color32 color, std::vector<UIVe
         out.insert(out.end(), {c, map.At(rim[i], color), map.At(rim[i + 1], color)});
 }
 
+// A plain panel wholly under the image drawn right after it (a frame round a picture): the image can carry the
+// panel's colour and blend over it itself, and the panel need only fill the ring around it.
+bool Underlays(const UIDrawItem& panel, const UIDrawItem& image) {
+    if (panel.kind != UIDrawItem::Kind::Quad || image.kind != UIDrawItem::Kind::Quad) return false;
+    const UIQuad &p = panel.quad, &i = image.quad;
+    return !p.texture && p.fillMethod == 0 && p.color.a > 0 && i.texture && i.fillMethod == 0 && i.color.a > 0 &&
+           p.clipMin == i.clipMin && p.clipMax == i.clipMax && i.min.x >= p.min.x && i.min.y >= p.min.y &&
+           i.max.x <= p.max.x && i.max.y <= p.max.y && i.min.x < i.max.x && i.min.y < i.max.y;
+}
+
 // Shown at three quarters of its texels' size or more: smaller mip levels would add blur, not remove shimmer.
 bool DrawnAtFullSize(const UIQuad& quad) {
     const Texture& texture = *quad.texture;
@@ -90,27 +178,33 @@ const UIRenderer::Stats& UIRenderer::stats() { return Totals(); }
 
 void UIRenderer::Clear() { Pending().Clear(); }
 
-void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) {
+void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out) { AppendQuad(quad, out, trimClearEdges); }
+
+void UIRenderer::AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out, bool cut) {
     Color32 color(quad.color);
     Mapper map{quad.min, quad.max, quad.uvMin, quad.uvMax};
     float amount = Mathf::Clamp01(quad.fillAmount);
+    Visible region;
+    const Visible* visible = cut && VisibleRegion(quad, region) ? &region : nullptr;
     switch (quad.fillMethod) {
         case 1:
             if (amount > 0)
-                PushRect(map, quad.min, {quad.min.x + (quad.max.x - quad.min.x) * amount, quad.max.y}, color, out);
+                PushRect(map, quad.min, {quad.min.x + (quad.max.x - quad.min.x) * amount, quad.max.y}, color, out,
+                         visible);
             break;
         case 2:
             if (amount > 0)
-                PushRect(map, quad.min, {quad.max.x, quad.min.y + (quad.max.y - quad.min.y) * amount}, color, out);
+                PushRect(map, quad.min, {quad.max.x, quad.min.y + (quad.max.y - quad.min.y) * amount}, color, out,
+                         visible);
             break;
         case 3:
             if (amount >= 1)
-                PushRect(map, quad.min, quad.max, color, out);
+                PushRect(map, quad.min, quad.max, color, out, visible);
             else if (amount > 0)
                 PushRadial(map, amount, color, out);
             break;
         default:
-            PushRect(map, quad.min, quad.max, color, out);
+            PushRect(map, quad.min, quad.max, color, out, visible);
     }
 }
 
@@ -186,7 +280,15 @@ void UIRenderer::FrameCache::AppendText(const UIText& text, std::vector<UIVertex
 
 bool UIRenderer::FrameCache::Update(const UIDrawList& list) {
     int key = AtlasKey();
-    if (built_ && key == atlasKey_ && list.items == list_.items) return false;
+    // Images are cut to the texels they show, so new pixels under the same list change the geometry (a camera's
+    // picture is never cut: it changes every frame); so do the switches between the plain and the quick ways.
+    std::vector<uint64_t> versions;
+    for (const UIDrawItem& item : list.items)
+        if (item.kind == UIDrawItem::Kind::Quad && item.quad.texture && !item.quad.texture->isRenderTexture())
+            versions.push_back(item.quad.texture->version());
+    versions.push_back((trimClearEdges ? 1 : 0) | (underlaysPanels ? 2 : 0));
+    if (built_ && key == atlasKey_ && list.items == list_.items && versions == versions_) return false;
+    versions_ = std::move(versions);
     if (key != atlasKey_) texts_.clear();
     vertices_.clear();
     batches_.clear();
@@ -227,7 +329,11 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
     };
     std::vector<Run> runs;
     std::vector<UIVertex> item;
-    for (const UIDrawItem& entry : list.items) {
+    const UIQuad* under = nullptr;  // the panel the item being made is drawn over in its own pass
+    for (size_t index = 0; index < list.items.size(); ++index) {
+        const UIDrawItem& entry = list.items[index];
+        const UIQuad* below = under;
+        under = nullptr;
         bool isText = entry.kind == UIDrawItem::Kind::Text;
         Vector2 clipMin = isText ? entry.text.clipMin : entry.quad.clipMin;
         Vector2 clipMax = isText ? entry.text.clipMax : entry.quad.clipMax;
@@ -248,7 +354,29 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
             if (entry.quad.color.a <= 0) continue;
             key.texture = entry.quad.texture;
             key.fullSize = key.texture && DrawnAtFullSize(entry.quad);
-            AppendQuad(entry.quad, item);
+            const UIDrawItem* next = index + 1 < list.items.size() ? &list.items[index + 1] : nullptr;
+            if (below) {
+                // Whole: where its texels are clear the panel still shows.
+                AppendQuad(entry.quad, item, false);
+                for (UIVertex& v : item) v.outline = Color32(below->color);
+                key.underlaid = true;
+            } else if (underlaysPanels && next && Underlays(entry, *next)) {
+                const UIQuad &p = entry.quad, &i = next->quad;
+                const Vector2 ring[4][2] = {{p.min, {p.max.x, i.min.y}},
+                                            {{p.min.x, i.max.y}, p.max},
+                                            {{p.min.x, i.min.y}, {i.min.x, i.max.y}},
+                                            {{i.max.x, i.min.y}, {p.max.x, i.max.y}}};
+                for (const auto& [lo, hi] : ring) {
+                    if (hi.x <= lo.x || hi.y <= lo.y) continue;
+                    UIQuad piece = p;
+                    piece.min = lo;
+                    piece.max = hi;
+                    AppendQuad(piece, item, false);
+                }
+                under = &p;
+            } else {
+                AppendQuad(entry.quad, item);
+            }
         }
         if (item.empty()) continue;
         key.clip = Rect(clipMin.x, clipMin.y, clipMax.x - clipMin.x, clipMax.y - clipMin.y);
@@ -266,7 +394,7 @@ void UIRenderer::BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertic
             Run& run = runs[k];
             const UIBatch& b = run.batch;
             if (b.texture == key.texture && b.alphaOnly == key.alphaOnly && b.outlined == key.outlined &&
-                b.fullSize == key.fullSize && b.clip == key.clip) {
+                b.fullSize == key.fullSize && b.underlaid == key.underlaid && b.clip == key.clip) {
                 target = &run;
                 break;
             }

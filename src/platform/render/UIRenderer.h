@@ -16,8 +16,13 @@ public:
     static const UIDrawList& submitted();
     static void Clear();
 
-    // Triangles (three vertices each) of one quad with its fill method and amount, in pixels.
+    // Triangles (three vertices each) of one quad with its fill method and amount, in pixels. Where a clamped
+    // image is clear all round its edges, the part that could only show clear texels is left out.
     static void AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out);
+    // Off, every image is drawn as its whole rectangle: the plain way, kept to check the cut one against.
+    static inline bool trimClearEdges = true;
+    // Off, a panel under a picture is drawn whole before it instead of the picture blending over its colour.
+    static inline bool underlaysPanels = true;
     // The rim and shadow a text run's glyphs are baked with (none when their colours are clear).
     static GlyphEffects EffectsOf(const UIText& text);
     // Triangles of a text run laid out in its rectangle; glyph uvs point into the font's atlas.
@@ -60,6 +65,7 @@ public:
             bool taken = false;  // reused this frame: a second equal text is laid out on its own
         };
         UIDrawList list_;
+        std::vector<uint64_t> versions_;  // of the list's images, and whether they were cut
         std::vector<UIVertex> vertices_;
         std::vector<UIBatch> batches_;
         int atlasKey_ = -1;
@@ -73,6 +79,7 @@ public:
     };
 
 private:
+    static void AppendQuad(const UIQuad& quad, std::vector<UIVertex>& out, bool cut);
     static void BuildOnce(const UIDrawList& list, std::vector<UIVertex>& vertices, std::vector<UIBatch>& batches,
                           FrameCache* cache = nullptr);
 };

@@ -277,6 +277,9 @@ bool GLRenderBackend::Build() {
          BuildProgram(depth_, GLShaders::kDepthVertex, GLShaders::kDepthFragment, "") &&
          BuildProgram(ui_[kUIImage], GLShaders::kUIVertex, GLShaders::kUIFragment, "") &&
          BuildProgram(ui_[kUIImageFullSize], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define FULL_SIZE\n") &&
+         BuildProgram(ui_[kUIUnderlaid], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define UNDERLAID\n") &&
+         BuildProgram(ui_[kUIUnderlaidFullSize], GLShaders::kUIVertex, GLShaders::kUIFragment,
+                      "#define UNDERLAID\n#define FULL_SIZE\n") &&
          BuildProgram(ui_[kUIGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define GLYPHS\n") &&
          BuildProgram(ui_[kUIOutlinedGlyphs], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define OUTLINED\n") &&
          BuildProgram(ui_[kUIPlain], GLShaders::kUIVertex, GLShaders::kUIFragment, "#define PLAIN\n") &&
@@ -908,7 +911,8 @@ void GLRenderBackend::DrawUI(const std::vector<UIVertex>& vertices, const std::v
         } else if (!batch.texture) {
             UseProgram(ui_[kUIPlain]);
         } else {
-            UseProgram(ui_[batch.fullSize ? kUIImageFullSize : kUIImage]);
+            UseProgram(ui_[batch.underlaid ? (batch.fullSize ? kUIUnderlaidFullSize : kUIUnderlaid)
+                                           : (batch.fullSize ? kUIImageFullSize : kUIImage)]);
         }
         if (batch.alphaOnly || batch.texture) BindTexture(0, TextureId(batch.texture));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));

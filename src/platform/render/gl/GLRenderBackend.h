@@ -93,7 +93,16 @@ private:
     Program sky_, sun_, depth_, present_;
     // The UI's programs: textured images, images at full size (their top level only), glyph coverage, and plain
     // colour (no texture read at all).
-    enum UIProgram { kUIImage, kUIImageFullSize, kUIGlyphs, kUIOutlinedGlyphs, kUIPlain, kUIPrograms };
+    enum UIProgram {
+        kUIImage,
+        kUIImageFullSize,
+        kUIUnderlaid,
+        kUIUnderlaidFullSize,
+        kUIGlyphs,
+        kUIOutlinedGlyphs,
+        kUIPlain,
+        kUIPrograms
+    };
     Program ui_[kUIPrograms];
     std::vector<UIVertex> uiUploaded_;  // what the UI's vertex buffer holds
     uint64_t uiUploads_ = 0;

@@ -323,12 +323,19 @@ layout(location = 4) in vec4 aShadow;
 out vec4 vOutline;
 out vec4 vShadow;
 #endif
+#ifdef UNDERLAID
+layout(location = 3) in vec4 aOutline;
+out vec4 vUnder;
+#endif
 void main() {
     vUV = aUV;
     vColor = Linear(aColor);
 #ifdef OUTLINED
     vOutline = Linear(aOutline);
     vShadow = Linear(aShadow);
+#endif
+#ifdef UNDERLAID
+    vUnder = Linear(aOutline);
 #endif
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -345,6 +352,9 @@ uniform sampler2D uMainTex;
 #ifdef OUTLINED
 in vec4 vOutline;
 in vec4 vShadow;
+#endif
+#ifdef UNDERLAID
+in vec4 vUnder;
 #endif
 void main() {
 #ifdef OUTLINED
@@ -364,6 +374,12 @@ void main() {
     fragColor = vColor * textureLod(uMainTex, vUV, 0.0);
 #else
     fragColor = vColor * texture(uMainTex, vUV);
+#endif
+#ifdef UNDERLAID
+    // The plain panel under the image, in the same pass: the image over the panel's colour.
+    float under = vUnder.a * (1.0 - fragColor.a);
+    float a = fragColor.a + under;
+    fragColor = vec4((fragColor.rgb * fragColor.a + vUnder.rgb * under) / max(a, 1e-5), a);
 #endif
 }
 #endif
