@@ -49,9 +49,11 @@ void RaceRecorder::LateUpdate() {
         racer.vehicle = stats->racerDetails.vehicleName;
         racer.respawns = stats->respawns;
         racer.speedRecord = stats->speedRecord;
-        if (auto* car = stats->GetComponent<Car_Controller>()) racer.speedUnit = static_cast<int>(car->_speedUnit);
+        // A bike's unit wins over a car's, should a racer carry both.
         if (auto* bike = stats->GetComponent<Motorbike_Controller>())
             racer.speedUnit = static_cast<int>(bike->_speedUnit);
+        else if (auto* car = stats->GetComponent<Car_Controller>())
+            racer.speedUnit = static_cast<int>(car->_speedUnit);
         if (auto* drift = stats->GetComponent<DriftPointController>()) racer.driftPoints = drift->totalDriftPoints;
         // Laps are timed on the race clock: the racer's own lap timer counts the time left in count-down
         // races, and a lap counted as the race ends by other means (the last rival eliminated) is no lap.

@@ -329,7 +329,21 @@ bool TrackObject::Build() {
     if (buildScenery && buildVisuals) BuildScenery(root, palette);
     BuildSurfaces(root, palette);
     TrackDressing::Dress(root, layout_, buildVisuals);
+    if (!buildVisuals) DropBuiltGrids();
     return true;
+}
+
+void TrackObject::DropBuiltGrids() {
+    // Without a look nothing reads these again: the colliders and the terrain hold their own copies.
+    for (TrackLayout::Chunk& chunk : layout_.chunks) {
+        chunk.road = {};
+        chunk.kerbs = {};
+        chunk.verges = {};
+    }
+    if (layout_.terrain) {
+        layout_.terrain->heights = {};
+        layout_.terrain->alphas = {};
+    }
 }
 
 void TrackObject::BuildEnvironment(Transform* root) {

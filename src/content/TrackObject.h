@@ -30,7 +30,8 @@ public:
 
     void Awake() override;
 
-    // The layout the objects were built from; empty until built.
+    // The layout the objects were built from; empty until built. A track built without its look keeps no
+    // copy of the road's meshes nor of the terrain's heights and weights.
     const TrackLayout& layout() const { return layout_; }
 
     // Builds from `trackFile` once; false (with the reason logged) when the file cannot be read.
@@ -49,6 +50,7 @@ private:
     void BuildScenery(Transform* root, const Palette& palette);
     void BuildSurfaces(Transform* root, const Palette& palette);
     void LinkRaceManager(Transform* timeTrialStart);
+    void DropBuiltGrids();
 
     TrackLayout layout_;
 };

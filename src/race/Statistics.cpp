@@ -154,10 +154,7 @@ void Statistics::CheckForWrongway() {
     float speed = body ? body->velocity().magnitude() : 0.0f;
     // The headings only matter at speed.
     bool facingBack = false;
-    if (speed >= 5) {
-        float angle = std::fabs(target->rotation().eulerAngleY() - transform()->rotation().eulerAngleY());
-        facingBack = angle >= 120 && angle <= 230;
-    }
+    if (speed >= 5) facingBack = FacingBack(target->rotation(), transform()->rotation());
     if (facingBack)
         wrongwayTimer += Time::deltaTime;
     else
@@ -246,6 +243,32 @@ void Statistics::CheckForBestTime() {
         batch.Commit();
         if (race->showRaceInfoMessages) ShowInfo("New best time!", 2);
     }
+}
+
+bool Statistics::FacingBackByAngles(const Quaternion& heading, const Quaternion& own) {
+    const float angle = std::fabs(heading.eulerAngleY() - own.eulerAngleY());
+    return angle >= 120 && angle <= 230;
+}
+
+bool Statistics::FacingBack(const Quaternion& heading, const Quaternion& own) {
+    // Both yaws are the directions of the forward axes seen from above. Less than ~114 degrees between
+    // those (the cosine above -0.4) and the yaws' difference is below 120 or above 246 whichever way
+    // it wraps, far more margin than their rounding: no angle need be worked out, and a racer mostly
+    // heads the route's way. Near-vertical forwards (where the yaw is read otherwise), zero or broken
+    // rotations go the plain way.
+    auto flatForward = [](const Quaternion& q, double& x, double& z) {
+        const double n = double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
+        if (!(n > 0)) return false;
+        x = 2 * (double(q.x) * q.z + double(q.w) * q.y) / n;
+        z = 1 - 2 * (double(q.x) * q.x + double(q.y) * q.y) / n;
+        return x * x + z * z >= 1e-4;
+    };
+    double hx = 0, hz = 0, ox = 0, oz = 0;
+    if (flatForward(heading, hx, hz) && flatForward(own, ox, oz)) {
+        const double dot = hx * ox + hz * oz;
+        if (dot > -0.4 * std::sqrt((hx * hx + hz * hz) * (ox * ox + oz * oz))) return false;
+    }
+    return FacingBackByAngles(heading, own);
 }
 
 Statistics* Statistics::OwnerOf(Transform* part) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Quaternion.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "race/Checkpoint.h"
@@ -69,6 +70,12 @@ public:
     // carries Statistics. Racers sit under grouping objects ("Cars/..."), so the
     // scene root says nothing about who was hit. Null when no racer owns it.
     static Statistics* OwnerOf(Transform* part);
+
+    // Whether a racer turned `own` runs against the route turned `heading`: their headings (the
+    // yaws, eulerAngles.y) lie 120 to 230 degrees apart, read as the difference of the two angles.
+    static bool FacingBack(const Quaternion& heading, const Quaternion& own);
+    // The same answer straight from the two angles, which the above skips where it cannot be yes.
+    static bool FacingBackByAngles(const Quaternion& heading, const Quaternion& own);
 
     // The stored best-lap keys of the running race's track: "BestTime" (text)
     // and "BestTimeFloat" (seconds) followed by RaceManager::BestTimeKeySuffix().

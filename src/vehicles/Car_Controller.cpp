@@ -87,8 +87,9 @@ void Car_Controller::Update() {
     ShiftGears();
     // The visible wheels only matter to a renderer; a simulated race has none.
     if (RenderSystem::enabled) WheelAllignment();
-    WheelSpin();
-    DriftController();
+    auto* drift = GetComponent<DriftPointController>();
+    WheelSpin(drift);
+    DriftController(drift);
     onPenaltySurface = wheelsComponent[3]->wheelOnPenaltySurface;
     CalculateSpeed();
 }
@@ -117,8 +118,7 @@ void Car_Controller::WheelAllignment() {
     }
 }
 
-void Car_Controller::WheelSpin() {
-    auto* drift = GetComponent<DriftPointController>();
+void Car_Controller::WheelSpin(DriftPointController* drift) {
     for (size_t i = 0; i < 4; ++i) {
         WheelHit hit;
         wheelcolliderList[i]->GetGroundHit(hit);
@@ -129,8 +129,7 @@ void Car_Controller::WheelSpin() {
 }
 
 // What the drift scorer sees: the rear-left tyre sliding past the car's own limit.
-void Car_Controller::DriftController() {
-    auto* drift = GetComponent<DriftPointController>();
+void Car_Controller::DriftController(DriftPointController* drift) {
     if (!drift) return;
     WheelHit hit;
     RL_WheelCollider->GetGroundHit(hit);

@@ -9,6 +9,7 @@
 #include "platform/scene/Ref.h"
 
 class AudioSource;
+class DriftPointController;
 class Rigidbody;
 class WheelCollider;
 class Wheels;
@@ -98,8 +99,8 @@ public:
 private:
     void ShiftGears();
     void WheelAllignment();
-    void WheelSpin();
-    void DriftController();
+    void WheelSpin(DriftPointController* drift);
+    void DriftController(DriftPointController* drift);
     void CalculateSpeed();
     void Drive();
     void Brake();

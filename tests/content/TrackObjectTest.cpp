@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "content/TerrainPatch.h"
+#include "content/TrackBuilder.h"
+#include "content/TrackDefinition.h"
 #include "content/TrackObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CompoundBoxCollider.h"
@@ -223,6 +225,58 @@ TEST_F(TrackObjectTest, TerrainTrackStandsOnATerrainWhoseLayersTheSurfaceTableNa
     ASSERT_TRUE(Physics::Raycast(Vector3(corner.x, expected + 50, corner.z), Vector3::down, hit, 100));
     EXPECT_EQ(hit.collider, terrain->gameObject()->GetComponent<TerrainCollider>());
     EXPECT_NEAR(hit.point.y, expected, 0.1f);
+}
+
+// A headless race builds the track without its look and lets go of the layout's meshes and grids: the
+// colliders and the terrain it built still hold exactly what the layout gave them.
+TEST_F(TrackObjectTest, ATrackBuiltWithoutItsLookDropsTheLayoutCopiesButKeepsWhatItBuilt) {
+    const std::string file = "tracks/track2_pinewood_park.track.json";
+    TrackDefinition::LoadResult loaded = TrackDefinition::Load(Assets::Path(file));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    const TrackLayout fresh = TrackBuilder::Build(loaded.definition);
+    ASSERT_TRUE(fresh.terrain.has_value());
+
+    GameObject* object = GameObject::Create("Track");
+    object->SetActive(false);
+    TrackObject* track = object->AddComponent<TrackObject>();
+    track->trackFile = file;
+    track->buildVisuals = false;
+    object->SetActive(true);
+    ASSERT_TRUE(track->built);
+
+    const TrackLayout& kept = track->layout();
+    ASSERT_EQ(kept.chunks.size(), fresh.chunks.size());
+    for (size_t c = 0; c < fresh.chunks.size(); ++c) {
+        EXPECT_TRUE(kept.chunks[c].road.vertices.empty()) << c;
+        EXPECT_TRUE(kept.chunks[c].verges.empty()) << c;
+        EXPECT_EQ(kept.chunks[c].walls, fresh.chunks[c].walls) << c;
+        Transform* asphalt =
+            track->transform()->Find(std::string("Road/Chunk ") + (c < 10 ? "0" : "") + std::to_string(c) + "/Asphalt");
+        ASSERT_NE(asphalt, nullptr) << c;
+        auto* collider = asphalt->gameObject()->GetComponent<MeshCollider>();
+        ASSERT_NE(collider, nullptr) << c;
+        EXPECT_EQ(collider->vertices, fresh.chunks[c].road.vertices) << c;
+        EXPECT_EQ(collider->triangles, fresh.chunks[c].road.triangles) << c;
+    }
+    EXPECT_EQ(CountUnder<MeshRenderer>(track->transform()), 0);
+
+    ASSERT_TRUE(kept.terrain.has_value());
+    EXPECT_TRUE(kept.terrain->heights.empty());
+    EXPECT_TRUE(kept.terrain->alphas.empty());
+    EXPECT_EQ(kept.terrain->layers, fresh.terrain->layers);
+    Terrain* terrain = Terrain::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    const TrackLayout::Terrain& data = *fresh.terrain;
+    const size_t layers = data.layers.size();
+    for (int cell : {0, data.alphaResolution / 3, data.alphaResolution - 1}) {
+        Vector3 corner = data.origin + Vector3(data.Spacing() * cell, 0, data.Spacing() * cell);
+        EXPECT_NEAR(terrain->GetPosition().y + terrain->SampleHeight(corner), data.HeightAt(corner.x, corner.z), 0.05f)
+            << cell;
+        for (size_t layer = 0; layer < layers; ++layer)
+            EXPECT_EQ(terrain->GetAlphamap(cell, cell, static_cast<int>(layer)),
+                      data.alphas[(static_cast<size_t>(cell) * data.alphaResolution + cell) * layers + layer])
+                << cell << " " << layer;
+    }
 }
 
 TEST_F(TrackObjectTest, TheDrawnTerrainLiesOnTheHeightsAndCoarsensWithDistance) {

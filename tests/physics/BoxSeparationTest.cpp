@@ -93,6 +93,42 @@ TEST(BoxSeparationTest, GivesTheGapOrOverlapAlongTheAxisThatPartsTheBoxes) {
     }
 }
 
+TEST(BoxSeparationTest, BoxesSaidSurelyOverlappingAreOverlappingByTheFullTest) {
+    struct Sure {
+        std::string name;
+        Placed a, b;
+        bool sure;
+    };
+    const Quaternion turned = Quaternion::Euler(20, 35, -10);
+    std::vector<Sure> cases = {
+        {"a car in a checkpoint zone", {{0, 1, 0}, kNone, Vector3(12, 4, 8)}, {{2, 0.6f, 1}, turned, kCar}, true},
+        {"a gate's centre inside a car", {{0, 1, 0}, kNone, kGate}, {{0.4f, 0.9f, 1}, kNone, kCar}, true},
+        {"a point-sized box inside a cube", {{0, 0, 0}, turned, kCube}, {{0.3f, -0.2f, 0.1f}, kNone, Vector3()}, true},
+        // Overlapping, but neither centre in the other: the full test has to tell.
+        {"faces overlapping", {{0, 0, 0}, kNone, kCube}, {{1.95f, 0, 0}, kNone, kCube}, false},
+        {"car nose into a gate", {{0, 1, 0}, kNone, kGate}, {{0, 0.6f, -2.2f}, kNone, kCar}, false},
+        // A centre within a centimetre of a face counts as not sure.
+        {"centre just inside a face", {{0, 0, 0}, kNone, kCube}, {{0.995f, 0, 0}, kNone, Vector3()}, false},
+        {"apart", {{0, 0, 0}, kNone, kCube}, {{2.1f, 0, 0}, kNone, kCube}, false},
+    };
+    for (const Sure& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool sure = BoxesSurelyOverlap(BoxOf(c.a), BoxOf(c.b));
+        EXPECT_EQ(sure, c.sure);
+        EXPECT_EQ(BoxesSurelyOverlap(BoxOf(c.b), BoxOf(c.a)), sure) << "either box first";
+        if (sure) {
+            EXPECT_LT(BoxSeparation(BoxOf(c.a), BoxOf(c.b)), 0);
+        }
+    }
+    // Never sure of boxes the full test finds apart or only touching.
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        if (BoxesSurelyOverlap(BoxOf(c.a), BoxOf(c.b))) {
+            EXPECT_LT(BoxSeparation(BoxOf(c.a), BoxOf(c.b)), 0);
+        }
+    }
+}
+
 class BoxTriggerTest : public EngineTest {};
 
 TEST_F(BoxTriggerTest, ABoxEntersATriggerExactlyWhenItOverlapsIt) {

@@ -423,3 +423,57 @@ TEST_F(StatisticsTest, WithoutARaceControllerARacerTurnsItselfOff) {
 }
 
 }  // namespace
+
+// The wrong-way check skips working out the two yaws where the headings are close: it must answer as
+// the yaws would for every pair, at the edges of the window, across the wrap at 0/360, tilted, near
+// vertical and for rotations that are no rotation.
+TEST(StatisticsFacingBack, TheQuickAnswerIsTheAnglesAnswerForEveryPair) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Quaternion heading, own;
+        bool expected;
+    };
+    auto yaw = [](float degrees) { return Quaternion::Euler(0, degrees, 0); };
+    const Case cases[] = {
+        {yaw(0), yaw(0), false},
+        {yaw(10), yaw(350), false},  // close across the wrap: 340 apart as angles
+        {yaw(0), yaw(180), true},
+        {yaw(0), yaw(121), true},
+        {yaw(0), yaw(119), false},
+        {yaw(0), yaw(113), false},  // just inside the quick answer's reach
+        {yaw(0), yaw(115), false},  // just outside it
+        {yaw(0), yaw(229), true},
+        {yaw(0), yaw(235), false},  // 125 degrees apart, yet 235 as angles: not against the route
+        {yaw(235), yaw(0), false},
+        {yaw(300), yaw(100), true},  // 200 as angles
+        {yaw(100), yaw(300), true},
+        {Quaternion::Euler(30, 0, 15), Quaternion::Euler(-20, 170, -40), true},  // tilted and rolled
+        {Quaternion::Euler(89.99f, 0, 0), yaw(180), true},  // nose straight down: the yaw is read otherwise
+        {Quaternion::Euler(-90, 40, 0), yaw(0), false},
+        {Quaternion(0, 0, 0, 0), yaw(180), true},  // no rotation reads as a yaw of 0
+        {Quaternion(0, 0, 0, 0), yaw(0), false},
+        {Quaternion(nan, 0, 0, 1), yaw(180), false},
+        {Quaternion(0, 0.7071f, 0, 0.7071f), Quaternion(0, -2.1213f, 0, 2.1213f), true},  // not unit length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading.eulerAngleY() << " / " << c.own.eulerAngleY());
+        EXPECT_EQ(Statistics::FacingBackByAngles(c.heading, c.own), c.expected);
+        EXPECT_EQ(Statistics::FacingBack(c.heading, c.own), c.expected);
+    }
+    // And a sweep over headings, tilts and rolls, with steps that land on and beside the window's edges.
+    int checked = 0, yes = 0;
+    for (float a = 0; a < 360; a += 7.5f)
+        for (float b = 0; b < 360; b += 2.5f)
+            for (float pitch : {-60.0f, 0.0f, 12.5f, 89.5f})
+                for (float roll : {0.0f, 45.0f, 179.0f}) {
+                    const Quaternion heading = Quaternion::Euler(pitch * 0.5f, a, roll),
+                                     own = Quaternion::Euler(pitch, b, -roll);
+                    const bool plain = Statistics::FacingBackByAngles(heading, own);
+                    ASSERT_EQ(Statistics::FacingBack(heading, own), plain)
+                        << a << " " << b << " " << pitch << " " << roll;
+                    ++checked;
+                    yes += plain ? 1 : 0;
+                }
+    EXPECT_GT(yes, 0);
+    EXPECT_LT(yes, checked);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "race/Statistics.h"
 #include "shell/GameManager.h"
 #include "support/EngineTest.h"
+#include "vehicles/Motorbike_Controller.h"
 
 // On the shipped tracks, the racers' bodies skip Bullet's contact search with the road, kerbs, verges and
 // terrain far beneath them while they race; none of them sinks into the ground for it. (That the skip
@@ -69,6 +72,39 @@ TEST_F(GroundSkipRaceTest, RacersSkipTheGroundFarBelowThemOnTheTerrainTracksAndS
             driven += (racers[k]->transform()->position() - starts[k]).magnitude() > 20;
         EXPECT_GE(driven, 3);
     }
+}
+
+// A bike leans its frame, a collider within its body, every step: its pairs with the ground keep their
+// contacts through the lean and are skipped all the same while it rides far above the ground.
+TEST_F(GroundSkipRaceTest, ALeaningBikeSkipsTheGroundFarBelowItToo) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GamePlay2"));
+    GameManager* session = GameManager::Instance;
+    ASSERT_NE(session, nullptr);
+    session->track = 1;
+    session->AICount = 7;
+    for (int frame = 0; frame < 100 && !RaceManager::instance; ++frame) Step(1, kFrame);
+    RaceManager* race = RaceManager::instance;
+    ASSERT_NE(race, nullptr);
+    for (int frame = 0; frame < 1000 && !race->raceStarted; ++frame) Step(1, kFrame);
+    ASSERT_TRUE(race->raceStarted);
+    // Only the bikes stay on the track.
+    std::vector<Motorbike_Controller*> bikes;
+    for (Statistics* racer : Object::FindObjectsOfType<Statistics>()) {
+        if (auto* bike = racer->GetComponent<Motorbike_Controller>(); bike && racer->gameObject()->activeInHierarchy())
+            bikes.push_back(bike);
+        else
+            racer->gameObject()->SetActive(false);
+    }
+    ASSERT_FALSE(bikes.empty());
+    Physics::ResetStepProfile();
+    float widestLean = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        Step(1, kFrame);
+        for (Motorbike_Controller* bike : bikes) widestLean = std::max(widestLean, std::abs(bike->lean));
+    }
+    const PhysicsStepProfile profile = Physics::StepProfile();
+    EXPECT_GT(widestLean, 1.0f) << "no bike leant";
+    EXPECT_GT(profile.groundSkips, profile.steps * bikes.size() / 2) << "the skip was hardly taken";
 }
 
 }  // namespace

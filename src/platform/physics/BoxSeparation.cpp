@@ -28,3 +28,20 @@ float BoxSeparation(const OrientedBox& a, const OrientedBox& b, float enough) {
         }
     return widest;
 }
+
+namespace {
+
+constexpr float kSurelyInside = 0.01f;
+
+bool CentreInside(const OrientedBox& box, const Vector3& point) {
+    const Vector3 offset = point - box.centre;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(Vector3::Dot(offset, box.axes[i])) <= box.half[i] - kSurelyInside)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool BoxesSurelyOverlap(const OrientedBox& a, const OrientedBox& b) {
+    return CentreInside(a, b.centre) || CentreInside(b, a.centre);
+}

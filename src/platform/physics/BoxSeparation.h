@@ -17,3 +17,8 @@ struct OrientedBox {
 // that much along the axis they overlap least on. Once some axis shows them at least `enough` apart the
 // test stops there and says so with a figure of `enough` or more.
 float BoxSeparation(const OrientedBox& a, const OrientedBox& b, float enough = std::numeric_limits<float>::infinity());
+
+// Whether either box's centre lies inside the other, a centimetre or more within each of its faces: then
+// the boxes overlap for sure, and BoxSeparation would say so (a figure below zero). False tells nothing.
+// A trigger zone holding a car answers this way for a fraction of the separating-axis test.
+bool BoxesSurelyOverlap(const OrientedBox& a, const OrientedBox& b);

@@ -33,8 +33,8 @@ bool ContactTracker::InTriggers(const PairKey& key) const {
     return it != triggers_.end() && it->first == key;
 }
 
-void ContactTracker::NoteTrigger(Collider* trigger, Collider* other, float separation) {
-    triggerTouches_.push_back(TriggerTouch{trigger, other, separation});
+void ContactTracker::NoteTrigger(Collider* trigger, Collider* other, bool overlapping) {
+    triggerTouches_.push_back(TriggerTouch{trigger, other, overlapping});
 }
 
 void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
@@ -43,14 +43,14 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
     contacts_.clear();
     auto byKey = [](const auto& entry, const PairKey& key) { return entry.first < key; };
     // Real overlap to enter; the margin the touch was noted within to stay.
-    auto overlap = [&](Collider* a, Collider* b, float distance) {
+    auto overlap = [&](Collider* a, Collider* b, bool overlapping) {
         PairKey key = KeyOf(a, b);
-        if (distance < 0 || InTriggers(key)) {
+        if (overlapping || InTriggers(key)) {
             bool aFirst = a->sequence() < b->sequence();
             overlapping_.emplace_back(key, TriggerPair{aFirst ? a : b, aFirst ? b : a});
         }
     };
-    for (const TriggerTouch& touch : triggerTouches_) overlap(touch.trigger, touch.other, touch.separation);
+    for (const TriggerTouch& touch : triggerTouches_) overlap(touch.trigger, touch.other, touch.overlapping);
     triggerTouches_.clear();
 
     int manifolds = dispatcher.getNumManifolds();
@@ -67,7 +67,7 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, uint64_t step) {
             if (!a || !b || a == b) continue;
             float distance = point.getDistance();
             if (trigger) {
-                overlap(a, b, distance);  // the manifold's own margin to stay
+                overlap(a, b, distance < 0);  // the manifold's own margin to stay
                 continue;
             }
             PairKey key = KeyOf(a, b);

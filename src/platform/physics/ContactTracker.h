@@ -25,9 +25,9 @@ public:
     // Reads the manifolds after step number `step`: new contacts become collision events, and triggers
     // entered, still overlapped or left become trigger events.
     void Collect(btCollisionDispatcher& dispatcher, uint64_t step);
-    // A trigger and a collider found this step `separation` apart (negative: overlapping), without a
-    // manifold; the next Collect counts it like a manifold's point.
-    void NoteTrigger(Collider* trigger, Collider* other, float separation);
+    // A trigger and a collider found this step overlapping or within a contact's reach of each other,
+    // without a manifold; the next Collect counts it like a manifold's point.
+    void NoteTrigger(Collider* trigger, Collider* other, bool overlapping);
     // A collider leaving the world: its contacts are forgotten and its triggers left (the exits are queued).
     void Forget(const Collider* collider);
     // Calls the listeners of every queued event, including those queued by the callbacks themselves.
@@ -68,7 +68,7 @@ private:
     struct TriggerTouch {
         Collider* trigger;
         Collider* other;
-        float separation;
+        bool overlapping;
     };
     std::vector<TriggerTouch> triggerTouches_;  // noted during the step, read by Collect
     std::vector<NewContact> contacts_;

@@ -632,13 +632,11 @@ void PhysicsWorld::SyncPoses() {
             if (!childMoved) inverseBody = PoseOf(transform).inverse();
             childMoved = true;
             btTransform shift(btQuaternion::getIdentity(), -ToBt(object.builtCenterOfMass));
-            object.compound->updateChildTransform(
-                static_cast<int>(i), shift * inverseBody * PoseOf(collider->transform()) * object.shapes[i]->offset,
-                false);
+            MoveCompoundChild(*object.compound, static_cast<int>(i),
+                              shift * inverseBody * PoseOf(collider->transform()) * object.shapes[i]->offset);
             collider->transform()->ClearChanged();
         }
         if (childMoved) {
-            object.childMovedAt = stepCount_;
             object.childBoxesValid = false;
             object.compound->recalculateLocalAabb();
             world_->updateSingleAabb(object.rigid());
@@ -674,6 +672,21 @@ void PhysicsWorld::SyncPoses() {
         ApplyMaterial(object);
     }
     poseSyncs_.clear();
+}
+
+void PhysicsWorld::MoveCompoundChild(btCompoundShape& compound, int index, const btTransform& pose) {
+    // Bullet's own update also counts a new revision of the compound, on which every pair algorithm
+    // holding the compound throws its child algorithms and their contacts away and starts over: a part
+    // moving every step (a bike's leaning frame) would lose its contacts every step. The children's
+    // shapes stay the same, so their algorithms and contacts stay valid.
+    btCompoundShapeChild& child = compound.getChildList()[index];
+    child.m_transform = pose;
+    if (btDbvt* tree = compound.getDynamicAabbTree(); tree && child.m_node) {
+        btVector3 low, high;
+        child.m_childShape->getAabb(pose, low, high);
+        btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+        tree->update(child.m_node, bounds);
+    }
 }
 
 void PhysicsWorld::ApplyIgnores() {

@@ -64,7 +64,6 @@ struct PhysicsObject {
     std::unique_ptr<btCollisionObject> object;
     int layer = 0;
     bool inWorld = false;
-    uint64_t childMovedAt = UINT64_MAX;  // Body: the step before which a collider last moved within it
     bool dirty = true;
     uint64_t order = 0;  // when it was made: pose syncs go in this order, as Bullet's results depend on it
 
@@ -92,10 +91,28 @@ struct PhysicsObject {
     btTransform childBoxesFor = btTransform::getIdentity();
     bool childBoxesValid = false;
 
+    // A static compound (a barrier run): its tree's boxes and its children's boxes posed in the world, in
+    // the tree's order, each node with the index past its subtree; as of the pose `worldTreeFor` and the
+    // compound's revision `worldTreeRevision`.
+    struct WorldNode {
+        btVector3 low, high;            // the node's box
+        btVector3 childLow, childHigh;  // a leaf's child's own box
+        int child = -1;                 // a leaf's child index; -1 for a branch
+        uint32_t after = 0;
+    };
+    std::vector<WorldNode> worldTree;
+    btTransform worldTreeFor = btTransform::getIdentity();
+    int worldTreeRevision = -1;
+
     // Body: what lies near its own short rays.
     std::unique_ptr<NearbyStatics> nearby;
     // Static mesh: its heights, for rays that pass above it.
     std::unique_ptr<MeshHeights> heights;
+    // Static mesh or terrain: its box in the world and its heights brought up to date for the pose
+    // `groundBoxFor`, for the bodies' pairs with it.
+    btVector3 groundLow, groundHigh;
+    btTransform groundBoxFor = btTransform::getIdentity();
+    bool groundBoxValid = false;
 
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
     bool movable() const { return kind == Kind::Body || body != nullptr; }
@@ -182,6 +199,9 @@ public:
     btTransform BodyTransform(const Rigidbody& body) const;
     // The collider of a Bullet object that a contact or ray hit names by child index.
     static Collider* ColliderAt(const PhysicsObject& object, int index);
+    // Moves a compound's child as btCompoundShape::updateChildTransform does (its box in the compound's
+    // tree too; the compound's own box is left to the caller), but keeps the compound's revision.
+    static void MoveCompoundChild(btCompoundShape& compound, int index, const btTransform& pose);
     // A broadphase pair of a box trigger and boxes, measured for the contact tracker instead of by
     // Bullet's narrowphase; false for pairs Bullet must handle.
     bool TouchTrigger(const btCollisionObject& a, const btCollisionObject& b);

@@ -1,5 +1,6 @@
 #include <LinearMath/btAabbUtil2.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/physics/BoxSeparation.h"
@@ -19,8 +20,32 @@ OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
                        FromBt(half)};
 }
 
+bool SamePose(const btTransform& a, const btTransform& b) {
+    for (int row = 0; row < 3; ++row)
+        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
+            return false;
+    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
 // How much further than Bullet would look for triangles near a body a skipped search makes sure of.
 constexpr btScalar kGroundSkipSlack = 0.05f;
+
+// Whether every triangle of `shape` (posed at `pose`, unturned) that the shape reports as meeting the world
+// box `low`..`high` lies wholly below `floor`.
+bool TrianglesBelow(const btConcaveShape& shape, const btTransform& pose, const btVector3& low, const btVector3& high,
+                    btScalar floor) {
+    struct Check final : btTriangleCallback {
+        btScalar floor = 0;
+        bool below = true;
+        void processTriangle(btVector3* triangle, int, int) override {
+            if (below) below = triangle[0].y() < floor && triangle[1].y() < floor && triangle[2].y() < floor;
+        }
+    } check;
+    const btVector3& origin = pose.getOrigin();
+    check.floor = floor - origin.y();
+    shape.processAllTriangles(&check, low - origin, high - origin);
+    return check.below;
+}
 
 }  // namespace
 
@@ -51,9 +76,13 @@ bool PhysicsWorld::TouchTrigger(const btCollisionObject& a, const btCollisionObj
         if (!inside || inside == trigger.collider) return;
         // Within the width Bullet keeps contacts for, the tracker decides: a real overlap enters, and
         // a pair already in stays.
-        const float separation =
-            BoxSeparation(triggerBox, BoxAt(pose, box.getHalfExtentsWithMargin()), gContactBreakingThreshold);
-        if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation);
+        const OrientedBox insideBox = BoxAt(pose, box.getHalfExtentsWithMargin());
+        if (BoxesSurelyOverlap(triggerBox, insideBox)) {
+            contacts_.NoteTrigger(trigger.collider, inside, true);
+            return;
+        }
+        const float separation = BoxSeparation(triggerBox, insideBox, gContactBreakingThreshold);
+        if (separation < gContactBreakingThreshold) contacts_.NoteTrigger(trigger.collider, inside, separation < 0);
     };
     const btTransform& otherPose = other.object->getWorldTransform();
     if (!compound) {
@@ -75,10 +104,7 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
     const bool aIsBody = objectA->kind == PhysicsObject::Kind::Body;
     const PhysicsObject& body = aIsBody ? *objectA : *objectB;
     PhysicsObject& ground = aIsBody ? *objectB : *objectA;
-    // A collider moved within the body this step: Bullet's algorithms remake their parts when they next see it.
-    if (body.kind != PhysicsObject::Kind::Body || ground.kind != PhysicsObject::Kind::Static ||
-        body.childMovedAt == stepCount_)
-        return false;
+    if (body.kind != PhysicsObject::Kind::Body || ground.kind != PhysicsObject::Kind::Static) return false;
     const btCollisionShape* groundShape = ground.object->getCollisionShape();
     const int groundType = groundShape->getShapeType();
     if (groundType != TRIANGLE_MESH_SHAPE_PROXYTYPE && groundType != TERRAIN_SHAPE_PROXYTYPE) return false;
@@ -96,12 +122,18 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
         if (manifolds_[m]->getNumContacts() > 0) return false;
         reach = btMax(reach, manifolds_[m]->getContactBreakingThreshold());
     }
-    if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
-    // A whole landscape is smooth: coarser cells cost a few skips on its slopes and keep the grid small.
-    const int cellsAcross = groundShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? 128 : 256;
-    ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape), cellsAcross);
-    btVector3 groundLow, groundHigh;
-    groundShape->getAabb(groundPose, groundLow, groundHigh);
+    // The ground stands still: its box and heights are looked at again only once it has moved.
+    if (!ground.groundBoxValid || !SamePose(ground.groundBoxFor, groundPose)) {
+        if (!ground.heights) ground.heights = std::make_unique<MeshHeights>();
+        // A whole landscape is smooth: coarser cells cost a few skips on its slopes and keep the grid small.
+        const int cellsAcross = groundShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? 128 : 256;
+        ground.heights->Update(*ground.object, static_cast<const btConcaveShape&>(*groundShape), cellsAcross);
+        groundShape->getAabb(groundPose, ground.groundLow, ground.groundHigh);
+        ground.groundBoxFor = groundPose;
+        ground.groundBoxValid = true;
+    }
+    const btVector3& groundLow = ground.groundLow;
+    const btVector3& groundHigh = ground.groundHigh;
     // Bullet looks for triangles within the mesh's margin of a child's box and keeps points within the
     // manifold's reach of it.
     const btScalar slack = groundShape->getMargin() + reach + kGroundSkipSlack;
@@ -115,8 +147,13 @@ bool PhysicsWorld::ClearOfGround(btCollisionAlgorithm& algorithm, const btCollis
         // Well within the ground's box, so Bullet would keep the child's algorithm rather than drop it.
         if (!TestAabbAgainstAabb2(low + inset, high - inset, groundLow, groundHigh)) return false;
         const btScalar floor = low.y() - slack;
-        if (!ground.heights->Above(btVector3(low.x() - slack, floor, low.z() - slack),
-                                   btVector3(high.x() + slack, floor, high.z() + slack), 1))
+        if (ground.heights->Above(btVector3(low.x() - slack, floor, low.z() - slack),
+                                  btVector3(high.x() + slack, floor, high.z() + slack), 1))
+            continue;
+        // The coarse grid's cells reach up to the highest triangle in them, beside the body too (a slope,
+        // a kerb): the triangles near the child itself tell for sure.
+        if (!TrianglesBelow(static_cast<const btConcaveShape&>(*groundShape), groundPose, low - inset, high + inset,
+                            floor))
             return false;
     }
     ++profile_.groundSkips;
@@ -159,6 +196,48 @@ bool AnyChildMeets(const btCompoundShape& compound, const btTransform& pose, con
     return false;
 }
 
+// A static compound's tree posed in the world, brought up to date: the same boxes AnyChildMeets works out
+// on every visit, worked out once while the compound neither moves nor changes.
+const std::vector<PhysicsObject::WorldNode>& WorldTreeOf(PhysicsObject& owner, const btCompoundShape& compound,
+                                                         const btTransform& pose) {
+    if (owner.worldTreeRevision == compound.getUpdateRevision() && SamePose(owner.worldTreeFor, pose))
+        return owner.worldTree;
+    std::vector<PhysicsObject::WorldNode>& nodes = owner.worldTree;
+    nodes.clear();
+    auto add = [&](const btDbvtNode* node, auto& self) -> void {
+        const size_t at = nodes.size();
+        nodes.emplace_back();
+        btTransformAabb(node->volume.Mins(), node->volume.Maxs(), 0, pose, nodes[at].low, nodes[at].high);
+        if (node->isleaf()) {
+            nodes[at].child = node->dataAsInt;
+            compound.getChildShape(node->dataAsInt)
+                ->getAabb(pose * compound.getChildTransform(node->dataAsInt), nodes[at].childLow, nodes[at].childHigh);
+        } else {
+            self(node->childs[0], self);
+            self(node->childs[1], self);
+        }
+        nodes[at].after = static_cast<uint32_t>(nodes.size());
+    };
+    add(compound.getDynamicAabbTree()->m_root, add);
+    owner.worldTreeFor = pose;
+    owner.worldTreeRevision = compound.getUpdateRevision();
+    return nodes;
+}
+
+// AnyChildMeets on a world tree.
+bool AnyChildMeets(const std::vector<PhysicsObject::WorldNode>& nodes, const btVector3& low, const btVector3& high) {
+    for (size_t i = 0; i < nodes.size();) {
+        const PhysicsObject::WorldNode& node = nodes[i];
+        if (!TestAabbAgainstAabb2(node.low, node.high, low, high)) {
+            i = node.after;
+            continue;
+        }
+        if (node.child >= 0 && TestAabbAgainstAabb2(node.childLow, node.childHigh, low, high)) return true;
+        ++i;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btCollisionObject& a,
@@ -167,10 +246,7 @@ bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btColli
     const PhysicsObject* objectA = ObjectOf(&a);
     const PhysicsObject* objectB = ObjectOf(&b);
     if (!objectA || !objectB) return false;
-    for (const PhysicsObject* object : {objectA, objectB})
-        if (object->kind == PhysicsObject::Kind::Trigger ||
-            (object->kind == PhysicsObject::Kind::Body && object->childMovedAt == stepCount_))
-            return false;
+    if (objectA->kind == PhysicsObject::Kind::Trigger || objectB->kind == PhysicsObject::Kind::Trigger) return false;
     const btCollisionShape* shapeA = a.getCollisionShape();
     const btCollisionShape* shapeB = b.getCollisionShape();
     if (shapeA->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || shapeB->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
@@ -186,11 +262,18 @@ bool PhysicsWorld::CompoundsApart(btCollisionAlgorithm& algorithm, const btColli
     const auto& many = static_cast<const btCompoundShape&>(aFewer ? *shapeB : *shapeA);
     const btTransform& fewPose = (aFewer ? a : b).getWorldTransform();
     const btTransform& manyPose = (aFewer ? b : a).getWorldTransform();
+    // A barrier run stands still: its boxes in the world are kept from step to step.
+    PhysicsObject& manyObject = *ObjectOf(aFewer ? &b : &a);
+    const bool keptTree = manyObject.kind == PhysicsObject::Kind::Static && !manyObject.body &&
+                          many.getDynamicAabbTree() && many.getDynamicAabbTree()->m_root;
+    const std::vector<PhysicsObject::WorldNode>* tree = keptTree ? &WorldTreeOf(manyObject, many, manyPose) : nullptr;
     const btVector3 slack(kGroundSkipSlack, kGroundSkipSlack, kGroundSkipSlack);
     for (int child = 0; child < few.getNumChildShapes(); ++child) {
         btVector3 low, high;
         few.getChildShape(child)->getAabb(fewPose * few.getChildTransform(child), low, high);
-        if (AnyChildMeets(many, manyPose, low - slack, high + slack, nodeStack_)) return false;
+        if (tree ? AnyChildMeets(*tree, low - slack, high + slack)
+                 : AnyChildMeets(many, manyPose, low - slack, high + slack, nodeStack_))
+            return false;
     }
     ++profile_.apartSkips;
     return true;

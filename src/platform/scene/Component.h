@@ -58,6 +58,9 @@ public:
     }
 
 private:
+    template <class T>
+    [[gnu::noinline]] T* AsFirstTime();
+
     friend class GameObject;
     friend class World;
     GameObject* gameObject_ = nullptr;
@@ -78,18 +81,30 @@ inline std::vector<uint8_t> castMemo;
 
 }  // namespace component_detail
 
+// The memo's answer inline (every GetComponent walks an object's components through here); the first
+// ask for a pair of types, which needs the dynamic_cast, out of line.
 template <class T>
-T* Component::As() {
+inline T* Component::As() {
+    using namespace component_detail;
+    const std::vector<uint8_t>& memo = castMemo<T>;
+    if (typeIndex_ != 0 && typeIndex_ < memo.size()) {
+        const uint8_t known = memo[typeIndex_];
+        if (known == kIsNot) return nullptr;
+        if (known == kIs) {
+            // Single inheritance from Component: the static cast lands where dynamic_cast would.
+            if constexpr (requires { static_cast<T*>(std::declval<Component*>()); })
+                return static_cast<T*>(this);
+            else
+                return dynamic_cast<T*>(this);
+        }
+    }
+    return AsFirstTime<T>();
+}
+
+template <class T>
+T* Component::AsFirstTime() {
     using namespace component_detail;
     std::vector<uint8_t>& memo = castMemo<T>;
-    if (typeIndex_ != 0 && typeIndex_ < memo.size() && memo[typeIndex_] != kUnknown) {
-        if (memo[typeIndex_] == kIsNot) return nullptr;
-        // Single inheritance from Component: the static cast lands where dynamic_cast would.
-        if constexpr (requires { static_cast<T*>(std::declval<Component*>()); })
-            return static_cast<T*>(this);
-        else
-            return dynamic_cast<T*>(this);
-    }
     T* typed = dynamic_cast<T*>(this);
     if (typeIndex_ != 0) {
         if (memo.size() <= typeIndex_) memo.resize(typeIndex_ + 1, kUnknown);
