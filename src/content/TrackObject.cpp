@@ -94,6 +94,8 @@ std::shared_ptr<Material> Textured(const std::string& name, std::shared_ptr<Text
     material->mainTexture = std::move(texture);
     material->mainTextureScale = scale;
     material->SetFloat("_Glossiness", gloss);
+    // The track's textured surfaces are wide and gently curved: lighting their corners looks the same.
+    material->EnableKeyword(kVertexLightingKeyword);
     return material;
 }
 

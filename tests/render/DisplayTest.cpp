@@ -547,3 +547,35 @@ TEST_F(DisplayTest, AnUnchangedUIFrameDrawsTheSameAndAChangedOneShowsTheChange) 
         EXPECT_EQ(frame.At(static_cast<int>(other) + 10, 20), Color32(0, 0, 0, 255)) << "frame " << k;
     }
 }
+
+// The world's mipmapped textures go to the GPU already decoded, in 16 bits; images without mipmaps stay sRGB
+// bytes. Both read back as the same colours, dark shades and in-between filtered ones included.
+TEST_F(DisplayTest, AMipmappedTextureShowsTheSameColoursAsAPlainOne) {
+    Camera* camera = FlatCamera(Color::black);
+    auto ramp = [](bool mipmaps) {
+        auto texture = std::make_shared<Texture2D>(16, 2, mipmaps);
+        for (int x = 0; x < 16; ++x) {
+            // Darks in small steps on the left, then the rest of the range with a colour to it.
+            uint8_t v = static_cast<uint8_t>(x < 8 ? x * 5 : (x - 7) * 31);
+            for (int y = 0; y < 2; ++y)
+                texture->SetPixel32(x, y, Color32(v, static_cast<uint8_t>(v / 2), 255 - v, 255));
+        }
+        texture->Apply();
+        auto material = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
+        material->mainTexture = texture;
+        return material;
+    };
+    MakeMeshObject("mipmapped", Mesh::Primitive("Quad"), ramp(true), {0, 2, 0}, Vector3::zero, {12, 3, 1});
+    MakeMeshObject("plain", Mesh::Primitive("Quad"), ramp(false), {0, -2, 0}, Vector3::zero, {12, 3, 1});
+    Frame frame = Render();
+    int top = static_cast<int>(camera->WorldToScreenPoint({0, 2, 0}).y);
+    int bottom = static_cast<int>(camera->WorldToScreenPoint({0, -2, 0}).y);
+    int lit = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        SCOPED_TRACE(x);
+        Color32 a = frame.At(x, top), b = frame.At(x, bottom);
+        lit += a.b > 0;
+        EXPECT_LE(Difference(a, b), 1) << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+    }
+    EXPECT_GT(lit, kWidth / 2);
+}

@@ -13,6 +13,11 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
 
+// On a "Standard" material of a wide, gently curved surface (road, ground): it is then lit per vertex, leaving
+// only its texture and shadow to each pixel, which looks the same where the light changes little across a
+// triangle. Metals and two-sided materials stay lit per pixel.
+inline constexpr const char* kVertexLightingKeyword = "_VERTEX_LIGHTING";
+
 // A shader and the values it draws with. Materials are shared between renderers (sharedMaterial); a renderer's
 // own copy comes from Renderer::material(). Property names follow the usual conventions: "_Color" is `color`,
 // "_MainTex" is `mainTexture`, "_EmissionColor" glows, "_Metallic" and "_Glossiness" shape the highlight.

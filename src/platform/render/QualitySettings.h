@@ -11,4 +11,7 @@ struct QualitySettings {
     // Things whose bounding sphere is smaller than this radius on screen, in pixels, are not drawn by
     // perspective cameras; 0 draws everything.
     static inline float smallObjectPixels = 1.5f;
+    // Materials marked with kVertexLightingKeyword light per vertex, leaving the texture and the shadow to
+    // each pixel; off lights every surface per pixel.
+    static inline bool vertexLighting = true;
 };

@@ -160,8 +160,9 @@ GLRenderBackend::~GLRenderBackend() {
     for (auto& byKind : lit_)
         for (auto& byShadows : byKind)
             for (auto& byPoints : byShadows)
-                for (Program& p : byPoints)
-                    if (p.id) glDeleteProgram(p.id);
+                for (auto& byTexture : byPoints)
+                    for (Program& p : byTexture)
+                        if (p.id) glDeleteProgram(p.id);
     for (Program* p :
          {&unlit_[0], &unlit_[1], &sky_, &sun_, &depth_, &ui_[0], &ui_[1], &ui_[2], &ui_[3], &ui_[4], &present_})
         if (p->id) glDeleteProgram(p->id);
@@ -182,9 +183,9 @@ bool GLRenderBackend::BuildProgram(Program& p, const char* vertex, const char* f
     std::string header = "#version 330 core\n" + defines;
     bool scene = fragment == GLShaders::kLitFragment || fragment == GLShaders::kUnlitFragment;
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, log);
-    GLuint fs =
-        vs ? Compile(GL_FRAGMENT_SHADER, header + (scene ? GLShaders::kCommonFragment : "") + fragment, log) : 0;
+    std::string common = scene ? GLShaders::kSceneCommon : "";
+    GLuint vs = Compile(GL_VERTEX_SHADER, header + common + vertex, log);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, header + common + fragment, log) : 0;
     if (!vs || !fs) {
         Log::Error("render: shader does not compile: " + log);
         if (vs) glDeleteShader(vs);
@@ -260,16 +261,18 @@ bool GLRenderBackend::Build() {
     // Presenting copies the frame's bytes as they are when the driver can skip decoding them.
     skipDecode_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     bool ok = true;
-    const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n"};
+    const char* const kinds[] = {"", "#define MATTE\n", "#define MIRROR\n", "#define VERTEX_LIGHTING\n"};
     for (int fog = 0; fog < 2; ++fog) {
         std::string fogDefine = fog ? "#define FOG\n" : "";
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 4; ++kind)
             for (int shadows = 0; shadows < 2; ++shadows)
                 for (int points = 0; points < 2; ++points)
-                    ok = ok && BuildProgram(lit_[fog][kind][shadows][points], GLShaders::kSceneVertex,
-                                            GLShaders::kLitFragment,
-                                            fogDefine + kinds[kind] + (shadows ? "#define SHADOWS\n" : "") +
-                                                (points ? "#define POINT_LIGHTS\n" : ""));
+                    for (int textured = 0; textured < 2; ++textured)
+                        ok = ok && BuildProgram(lit_[fog][kind][shadows][points][textured], GLShaders::kSceneVertex,
+                                                GLShaders::kLitFragment,
+                                                fogDefine + kinds[kind] + (shadows ? "#define SHADOWS\n" : "") +
+                                                    (points ? "#define POINT_LIGHTS\n" : "") +
+                                                    (textured ? "#define TEXTURED\n" : ""));
         ok = ok && BuildProgram(unlit_[fog], GLShaders::kSceneVertex, GLShaders::kUnlitFragment, fogDefine);
     }
     ok = ok && BuildProgram(sky_, GLShaders::kSkyVertex, GLShaders::kSkyFragment, "") &&
@@ -442,11 +445,29 @@ GLuint GLRenderBackend::UploadTexture2D(const Texture2D& texture) {
     boundTextures_[0] = gpu->id;
     if (gpu->uploadedVersion != texture.version()) {
         const void* data = texture.GetPixels32().data();
+        // A software sampler decodes sRGB for each of the four texels it blends, per channel: the world's
+        // textures (those with mipmaps) go up decoded once here instead, in 16 bits, which keep the dark
+        // shades 8 linear bits would band. The values the programs read are the same.
+        const bool decoded = !texture.linear() && texture.mipmaps();
+        GLenum format = texture.linear() ? GL_RGBA8 : decoded ? GL_RGBA16 : GL_SRGB8_ALPHA8;
+        GLenum type = decoded ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE;
+        std::vector<uint16_t> shorts;
+        if (decoded) {
+            const std::array<uint16_t, 256>& linear = LinearShorts();
+            const std::vector<Color32>& pixels = texture.GetPixels32();
+            shorts.resize(pixels.size() * 4);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                shorts[i * 4] = linear[pixels[i].r];
+                shorts[i * 4 + 1] = linear[pixels[i].g];
+                shorts[i * 4 + 2] = linear[pixels[i].b];
+                shorts[i * 4 + 3] = static_cast<uint16_t>(pixels[i].a * 257);
+            }
+            data = shorts.data();
+        }
         if (gpu->width == texture.width() && gpu->height == texture.height()) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA, type, data);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, texture.linear() ? GL_RGBA8 : GL_SRGB8_ALPHA8, texture.width(),
-                         texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            glTexImage2D(GL_TEXTURE_2D, 0, format, texture.width(), texture.height(), 0, GL_RGBA, type, data);
             gpu->width = texture.width();
             gpu->height = texture.height();
         }
@@ -696,13 +717,19 @@ GLRenderBackend::Program& GLRenderBackend::SceneProgram(const Material& material
     int shadows = receivesShadows && lighting_.sunShadows && shadowsReady_ ? 1 : 0;
     int points = lighting_.pointLights.empty() ? 0 : 1;
     int fog = lighting_.fogMode != 0 ? 1 : 0;
+    // Without a texture of its own a material reads no texel at all, rather than a white one per pixel.
+    int textured = material.shader->usesTexture() && material.mainTexture ? 1 : 0;
     switch (material.shader->family()) {
         case ShaderFamily::Lit: {
             bool matte = material.GetFloat("_Glossiness") <= 0 && material.GetFloat("_Metallic") <= 0;
-            return lit_[fog][matte ? 1 : 0][shadows][points];
+            // The corners' lighting holds for non-metals seen from their front only (no per-pixel flip).
+            if (QualitySettings::vertexLighting && material.IsKeywordEnabled(kVertexLightingKeyword) &&
+                material.GetFloat("_Metallic") <= 0 && material.shader->cull() != CullMode::Off)
+                return lit_[fog][3][shadows][points][textured];
+            return lit_[fog][matte ? 1 : 0][shadows][points][textured];
         }
         case ShaderFamily::Mirror:
-            return lit_[fog][2][shadows][points];
+            return lit_[fog][2][shadows][points][textured];
         default:
             return unlit_[fog];
     }

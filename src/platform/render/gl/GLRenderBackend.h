@@ -88,7 +88,8 @@ private:
     std::string renderer_;
     // Lit programs by fog (off, on), kind (glossy, matte, mirror), with the shadow map or not, with point lights
     // or not: what a pass does not use is left out of the program rather than skipped at run time.
-    Program lit_[2][3][2][2];
+    // By fog, kind (full, matte, mirror, lit per vertex), shadows, point lights, texture.
+    Program lit_[2][4][2][2][2];
     Program unlit_[2];  // by fog
     Program sky_, sun_, depth_, present_;
     // The UI's programs: textured images, images at full size (their top level only), glyph coverage, and plain

@@ -20,6 +20,61 @@ out vec2 vUV;
 out vec4 vColor;
 out vec4 vClip;
 out vec3 vShadow;
+#ifdef VERTEX_LIGHTING
+// Large smooth surfaces (the road, the verges, the ground) light the same per corner as per pixel: only the
+// texture and the shadow stay in the pixel stage. Non-metallic and one-sided, as the selection guarantees.
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uEmission;
+uniform float uSmoothness;
+uniform vec2 uHighlight;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec3 uPointColor[4];
+out vec3 vSunLight;     // the sun's diffuse, before the texture and the shadow
+out vec3 vSunSpecular;  // the sun's highlight, before the shadow
+out vec3 vAmbientLight; // ambient and point lights' diffuse, before the texture
+out vec3 vAdded;        // sky reflection, point highlights and emission
+out float vFog;
+float Schlick(float x) {
+    float k = 1.0 - x;
+    float k2 = k * k;
+    return k2 * k2 * k;
+}
+void VertexLighting(vec3 world, vec3 n) {
+    vec3 l = -uSunDir;
+    vec3 v = normalize(uCameraPos - world);
+    float smoothness = clamp(uSmoothness, 0.0, 1.0);
+    const vec3 f0 = vec3(0.04);
+    float peak = uHighlight.x;
+    float lobe = uHighlight.y;
+    float ndl = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + v);
+    vec3 fresnel = f0 + (1.0 - f0) * Schlick(max(dot(v, h), 0.0));
+    vSunLight = uSunColor * ndl;
+    vSunSpecular = fresnel * (peak * exp2(lobe * (max(dot(n, h), 0.0) - 1.0))) * vSunLight;
+    vAmbientLight = uAmbient * (0.8 + 0.2 * n.y);
+    float ndv = max(dot(n, v), 0.0);
+    vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * Schlick(ndv);
+    vec3 r = reflect(-v, n);
+    vec3 sky = mix(uSkyHorizon, r.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(r.y), 1.0)));
+    vAdded = sky * grazing * (smoothness * smoothness) + uEmission;
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPos[i].xyz - world;
+        float d = length(toLight);
+        float fade = clamp(1.0 - (d * d) / (uPointPos[i].w * uPointPos[i].w), 0.0, 1.0);
+        vec3 pl = toLight / max(d, 1e-4);
+        vec3 ph = normalize(pl + v);
+        vec3 light = uPointColor[i] * (max(dot(n, pl), 0.0) * fade * fade);
+        vAmbientLight += light;
+        vAdded += f0 * (peak * exp2(lobe * (max(dot(n, ph), 0.0) - 1.0))) * light;
+    }
+    vFog = FogVisibility(world);
+}
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -39,13 +94,16 @@ void main() {
     vShadow = (uShadowMatrix * world).xyz;
     float slope = clamp(1.0 - abs(dot(normalize(vNormal), uSunDir)), 0.0, 1.0);
     vShadow.z -= 0.0006 + 0.0025 * slope;
+#ifdef VERTEX_LIGHTING
+    VertexLighting(vWorld, normalize(vNormal));
+#endif
 }
 )";
 
 // A software rasteriser works out both sides of every branch, uniform or not, for every pixel: the pixel
 // programs avoid branches where they can, and what a pass does not need (fog on a clear day, the shadow map,
-// point lights) is left out when they are built.
-const char* const GLShaders::kCommonFragment = R"(
+// point lights) is left out when they are built. Both stages of the scene's programs start with this.
+const char* const GLShaders::kSceneCommon = R"(
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // visibility = clamp(x + y d, 0, 1) * exp2(-(z d + w d^2)) at distance d
@@ -106,9 +164,33 @@ vec3 Sky(vec3 d) {
     return mix(uSkyHorizon, d.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(d.y), 1.0)));
 }
 
+#ifdef VERTEX_LIGHTING
+in vec3 vSunLight;
+in vec3 vSunSpecular;
+in vec3 vAmbientLight;
+in vec3 vAdded;
+in float vFog;
+void main() {
+#ifdef TEXTURED
+    vec4 albedo = uColor * texture(uMainTex, vUV);
+#else
+    vec4 albedo = uColor;
+#endif
+    float shadow = Shadow();
+    vec3 color = albedo.rgb * (vSunLight * shadow + vAmbientLight) + vSunSpecular * shadow + vAdded;
+#ifdef FOG
+    color = mix(uFogColor, color, vFog);
+#endif
+    fragColor = vec4(color, albedo.a);
+}
+#else
 void main() {
     // Lit materials take no vertex colours: leaving them out spares every pixel four interpolated values.
+#ifdef TEXTURED
     vec4 albedo = uColor * texture(uMainTex, vUV);
+#else
+    vec4 albedo = uColor;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
@@ -170,6 +252,7 @@ void main() {
 #endif
     fragColor = vec4(color, albedo.a);
 }
+#endif
 )";
 
 const char* const GLShaders::kUnlitFragment = R"(

@@ -3,7 +3,7 @@
 // GLSL sources of the renderer's programs (GLSL 3.30 core).
 struct GLShaders {
     static const char* const kSceneVertex;
-    static const char* const kCommonFragment;
+    static const char* const kSceneCommon;
     static const char* const kLitFragment;
     static const char* const kUnlitFragment;
     static const char* const kSkyVertex;
