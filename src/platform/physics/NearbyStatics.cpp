@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -245,7 +244,7 @@ bool NearbyStatics::AboveGround(const Piece& piece, const btVector3& start, cons
 void MeshHeights::Update(const btCollisionObject& object, const btConcaveShape& shape, int cellsAcross) {
     MeshHeights& grid = *this;
     const btTransform& pose = object.getWorldTransform();
-    if (grid.built && std::memcmp(&grid.pose, &pose, sizeof pose) == 0) return;
+    if (grid.built && SamePose(grid.pose, pose)) return;
     grid.pose = pose;
     grid.built = true;
     btVector3 low, high;

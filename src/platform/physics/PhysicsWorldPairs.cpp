@@ -1,6 +1,5 @@
 #include <LinearMath/btAabbUtil2.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/physics/BoxSeparation.h"
@@ -18,13 +17,6 @@ OrientedBox BoxAt(const btTransform& pose, const btVector3& half) {
     return OrientedBox{FromBt(pose.getOrigin()),
                        {FromBt(basis.getColumn(0)), FromBt(basis.getColumn(1)), FromBt(basis.getColumn(2))},
                        FromBt(half)};
-}
-
-bool SamePose(const btTransform& a, const btTransform& b) {
-    for (int row = 0; row < 3; ++row)
-        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
-            return false;
-    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
 // How much further than Bullet would look for triangles near a body a skipped search makes sure of.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/NearbyStatics.h"
@@ -160,19 +159,12 @@ bool StartsWellInside(const btVector3& point, const btVector3& low, const btVect
     return true;
 }
 
-bool SameBits(const btTransform& a, const btTransform& b) {
-    for (int row = 0; row < 3; ++row)
-        if (std::memcmp(a.getBasis()[row].m_floats, b.getBasis()[row].m_floats, 3 * sizeof(btScalar)) != 0)
-            return false;
-    return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
-}
-
 // A car's body meets several rays a step (the other racers' sensors) while it stands still between
 // steps: its children's world boxes are worked out once, by the same sums as each ray's.
 const std::vector<PhysicsObject::ChildBox>& ChildBoxesOf(PhysicsObject& owner, const btCollisionObject& object,
                                                          const btCompoundShape& compound) {
     const btTransform& at = object.getWorldTransform();
-    if (owner.childBoxesValid && SameBits(owner.childBoxesFor, at)) return owner.childBoxes;
+    if (owner.childBoxesValid && SamePose(owner.childBoxesFor, at)) return owner.childBoxes;
     owner.childBoxes.resize(static_cast<size_t>(compound.getNumChildShapes()));
     for (int child = 0; child < compound.getNumChildShapes(); ++child) {
         PhysicsObject::ChildBox& box = owner.childBoxes[static_cast<size_t>(child)];
