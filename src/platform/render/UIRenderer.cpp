@@ -282,13 +282,15 @@ bool UIRenderer::FrameCache::Update(const UIDrawList& list) {
     int key = AtlasKey();
     // Images are cut to the texels they show, so new pixels under the same list change the geometry (a camera's
     // picture is never cut: it changes every frame); so do the switches between the plain and the quick ways.
-    std::vector<uint64_t> versions;
+    // Gathered into a list kept from frame to frame, as this runs every frame.
+    std::vector<uint64_t>& versions = seenVersions_;
+    versions.clear();
     for (const UIDrawItem& item : list.items)
         if (item.kind == UIDrawItem::Kind::Quad && item.quad.texture && !item.quad.texture->isRenderTexture())
             versions.push_back(item.quad.texture->version());
     versions.push_back((trimClearEdges ? 1 : 0) | (underlaysPanels ? 2 : 0));
     if (built_ && key == atlasKey_ && list.items == list_.items && versions == versions_) return false;
-    versions_ = std::move(versions);
+    versions_.swap(versions);
     if (key != atlasKey_) texts_.clear();
     vertices_.clear();
     batches_.clear();

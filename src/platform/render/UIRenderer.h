@@ -65,7 +65,8 @@ public:
             bool taken = false;  // reused this frame: a second equal text is laid out on its own
         };
         UIDrawList list_;
-        std::vector<uint64_t> versions_;  // of the list's images, and whether they were cut
+        std::vector<uint64_t> versions_;      // of the list's images, and whether they were cut
+        std::vector<uint64_t> seenVersions_;  // this frame's, before they are compared
         std::vector<UIVertex> vertices_;
         std::vector<UIBatch> batches_;
         int atlasKey_ = -1;
