@@ -28,9 +28,6 @@ uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform float uSmoothness;
 uniform vec2 uHighlight;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uSkyGround;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
@@ -39,11 +36,6 @@ out vec3 vSunSpecular;  // the sun's highlight, before the shadow
 out vec3 vAmbientLight; // ambient and point lights' diffuse, before the texture
 out vec3 vAdded;        // sky reflection, point highlights and emission
 out float vFog;
-float Schlick(float x) {
-    float k = 1.0 - x;
-    float k2 = k * k;
-    return k2 * k2 * k;
-}
 void VertexLighting(vec3 world, vec3 n) {
     vec3 l = -uSunDir;
     vec3 v = normalize(uCameraPos - world);
@@ -59,9 +51,7 @@ void VertexLighting(vec3 world, vec3 n) {
     vAmbientLight = uAmbient * (0.8 + 0.2 * n.y);
     float ndv = max(dot(n, v), 0.0);
     vec3 grazing = f0 + (max(vec3(smoothness), f0) - f0) * Schlick(ndv);
-    vec3 r = reflect(-v, n);
-    vec3 sky = mix(uSkyHorizon, r.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(r.y), 1.0)));
-    vAdded = sky * grazing * (smoothness * smoothness) + uEmission;
+    vAdded = Sky(reflect(-v, n)) * grazing * (smoothness * smoothness) + uEmission;
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPos[i].xyz - world;
         float d = length(toLight);
@@ -102,7 +92,8 @@ void main() {
 
 // A software rasteriser works out both sides of every branch, uniform or not, for every pixel: the pixel
 // programs avoid branches where they can, and what a pass does not need (fog on a clear day, the shadow map,
-// point lights) is left out when they are built. Both stages of the scene's programs start with this.
+// point lights) is left out when they are built. Both stages of the scene's programs start with this: the
+// per-vertex lighting and the per-pixel one share its fog, highlight and sky.
 const char* const GLShaders::kSceneCommon = R"(
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
@@ -110,6 +101,19 @@ uniform vec4 uFog;  // visibility = clamp(x + y d, 0, 1) * exp2(-(z d + w d^2)) 
 float FogVisibility(vec3 world) {
     float d = distance(world, uCameraPos);
     return clamp(uFog.x + uFog.y * d, 0.0, 1.0) * exp2(-d * (uFog.z + uFog.w * d));
+}
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+// (1 - x)^5 by products: pow costs a log and an exp per pixel on software rasterisers.
+float Schlick(float x) {
+    float k = 1.0 - x;
+    float k2 = k * k;
+    return k2 * k2 * k;
+}
+vec3 Sky(vec3 d) {
+    // Reflections off the road and the cars point up: one root for either half.
+    return mix(uSkyHorizon, d.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(d.y), 1.0)));
 }
 )";
 
@@ -131,9 +135,6 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uSkyGround;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
@@ -150,18 +151,6 @@ float Shadow() {
 #else
     return 1.0;
 #endif
-}
-
-// (1 - x)^5 by products: pow costs a log and an exp per pixel on software rasterisers.
-float Schlick(float x) {
-    float k = 1.0 - x;
-    float k2 = k * k;
-    return k2 * k2 * k;
-}
-
-vec3 Sky(vec3 d) {
-    // Reflections off the road and the cars point up: one root for either half.
-    return mix(uSkyHorizon, d.y >= 0.0 ? uSkyTop : uSkyGround, sqrt(min(abs(d.y), 1.0)));
 }
 
 #ifdef VERTEX_LIGHTING
